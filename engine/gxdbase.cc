@@ -1,0 +1,3 @@
+#include "engine/gxdbase.h"
+
+const char gxDatabase::gxSignature[gxSignatureSize] = {'G', 'X', 'D', 'B', 'A', 'S', 'E', 'E'};

@@ -1,0 +1,263 @@
+// gxDatabase: one block-structured database file.
+//
+// The file holds a header area (file header, and by revision a file lock
+// header and a statistics header), an optional static area owned by the
+// creator, and a heap of variable-length blocks up to end_of_file.  Each
+// block starts with a block header and carries one object; deleted and
+// removed blocks are chained into a free list that allocation reuses.
+//
+// Every file operation returns a gxDatabaseError (0 for success) and keeps it
+// in the object (GetDatabaseError); nothing throws.  Address-returning calls
+// return 0 for "none", flag-returning calls 1 for success and 0 for failure.
+// The file is untrusted: walks always make progress and end, free-list walks
+// are bounded, and reads never write past the caller's buffer.
+//
+// Not thread-safe; one object is used from one thread.  Several processes may
+// share a file: walks and header accessors reload a header changed on disk.
+#ifndef ORDOVIS_ENGINE_GXDBASE_H_
+#define ORDOVIS_ENGINE_GXDBASE_H_
+
+#include <cstdint>
+
+#include "engine/gxderror.h"
+#include "engine/gxdfptr.h"
+#include "engine/gxdtypes.h"
+#include "engine/gxint32.h"
+#include "engine/gxuint32.h"
+
+const int gxMaxNameLength = 1024;
+const char gxDefaultFileName[] = "closed.gxd";
+const int gxSignatureSize = 8;
+
+const std::int32_t gxDatabaseVersionNumber = 4200;
+const double gxDatabaseRevisionNumber = 0.101;
+const double gxDatabaseVersion = 4200.101;
+const char gxDatabaseRevisionLetter = 'E';
+
+const std::uint32_t gxCheckWord = 0x0000FEFE;
+
+// Block status letters (byte 8 of a block header).
+const char gxNormalBlock = 'N';
+const char gxDeletedBlock = 'D';
+const char gxRemovedBlock = 'R';
+const char gxBadBlock = 'B';
+const char gxRemoteDeviceBlock = 'V';
+
+// Request letters accepted in byte 9 of a remote device block.
+const char gxAddRemoteBlock = 'A';
+const char gxChangeRemoteBlock = 'C';
+const char gxDeleteRemoteBlock = 'D';
+const char gxRequestFailed = 'F';
+const char gxKillServer = 'K';
+const char gxCloseConnection = 'L';
+const char gxRequestBlock = 'R';
+const char gxSendBlock = 'S';
+const char gxAcknowledgeBlock = 'W';
+
+// The 28 bytes at offset 0.  signature[7] is the revision letter.
+struct gxFileHeader {
+  gxFileHeader();
+
+  gxINT32 free_list_head;  // first free block, 0 none, -1 list broken
+  gxINT32 end_of_file;     // where the next appended block starts
+  gxINT32 heap_start;      // address of the first block
+  gxINT32 highest_block;   // block that starts highest, 0 without blocks
+  char signature[gxSignatureSize];
+  gxINT32 version;
+};
+
+// The 16 bytes at every block address.  status holds the status letter in
+// its low byte (byte 8 of the block).
+struct gxBlockHeader {
+  gxBlockHeader();
+
+  gxUINT32 check_word;
+  gxUINT32 block_length;  // whole block: headers, object bytes, checksum
+  gxUINT32 status;
+  gxINT32 next_deleted;   // next block on the free list, 0 at its end
+};
+
+// The 12 bytes at offset 28 (revisions B to E).
+struct gxFileLockHeader {
+  gxUINT32 lock_protect;  // 1 while a lock operation rewrites the header
+  gxUINT32 read_locks;
+  gxUINT32 write_lock;
+};
+
+// The 12 bytes after each block header (revisions C and D).
+struct gxRecordLockHeader {
+  gxUINT32 lock_protect;
+  gxUINT32 read_locks;
+  gxUINT32 write_lock;
+};
+
+// The 12 bytes at offset 40 (revisions D and E).
+struct gxFileStatsHeader {
+  gxINT32 total_blocks;
+  gxINT32 deleted_blocks;
+  gxINT32 removed_blocks;
+};
+
+static_assert(sizeof(gxFileHeader) == 28, "file header is 28 bytes");
+static_assert(sizeof(gxBlockHeader) == 16, "block header is 16 bytes");
+static_assert(sizeof(gxFileLockHeader) == 12, "file lock header is 12 bytes");
+static_assert(sizeof(gxRecordLockHeader) == 12, "record lock header is 12 bytes");
+static_assert(sizeof(gxFileStatsHeader) == 12, "statistics header is 12 bytes");
+
+class gxDatabase {
+ public:
+  static const char gxSignature[gxSignatureSize];  // "GXDBASEE", 7 compared
+  static const std::int32_t gxVersion = gxDatabaseVersionNumber;
+  static const std::uint32_t gxInternalCheckWord = gxCheckWord;
+
+  gxDatabase();
+  virtual ~gxDatabase();
+
+  gxDatabase(const gxDatabase&) = delete;
+  gxDatabase& operator=(const gxDatabase&) = delete;
+
+  // Creates or truncates fname as a new file of the given revision letter
+  // (normalised as SetRevisionLetter does) with a zero-filled static area of
+  // static_size bytes, and leaves it open for reading and writing.
+  virtual gxDatabaseError Create(const char* fname, FAU static_size = 0,
+                                 char revision_letter = gxDatabaseRevisionLetter);
+  // Attaches an existing file; mode 0 is read-only, any other read-write.
+  // A bad signature gives gxErrWrongFileType, a header whose addresses do not
+  // fit the file gxErrFileCorrupt; the file then stays attached but not OK.
+  virtual gxDatabaseError Open(const char* fname, gxDatabaseAccessMode mode = gxOpenReadWrite);
+  // Rewrites the headers of a writable file and detaches it.
+  virtual gxDatabaseError Close();
+  // Writes the headers and flushes the stream of a writable file.
+  virtual gxDatabaseError Flush();
+  // Returns the object address of a new block of status N whose object has
+  // exactly bytes bytes, or 0.  The file is left positioned at that address.
+  virtual FAU Alloc(unsigned long bytes, gxDatabaseReclaimMethod method = gxReclaimFirstFit);
+
+  // Detaches without closing the stream.
+  gxDatabaseError Release();
+
+  int IsOK() const { return is_ok && is_open; }
+  int IsOpen() const { return is_ok && is_open; }
+  int ReadyForReading() const { return ready_for_reading; }
+  int ReadyForWriting() const { return ready_for_writing; }
+  const char* DatabaseName() const { return file_name; }
+
+  static int Exists(const char* fname);
+  static std::int64_t FileSize(const char* fname);
+
+  // Reads exactly bytes bytes at address (gxCurrAddress: the current
+  // position) into buf.
+  gxDatabaseError Read(void* buf, unsigned long bytes, FAU address = gxCurrAddress);
+  // Writes exactly bytes bytes; flush flushes the stream afterwards, bit_test
+  // reads the bytes back and compares their CRC (gxErrChecksum).
+  gxDatabaseError Write(const void* buf, unsigned long bytes, FAU address = gxCurrAddress,
+                        int flush = 1, int bit_test = 1);
+  gxDatabaseError Seek(FAU offset, gxDatabaseSeekMode mode = gxSeekFromStart);
+  FAU SeekTo(FAU address);
+  FAU FilePosition();
+
+  gxDatabaseError InitFileHdr();
+  gxDatabaseError ReadFileHdr();
+  gxDatabaseError WriteFileHdr();
+  gxDatabaseError InitFileStatsHdr();
+  gxDatabaseError ReadFileStatsHdr();
+  gxDatabaseError WriteFileStatsHdr();
+  gxDatabaseError ReadBlockHdr(gxBlockHeader& hdr, FAU block_address);
+  gxDatabaseError WriteBlockHdr(const gxBlockHeader& hdr, FAU block_address);
+
+  // 1 when the check word, status letter and request letter are valid.
+  int TestBlockHeader(const gxBlockHeader& hdr) const;
+  // Reloads the header when the copy on disk differs; returns the number of
+  // differing addresses (0 when none).
+  int TestFileHeader();
+
+  FAU FileHeaderSize() const;
+  FAU BlockHeaderSize() const;
+  char GetRevLetter() const { return revision_letter; }
+  void SetRevisionLetter(char letter);
+  gxINT32 GetVersion() const { return file_header.version; }
+  // A new 8-byte array holding the 7 signature letters and a zero; the
+  // caller owns it (delete[]).
+  char* GetSignature() const;
+
+  // Header fields, reloaded first when the file on disk changed.
+  FAU GetDatabaseFreeSpace();
+  FAU GetEOF();
+  FAU GetHeapStart();
+  FAU GetHighestBlock();
+  FAU StaticArea();
+
+  // Block walks return a block address, object walks an object address;
+  // 0 when there is none.
+  FAU FindFirstBlock(FAU offset = 0);
+  FAU FindNextBlock(FAU offset = 0);
+  FAU FindPrevBlock(FAU offset);
+  FAU FindFirstObject(FAU offset = 0);
+  FAU FindNextObject(FAU offset = 0);
+  FAU FindPrevObject(FAU offset);
+
+  // Object bytes (block_length) of the block of an object address; 0 when
+  // its header cannot be read.
+  unsigned long ObjectLength(FAU object_address = gxCurrAddress);
+  unsigned long BlockLength(FAU object_address = gxCurrAddress);
+
+  std::int32_t TotalBlocks();
+  std::int32_t NormalBlocks();
+  // Blocks on the free list, by status through the pointers (either may be
+  // null); -1 when the list is marked broken (revisions without statistics).
+  std::int32_t DeletedBlocks(std::int32_t* deleted = nullptr, std::int32_t* removed = nullptr);
+  gxINT32 DeleteBlocks(gxINT32* deleted = nullptr, gxINT32* removed = nullptr);
+
+  // The CRC-32 of bytes bytes at address, or 0 when they cannot be read.
+  std::uint32_t CalcChecksum(unsigned long bytes, FAU address, int mem_alloc = 1);
+  // Revisions A to D: stores the object's CRC in the block's last 4 bytes and
+  // returns it; 0 otherwise or on failure.
+  gxUINT32 WriteObjectChecksum(FAU object_address);
+  // 1 when the stored checksum matches the object bytes (always 1, with
+  // both values 0, for revisions without checksums).
+  int ReadObjectChecksum(FAU object_address, std::uint32_t* stored = nullptr,
+                         std::uint32_t* calculated = nullptr);
+
+  // Puts the block of an object in use on the free list with status D (or R
+  // when remove_object is set).  1 on success, 0 otherwise.
+  int Delete(FAU object_address, int remove_object = 0);
+  int Remove(FAU object_address) { return Delete(object_address, 1); }
+  // Brings a deleted (not removed) block back into use.  1 on success.
+  int UnDelete(FAU object_address);
+
+  // Advisory locks; nothing in the engine consults them.
+  gxDatabaseError InitFileLockHdr(gxFileLockHeader& hdr);
+  gxDatabaseError ReadFileLockHdr(gxFileLockHeader& hdr);
+  gxDatabaseError WriteFileLockHdr(const gxFileLockHeader& hdr);
+  gxDatabaseError LockFile(gxDatabaseLockType l_type = gxWriteLock);
+  gxDatabaseError UnlockFile(gxDatabaseLockType l_type = gxWriteLock);
+  gxDatabaseError ResetFileLock();
+  gxDatabaseError InitRecordLockHdr(gxRecordLockHeader& hdr);
+  gxDatabaseError ReadRecordLockHdr(gxRecordLockHeader& hdr, FAU block_address);
+  gxDatabaseError WriteRecordLockHdr(const gxRecordLockHeader& hdr, FAU block_address);
+  gxDatabaseError LockRecord(gxDatabaseLockType l_type, FAU block_address);
+  gxDatabaseError UnlockRecord(gxDatabaseLockType l_type, FAU block_address);
+  gxDatabaseError ResetRecordLock(FAU block_address);
+
+  gxDatabaseError GetDatabaseError() const { return error; }
+  gxDatabaseError SetDatabaseError(gxDatabaseError err) { return error = err; }
+  gxDatabaseError ResetDatabaseError() { return error = gxErrNone; }
+  const char* DatabaseExceptionMessage() const { return gxDatabaseExceptionMessage(error); }
+
+ private:
+  enum Operation { kNoOperation, kRead, kWrite, kSeek };
+
+  char file_name[gxMaxNameLength];
+  char revision_letter;
+  gxFileHeader file_header;
+  gxdFPTR* file_handle;
+  Operation last_operation;
+  gxDatabaseError error;
+  int is_ok;
+  int is_open;
+  int ready_for_reading;
+  int ready_for_writing;
+  gxFileStatsHeader stats;
+};
+
+#endif  // ORDOVIS_ENGINE_GXDBASE_H_
