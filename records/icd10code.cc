@@ -1,0 +1,50 @@
+#include "records/icd10code.h"
+
+#include <new>
+
+#include "engine/gxdbase.h"
+
+ICD10Code::ICD10Code(POD* p)
+    : ICD10Record(p, ClassICD10CodeID), level(nullptr), chapter_code(nullptr),
+      group_code(nullptr), node_flag(0), extra_flag(0) {}
+
+FAU ICD10Code::ObjectLength() {
+  return StringFileLength(code) + StringFileLength(title) + StringFileLength(level) +
+         StringFileLength(chapter_code) + StringFileLength(group_code) + 2;
+}
+
+void ICD10Code::clear() {
+  ClearCodeAndTitle();
+  delete[] level;
+  level = nullptr;
+  delete[] chapter_code;
+  chapter_code = nullptr;
+  delete[] group_code;
+  group_code = nullptr;
+}
+
+gxDatabaseError ICD10Code::ReadFields() {
+  gxDatabaseError err;
+  if ((err = ReadField(&level)) != gxErrNone) return err;
+  if ((err = ReadField(&chapter_code)) != gxErrNone) return err;
+  if ((err = ReadField(&group_code)) != gxErrNone) return err;
+  // The two flags lie side by side: one read for both.
+  char flags[2];
+  if (DataFile()->Read(flags, sizeof(flags), gxCurrAddress) != gxErrNone) return DataFileError();
+  node_flag = flags[0];
+  extra_flag = flags[1];
+  return gxErrNone;
+}
+
+gxDatabaseError ICD10Code::WriteFields() {
+  gxDatabaseError err;
+  if ((err = WriteString(level, gxCurrAddress)) != gxErrNone) return err;
+  if ((err = WriteString(chapter_code, gxCurrAddress)) != gxErrNone) return err;
+  if ((err = WriteString(group_code, gxCurrAddress)) != gxErrNone) return err;
+  const char flags[2] = {node_flag, extra_flag};
+  return DataFile()->Write(flags, sizeof(flags), gxCurrAddress, 0, 0);
+}
+
+std::unique_ptr<ICD10Record> ICD10Code::NewRecord() const {
+  return std::unique_ptr<ICD10Record>(new (std::nothrow) ICD10Code(pod));
+}

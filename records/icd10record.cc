@@ -1,0 +1,250 @@
+#include "records/icd10record.h"
+
+#include <stdint.h>
+#include <string.h>
+
+#include "engine/gxdbase.h"
+#include "records/icd10namekey.h"
+
+namespace {
+
+// Walks the data file block by block from its first block and yields the
+// object address of every block in use whose object carries class_id.  A
+// position without a check word is passed byte by byte; a block is stepped
+// over by its length, and at least one byte, so the walk always ends.  It
+// stops at the end of the file or at a header it cannot read (failed()).
+class BlockScan {
+ public:
+  BlockScan(gxDatabase* db, gxINT32 class_id)
+      : db_(db), class_id_(class_id), end_(db->GetEOF()), header_size_(db->BlockHeaderSize()),
+        block_(db->FindFirstBlock(0)), has_blocks_(block_ != 0), failed_(false) {}
+
+  // The data file had at least one block when the scan began.
+  bool has_blocks() const { return has_blocks_; }
+  bool failed() const { return failed_; }
+
+  // The next object of the class, or 0 at the end.
+  FAU Next() {
+    while (block_ != 0 && block_ + header_size_ < end_) {
+      gxBlockHeader header;
+      if (db_->Read(&header, sizeof(header), static_cast<FAU>(block_)) != gxErrNone) {
+        return Stop();
+      }
+      if (header.check_word != gxCheckWord) {
+        block_ += 1;
+        continue;
+      }
+      int64_t block = block_;
+      uint32_t length = header.block_length;
+      block_ += length == 0 ? 1 : length;
+      if ((header.status & 0xFF) != static_cast<unsigned char>(gxNormalBlock)) continue;
+      FAU object = static_cast<FAU>(block + header_size_);
+      gxObjectHeader object_header;
+      if (db_->Read(&object_header, sizeof(object_header), object) != gxErrNone) return Stop();
+      if (object_header.class_id == class_id_) return object;
+    }
+    block_ = 0;
+    return 0;
+  }
+
+ private:
+  FAU Stop() {
+    failed_ = true;
+    block_ = 0;
+    return 0;
+  }
+
+  gxDatabase* db_;
+  gxINT32 class_id_;
+  int64_t end_;
+  int64_t header_size_;
+  int64_t block_;
+  bool has_blocks_;
+  bool failed_;
+};
+
+}  // namespace
+
+ICD10Record::ICD10Record(POD* p, gxINT32 class_id)
+    : gxPersistent(p), code(nullptr), title(nullptr), class_id_(class_id) {}
+
+ICD10Record::~ICD10Record() {}
+
+void ICD10Record::ClearCodeAndTitle() {
+  delete[] code;
+  code = nullptr;
+  delete[] title;
+  title = nullptr;
+}
+
+gxDatabaseError ICD10Record::DataFileError() const {
+  gxDatabase* db = DataFile();
+  if (db == nullptr) return gxErrNoDatabaseOpen;
+  gxDatabaseError err = db->GetDatabaseError();
+  return err == gxErrNone ? gxErrFileRead : err;
+}
+
+gxDatabaseError ICD10Record::Fail(gxDatabaseError err) {
+  gxDatabase* db = DataFile();
+  if (db != nullptr) db->SetDatabaseError(err);
+  return err;
+}
+
+gxDatabaseError ICD10Record::ReadField(char** field) {
+  char* s = ReadString(gxCurrAddress);
+  if (s == nullptr) return DataFileError();
+  *field = s;
+  return gxErrNone;
+}
+
+gxDatabaseError ICD10Record::Read(FAU address) {
+  gxDatabase* db = DataFile();
+  if (db == nullptr) return gxErrNoDatabaseOpen;
+  // Reading the header at the address positions the file for the fields.
+  gxObjectHeader header;
+  gxDatabaseError err = ReadObjectHeader(header, address);
+  if (err != gxErrNone) return err;
+  if (header.class_id != class_id_) return Fail(gxErrWrongObjectType);
+  if ((err = ReadField(&code)) != gxErrNone) return err;
+  if ((err = ReadField(&title)) != gxErrNone) return err;
+  if ((err = ReadFields()) != gxErrNone) return err;
+  object_address = address;
+  return gxErrNone;
+}
+
+gxDatabaseError ICD10Record::Write() {
+  gxDatabase* db = DataFile();
+  if (db == nullptr) return gxErrNoDatabaseOpen;
+  int indexed = pod->use_index == 1;
+  if (indexed && code == nullptr) return Fail(gxErrNullPointer);
+
+  FAU address = db->Alloc(static_cast<unsigned long>(ObjectLength()) + 8, gxReclaimFirstFit);
+  if (address == 0) return DataFileError();
+  object_address = address;
+  gxObjectHeader header;
+  header.class_id = class_id_;
+  header.object_id = address;
+  gxDatabaseError err;
+  if ((err = WriteObjectHeader(header, gxCurrAddress)) != gxErrNone) return err;
+  if ((err = WriteString(code, gxCurrAddress)) != gxErrNone) return err;
+  if ((err = WriteString(title, gxCurrAddress)) != gxErrNone) return err;
+  if ((err = WriteFields()) != gxErrNone) return err;
+  db->WriteObjectChecksum(address);
+  if ((err = db->GetDatabaseError()) != gxErrNone) return err;
+
+  if (!indexed) return gxErrNone;
+  ICD10NameKey key(code, address, class_id_);
+  ICD10NameKey compare_key;
+  if (!AddKey(key, compare_key, 0, 0)) {
+    err = pod->GetIndexFileError(0);
+    return err == gxErrNone ? gxErrInsert : err;
+  }
+  return gxErrNone;
+}
+
+int ICD10Record::Find() {
+  if (DataFile() == nullptr) return 0;
+  if (code == nullptr) {
+    Fail(gxErrNullPointer);
+    return 0;
+  }
+  return pod->use_index == 1 ? FindByIndex() : FindByScan();
+}
+
+int ICD10Record::FindByIndex() {
+  ICD10NameKey key(code, 0, 0);
+  ICD10NameKey compare_key;
+  if (!FindKey(key, compare_key, 0, 0)) return 0;
+  object_address = key.object_address;
+  return 1;
+}
+
+int ICD10Record::FindByScan() {
+  std::unique_ptr<ICD10Record> scratch = NewRecord();
+  if (scratch == nullptr) {
+    Fail(gxErrMemory);
+    return 0;
+  }
+  // The members stay as they are until the match is read into them.
+  BlockScan scan(DataFile(), class_id_);
+  for (FAU object = scan.Next(); object != 0; object = scan.Next()) {
+    gxDatabaseError err = scratch->Read(object);
+    int match = err == gxErrNone && strcmp(scratch->code, code) == 0;
+    scratch->clear();
+    if (err != gxErrNone) return 0;
+    if (match) return Read(object) == gxErrNone ? 1 : 0;
+  }
+  return 0;
+}
+
+int ICD10Record::Delete() {
+  if (DataFile() == nullptr) return 0;
+  if (code == nullptr) {
+    Fail(gxErrNullPointer);
+    return 0;
+  }
+  if (pod->use_index != 1) return FindByScan() && DeleteObject(object_address);
+
+  ICD10NameKey key(code, 0, 0);
+  ICD10NameKey compare_key;
+  if (!FindKey(key, compare_key, 0, 0)) return 0;
+  object_address = key.object_address;
+  if (!DeleteObject(object_address)) return 0;
+  return DeleteKey(key, compare_key, 0, 0);
+}
+
+int ICD10Record::CompareIndex(unsigned int n) {
+  gxDatabase* db = DataFile();
+  if (db == nullptr || pod->use_index != 1) return 0;
+  gxBtree* tree = IndexTree(n);
+  if (tree == nullptr) return 0;
+  tree->TestTree(1);
+  std::unique_ptr<ICD10Record> scratch = NewRecord();
+  if (scratch == nullptr) return 0;
+
+  ICD10NameKey key;
+  ICD10NameKey compare_key;
+  long objects = 0;
+  long found = 0;
+  BlockScan scan(db, class_id_);
+  if (!scan.has_blocks()) return 0;
+  for (FAU object = scan.Next(); object != 0; object = scan.Next()) {
+    objects++;
+    if (scratch->Read(object) == gxErrNone) {
+      key.SetObjectName(scratch->code);
+      key.object_address = object;
+      key.class_id = class_id_;
+      if (FindKey(key, compare_key, n, 0)) found++;
+    }
+    scratch->clear();
+  }
+  return !scan.failed() && found == objects;
+}
+
+int ICD10Record::RebuildIndexFile(const char* fname, unsigned int, int num_trees, long order) {
+  gxDatabase* db = DataFile();
+  if (db == nullptr || pod->use_index != 1) return 0;
+  ICD10NameKey key;
+  ICD10NameKey compare_key;
+  gxBtree tree(key, order);
+  if (tree.Create(fname, num_trees, 'E') != gxErrNone) return 0;
+  std::unique_ptr<ICD10Record> scratch = NewRecord();
+  if (scratch == nullptr) return 0;
+
+  long objects = 0;
+  long inserted = 0;
+  BlockScan scan(db, class_id_);
+  if (!scan.has_blocks()) return 0;
+  for (FAU object = scan.Next(); object != 0; object = scan.Next()) {
+    objects++;
+    gxDatabaseError err = scratch->Read(object);
+    key.SetObjectName(scratch->code);
+    key.object_address = object;
+    key.class_id = class_id_;
+    scratch->clear();
+    if (err != gxErrNone || !tree.Insert(key, compare_key, 0)) return 0;
+    inserted++;
+  }
+  // The tree's destructor closes the file, writing its header.
+  return !scan.failed() && inserted == objects;
+}

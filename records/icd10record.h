@@ -1,0 +1,86 @@
+// ICD10Record: what the chapter, group and code records have in common.
+//
+// A record is a short-lived value on the caller's stack, connected to the
+// POD of its kind.  Each kind stores `code` and `title` first and adds its
+// own fields (ReadFields, WriteFields, ObjectLength, clear); everything else
+// is here: Read, Write, Find and Delete, each with the POD's index 0 when its
+// use_index is exactly 1 and by a scan over the data file's blocks
+// otherwise, and the checks of an index against the data file.
+//
+// Ownership: the strings that Read allocates belong to the record until
+// clear(); a string a caller points `code` at stays the caller's.
+// Destruction releases nothing.  Read does not release what the members held
+// before: read, use, clear(), repeat.
+//
+// Write, Find and Delete need a code to build a key from: without one they
+// fail (gxErrNullPointer).  A record whose POD has no open data file fails
+// with gxErrNoDatabaseOpen.
+#ifndef ORDOVIS_RECORDS_ICD10RECORD_H_
+#define ORDOVIS_RECORDS_ICD10RECORD_H_
+
+#include <memory>
+
+#include "engine/gxderror.h"
+#include "engine/gxdtypes.h"
+#include "engine/gxint32.h"
+#include "store/gpersist.h"
+#include "store/pod.h"
+
+class ICD10Record : public gxPersistent {
+ public:
+  ~ICD10Record() override;
+
+  // 0, or the data file's error; gxErrWrongObjectType for another class.
+  gxDatabaseError Read(FAU object_address) override;
+  // 0, or the data file's error, or the error of index 0 (gxErrDuplicateEntry
+  // when a record with the same key name is indexed already; the object
+  // written stays in the data file then).
+  gxDatabaseError Write() override;
+  // 1 found (object_address set), 0 not.  The index path does not read the
+  // object; the scan path leaves the found record in this one.
+  int Find() override;
+  // 1 when the object (and with the index its key) was deleted.
+  int Delete() override;
+
+  // 1 when every record of this kind in the data file has its key name in
+  // index n, else 0.
+  int CompareIndex(unsigned int n = 0);
+  // Writes a new index file fname with the keys of all records of this kind;
+  // 1 when every key was inserted.  The POD keeps its own index; reopen it to
+  // use the new file.  n does not influence the result.
+  int RebuildIndexFile(const char* fname, unsigned int n = 0, int num_trees = 1,
+                       long order = 29);
+
+  // Releases the strings (array delete) and sets them to null.
+  virtual void clear() = 0;
+
+  char* code;
+  char* title;
+
+ protected:
+  ICD10Record(POD* pod, gxINT32 class_id);
+
+  // The fields after code and title, at the current position.
+  virtual gxDatabaseError ReadFields() = 0;
+  virtual gxDatabaseError WriteFields() = 0;
+  // A new empty record of the same kind on the same POD, or null.
+  virtual std::unique_ptr<ICD10Record> NewRecord() const = 0;
+
+  // Releases code and title.
+  void ClearCodeAndTitle();
+  // Reads one stored string at the current position into *field; 0 or the
+  // data file's error.
+  gxDatabaseError ReadField(char** field);
+  // The data file's error after a failed step; never 0.
+  gxDatabaseError DataFileError() const;
+
+ private:
+  int FindByIndex();
+  int FindByScan();
+  // Sets the data file's error (when there is one) and returns it.
+  gxDatabaseError Fail(gxDatabaseError err);
+
+  const gxINT32 class_id_;
+};
+
+#endif  // ORDOVIS_RECORDS_ICD10RECORD_H_
