@@ -1,0 +1,352 @@
+// The pattern the three record kinds share, exercised on chapters: Find and
+// Delete on both paths, duplicates, the index check and rebuild, and damaged
+// or missing input.
+#include "records/icd10record.h"
+
+#include <gtest/gtest.h>
+#include <stdio.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "records/icd10code.h"
+#include "records/icd10kapitel.h"
+#include "tests/records/record_db.h"
+
+namespace {
+
+const char* const kCodes[] = {"I", "II", "III", "IV", "V"};
+
+class ICD10RecordTest : public ::testing::Test {
+ protected:
+  // Writes the chapters of kCodes with the title "T" + code.
+  void WriteChapters() {
+    for (const char* code : kCodes) {
+      std::string title = std::string("T") + code;
+      ASSERT_EQ(gxErrNone, WriteChapter(code, title.c_str())) << code;
+    }
+  }
+  gxDatabaseError WriteChapter(const char* code, const char* title) {
+    ICD10Kapitel chapter(&db_.pod);
+    chapter.code = const_cast<char*>(code);
+    chapter.title = const_cast<char*>(title);
+    gxDatabaseError err = chapter.Write();
+    last_address_ = chapter.object_address;
+    return err;
+  }
+  // Reopens the files, with or without the index.
+  void Reopen(int use_index) {
+    db_.Close();
+    db_.Open(use_index);
+  }
+  char BlockStatus(FAU object_address) {
+    EXPECT_EQ(gxErrNone, db_.db()->Flush());
+    return static_cast<char>(ReadBytes(db_.Data())[object_address - 16 + 8]);
+  }
+
+  RecordDB db_;
+  FAU last_address_ = 0;
+};
+
+TEST_F(ICD10RecordTest, FindAndDeleteWithIndex) {
+  db_.Open(1);
+  WriteChapters();
+  ICD10Kapitel chapter(&db_.pod);
+  chapter.code = const_cast<char*>("III");
+  ASSERT_EQ(1, chapter.Find());
+  FAU address = chapter.object_address;
+  chapter.code = nullptr;
+  ASSERT_EQ(1, chapter.ReadObject());
+  EXPECT_STREQ("III", chapter.code);
+  EXPECT_STREQ("TIII", chapter.title);
+  chapter.clear();
+
+  ICD10Kapitel missing(&db_.pod);
+  missing.code = const_cast<char*>("X");
+  missing.object_address = 12345;
+  EXPECT_EQ(0, missing.Find());
+  EXPECT_EQ(12345, missing.object_address);
+  EXPECT_EQ(gxErrEntryNotFound, db_.pod.GetIndexFileError(0));
+  EXPECT_EQ(0, missing.Delete());
+
+  ICD10Kapitel doomed(&db_.pod);
+  doomed.code = const_cast<char*>("III");
+  ASSERT_EQ(1, doomed.Delete());
+  EXPECT_EQ(address, doomed.object_address);
+  EXPECT_EQ('D', BlockStatus(address));
+  EXPECT_EQ(0, doomed.Find());
+  EXPECT_EQ(4u, RecordDB::Walk(db_.pod.Index(0)).size());
+  EXPECT_EQ(1, doomed.CompareIndex(0));
+}
+
+TEST_F(ICD10RecordTest, FindAndDeleteWithoutIndex) {
+  db_.Open(0);
+  WriteChapters();
+  ICD10Kapitel chapter(&db_.pod);
+  chapter.code = const_cast<char*>("IV");
+  ASSERT_EQ(1, chapter.Find());
+  // The record holds the chapter found.
+  EXPECT_STREQ("IV", chapter.code);
+  EXPECT_STREQ("TIV", chapter.title);
+  FAU address = chapter.object_address;
+  chapter.clear();
+
+  ICD10Kapitel doomed(&db_.pod);
+  doomed.code = const_cast<char*>("IV");
+  ASSERT_EQ(1, doomed.Delete());
+  EXPECT_EQ(address, doomed.object_address);
+  doomed.clear();
+  EXPECT_EQ('D', BlockStatus(address));
+
+  ICD10Kapitel again(&db_.pod);
+  char code[] = "IV";
+  again.code = code;
+  EXPECT_EQ(0, again.Find());
+  EXPECT_EQ(code, again.code);
+  EXPECT_EQ(nullptr, again.title);
+  EXPECT_EQ(0, again.Delete());
+  EXPECT_EQ(4u, db_.Objects().size());
+}
+
+TEST_F(ICD10RecordTest, DuplicateKeyLeavesTwoObjectsAndOneKey) {
+  db_.Open(1);
+  ASSERT_EQ(gxErrNone, WriteChapter("IV", "first"));
+  EXPECT_EQ(gxErrDuplicateEntry, WriteChapter("IV", "second"));
+  EXPECT_EQ(2u, db_.Objects().size());
+  std::vector<std::pair<std::string, FAU>> keys = RecordDB::Walk(db_.pod.Index(0));
+  ASSERT_EQ(1u, keys.size());
+  EXPECT_EQ(db_.Objects()[0], keys[0].second);
+
+  // Codes that agree in their first 7 characters share a key.
+  ASSERT_EQ(gxErrNone, WriteChapter("ABCDEFGHI", "long"));
+  EXPECT_EQ(gxErrDuplicateEntry, WriteChapter("ABCDEFGXY", "longer"));
+  EXPECT_EQ(4u, db_.Objects().size());
+  EXPECT_EQ(2u, RecordDB::Walk(db_.pod.Index(0)).size());
+
+  // The check by name finds every object's key.
+  ICD10Kapitel chapter(&db_.pod);
+  EXPECT_EQ(1, chapter.CompareIndex(0));
+}
+
+TEST_F(ICD10RecordTest, WriteObjectChecksTheIndexFirst) {
+  db_.Open(1);
+  ASSERT_EQ(gxErrNone, WriteChapter("IV", "first"));
+  size_t size = ReadBytes(db_.Data()).size();
+  ICD10Kapitel chapter(&db_.pod);
+  chapter.code = const_cast<char*>("IV");
+  EXPECT_EQ(1, chapter.WriteObject(1));
+  EXPECT_EQ(1u, db_.Objects().size());
+  db_.Close();
+  EXPECT_EQ(size, ReadBytes(db_.Data()).size());
+}
+
+TEST_F(ICD10RecordTest, CompareIndexBeforeAndAfterDeletions) {
+  db_.Open(1);
+  ICD10Kapitel chapter(&db_.pod);
+  EXPECT_EQ(0, chapter.CompareIndex(0));  // no block at all
+  WriteChapters();
+  EXPECT_EQ(1, chapter.CompareIndex(0));
+  EXPECT_EQ(0, chapter.CompareIndex(1));  // no such index
+
+  // An object deleted behind the index's back: the keys left over do not matter.
+  ASSERT_EQ(1, chapter.DeleteObject(db_.Objects()[0]));
+  EXPECT_EQ(1, chapter.CompareIndex(0));
+
+  // A key deleted behind the data file's back: an object without its key.
+  ICD10KapitelKey key("V", 0, 0);
+  ICD10KapitelKey compare;
+  ASSERT_EQ(1, chapter.DeleteKey(key, compare, 0, 0));
+  EXPECT_EQ(0, chapter.CompareIndex(0));
+
+  Reopen(0);
+  ICD10Kapitel unindexed(&db_.pod);
+  EXPECT_EQ(0, unindexed.CompareIndex(0));
+}
+
+TEST_F(ICD10RecordTest, RebuildProducesTheSameWalk) {
+  db_.Open(1);
+  // Enough keys for a tree of several levels.
+  for (int i = 0; i < 300; i++) {
+    char code[8];
+    snprintf(code, sizeof(code), "C%03d", (i * 7919) % 1000);
+    ASSERT_EQ(gxErrNone, WriteChapter(code, "t"));
+  }
+  ICD10Kapitel chapter(&db_.pod);
+  chapter.code = const_cast<char*>("C919");
+  ASSERT_EQ(1, chapter.Delete());
+  std::vector<std::pair<std::string, FAU>> original = RecordDB::Walk(db_.pod.Index(0));
+  ASSERT_EQ(299u, original.size());
+
+  std::string rebuilt = db_.File("rebuilt.ndx");
+  ASSERT_EQ(1, chapter.RebuildIndexFile(rebuilt.c_str(), 0, 1, 29));
+  ICD10KapitelKey key;
+  gxBtree tree(key, 29);
+  ASSERT_EQ(gxErrNone, tree.Open(rebuilt.c_str(), gxOpenReadOnly));
+  EXPECT_EQ(original, RecordDB::Walk(&tree));
+  ICD10KapitelKey stored("C919", 0, 0);
+  ICD10KapitelKey compare;
+  EXPECT_EQ(0, tree.Find(stored, compare));
+}
+
+TEST_F(ICD10RecordTest, RebuildOfEmptyOrDuplicatedDataFile) {
+  db_.Open(1);
+  ICD10Kapitel chapter(&db_.pod);
+  std::string rebuilt = db_.File("rebuilt.ndx");
+  EXPECT_EQ(0, chapter.RebuildIndexFile(rebuilt.c_str(), 0, 1, 29));
+  {
+    ICD10KapitelKey key;
+    gxBtree tree(key, 29);
+    ASSERT_EQ(gxErrNone, tree.Open(rebuilt.c_str(), gxOpenReadOnly));
+    EXPECT_TRUE(RecordDB::Walk(&tree).empty());
+  }
+  ASSERT_EQ(gxErrNone, WriteChapter("IV", "a"));
+  EXPECT_EQ(gxErrDuplicateEntry, WriteChapter("IV", "b"));
+  EXPECT_EQ(0, chapter.RebuildIndexFile(rebuilt.c_str(), 0, 1, 29));
+
+  Reopen(0);
+  ICD10Kapitel unindexed(&db_.pod);
+  EXPECT_EQ(0, unindexed.RebuildIndexFile(db_.File("never.ndx").c_str(), 0, 1, 29));
+  EXPECT_FALSE(FileExists(db_.File("never.ndx")));
+}
+
+TEST_F(ICD10RecordTest, ReadOfAnotherClassChangesNothing) {
+  db_.Open(0);
+  FAU address = db_.db()->Alloc(8 + 5 + 5);
+  gxObjectHeader header;
+  header.class_id = 1025;
+  header.object_id = address;
+  ASSERT_EQ(gxErrNone, db_.db()->Write(&header, 8, address, 0, 0));
+  ICD10Kapitel chapter(&db_.pod);
+  char code[] = "keep";
+  chapter.code = code;
+  chapter.object_address = 99;
+  EXPECT_EQ(gxErrWrongObjectType, chapter.Read(address));
+  EXPECT_EQ(0, chapter.ReadObject(address));
+  EXPECT_EQ(gxErrWrongObjectType, db_.pod.GetDataFileError());
+  EXPECT_EQ(code, chapter.code);
+  EXPECT_EQ(nullptr, chapter.title);
+  EXPECT_EQ(99, chapter.object_address);
+}
+
+TEST_F(ICD10RecordTest, NullCodeIsRefused) {
+  db_.Open(1);
+  WriteChapters();
+  FAU end = db_.db()->GetEOF();
+  ICD10Kapitel chapter(&db_.pod);
+  chapter.title = const_cast<char*>("no code");
+  EXPECT_EQ(gxErrNullPointer, chapter.Write());
+  EXPECT_EQ(end, db_.db()->GetEOF());
+  EXPECT_EQ(0, chapter.Find());
+  EXPECT_EQ(0, chapter.Delete());
+  EXPECT_EQ(5u, RecordDB::Walk(db_.pod.Index(0)).size());
+
+  Reopen(0);
+  ICD10Kapitel unindexed(&db_.pod);
+  EXPECT_EQ(0, unindexed.Find());
+  EXPECT_EQ(0, unindexed.Delete());
+  EXPECT_EQ(5u, db_.Objects().size());
+}
+
+TEST_F(ICD10RecordTest, RecordWithoutOpenDatabaseFailsCleanly) {
+  POD closed;
+  ICD10Code code(&closed);
+  code.code = const_cast<char*>("A00");
+  EXPECT_EQ(gxErrNoDatabaseOpen, code.Read(68));
+  EXPECT_EQ(0, code.ReadObject(68));
+  EXPECT_EQ(gxErrNoDatabaseOpen, code.Write());
+  EXPECT_EQ(0, code.WriteObject(1));
+  EXPECT_EQ(0, code.Find());
+  EXPECT_EQ(0, code.Delete());
+  EXPECT_EQ(0, code.CompareIndex(0));
+  EXPECT_EQ(0, code.RebuildIndexFile(db_.File("x.ndx").c_str(), 0, 1, 29));
+  EXPECT_FALSE(FileExists(db_.File("x.ndx")));
+
+  // A POD closed after the record was connected is no better.
+  db_.Open(1);
+  ICD10Kapitel chapter(&db_.pod);
+  db_.Close();
+  chapter.code = const_cast<char*>("I");
+  EXPECT_EQ(gxErrNoDatabaseOpen, chapter.Write());
+  EXPECT_EQ(0, chapter.Find());
+}
+
+// Damaged data files: the scans end and make progress, and impossible string
+// lengths fail the read.
+class DamagedDataFileTest : public ICD10RecordTest {
+ protected:
+  void SetUp() override {
+    db_.Open(1);
+    WriteChapters();
+    addresses_ = db_.Objects();
+    ASSERT_EQ(5u, addresses_.size());
+    db_.Close();
+  }
+  // Overwrites the 4 bytes at offset within the object's block header.
+  void PatchBlock(FAU object_address, int offset, uint32_t value) {
+    WriteBytes(db_.Data(), object_address - 16 + offset, Le32(value));
+  }
+  void PatchObject(FAU object_address, int offset, uint32_t value) {
+    WriteBytes(db_.Data(), object_address + offset, Le32(value));
+  }
+
+  std::vector<FAU> addresses_;
+};
+
+TEST_F(DamagedDataFileTest, ZeroBlockLengthIsPassedByteByByte) {
+  PatchBlock(addresses_[0], 4, 0);
+  db_.Open(0);
+  ICD10Kapitel chapter(&db_.pod);
+  chapter.code = const_cast<char*>("III");
+  ASSERT_EQ(1, chapter.Find());
+  EXPECT_EQ(addresses_[2], chapter.object_address);
+  chapter.clear();
+  Reopen(1);
+  // Every chapter is still visited once and has its key.
+  EXPECT_EQ(1, chapter.CompareIndex(0));
+}
+
+TEST_F(DamagedDataFileTest, HugeBlockLengthEndsTheScan) {
+  PatchBlock(addresses_[1], 4, 0x7FFFFFF0u);
+  db_.Open(0);
+  ICD10Kapitel chapter(&db_.pod);
+  chapter.code = const_cast<char*>("IV");
+  EXPECT_EQ(0, chapter.Find());
+  chapter.code = const_cast<char*>("I");
+  EXPECT_EQ(1, chapter.Find());
+  chapter.clear();
+}
+
+TEST_F(DamagedDataFileTest, ImpossibleStringLengthsFailTheRead) {
+  PatchObject(addresses_[1], 8, 0xFFFFFFFFu);   // code of "II"
+  PatchObject(addresses_[2], 15, 100000u);      // title of "III"
+  PatchObject(addresses_[3], 8, 0x7FFFFFFFu);   // code of "IV"
+  db_.Open(1);
+  const FAU damaged[] = {addresses_[1], addresses_[2], addresses_[3]};
+  for (FAU address : damaged) {
+    ICD10Kapitel chapter(&db_.pod);
+    EXPECT_NE(gxErrNone, chapter.Read(address));
+    EXPECT_EQ(0, chapter.ReadObject(address));
+    EXPECT_NE(address, chapter.object_address);
+    chapter.clear();
+  }
+  ICD10Kapitel sound(&db_.pod);
+  EXPECT_EQ(1, sound.ReadObject(addresses_[4]));
+  EXPECT_STREQ("TV", sound.title);
+  sound.clear();
+
+  // The index check cannot read them, so it cannot confirm their keys.
+  EXPECT_EQ(0, sound.CompareIndex(0));
+  EXPECT_EQ(0, sound.RebuildIndexFile(db_.File("re.ndx").c_str(), 0, 1, 29));
+
+  // The scan of Find ends at the first object it cannot read.
+  Reopen(0);
+  ICD10Kapitel chapter(&db_.pod);
+  chapter.code = const_cast<char*>("V");
+  EXPECT_EQ(0, chapter.Find());
+  chapter.code = const_cast<char*>("I");
+  EXPECT_EQ(1, chapter.Find());
+  chapter.clear();
+}
+
+}  // namespace
