@@ -1,0 +1,36 @@
+// FisrtStartWindow: the picture dialog used for the welcome at first start, About and Tips.
+//
+// A modal dialog with the welcome strip on the left and, on the right, the About picture (flag true)
+// or the "good to know" picture (flag false) above a "&Weiter" button. "&Weiter", Return and the
+// button losing the focus accept it; Escape cancels it. It owns and deletes both pictures.
+#ifndef ORDOVIS_APP_FIRSTSTARTWINDOW_H_
+#define ORDOVIS_APP_FIRSTSTARTWINDOW_H_
+
+#include "app/fox.h"
+
+class FisrtStartWindow : public FX::FXDialogBox {
+  FXDECLARE(FisrtStartWindow)
+
+ public:
+  // Without owner: the welcome dialog before the main window exists.
+  FisrtStartWindow(FX::FXApp* app, FX::FXString title, bool show_about);
+  // Owned by the main window: About and Tips.
+  FisrtStartWindow(FX::FXComposite* owner, FX::FXString title, bool show_about);
+  virtual ~FisrtStartWindow();
+
+  long onAccept(FX::FXObject* sender, FX::FXSelector sel, void* ptr);
+
+ protected:
+  FisrtStartWindow();
+
+ private:
+  FisrtStartWindow(const FisrtStartWindow&);
+  FisrtStartWindow& operator=(const FisrtStartWindow&);
+
+  void buildContents(bool show_about);
+
+  FX::FXGIFImage* sideimage;
+  FX::FXGIFImage* contentimage;
+};
+
+#endif  // ORDOVIS_APP_FIRSTSTARTWINDOW_H_

@@ -1,0 +1,478 @@
+#include "app/Ordovis.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "app/FirstStartWindow.h"
+#include "app/core/classificationfiles.h"
+#include "app/latin1text.h"
+#include "app/pictures.h"
+#include "records/icd10code.h"
+
+using namespace FX;
+
+FXArray<FXObject*> gb;
+
+namespace {
+
+// Deletes the EntryInfos of gb at program exit; defined after gb, so it runs before gb's own end.
+struct EntryInfoOwner {
+  ~EntryInfoOwner() {
+    for (FXint i = 0; i < gb.no(); ++i) delete gb[i];
+    gb.clear();
+  }
+} entry_info_owner;
+
+const FXColor kWhite = FXRGBA(255, 255, 255, 255);
+const FXColor kIconTransparency = FXRGBA(192, 192, 192, 255);
+
+// The system's ISO-8859-1 text as FOX wants it.
+FXString Ui(const char* latin1) {
+  if (latin1 == NULL) return FXString();
+  return FXString(Latin1ToUtf8(latin1, std::strlen(latin1)).c_str());
+}
+
+EntryInfo* NewEntryInfo(FXuint kind, const char* code) {
+  EntryInfo* info = new EntryInfo;
+  gb.append(info);
+  info->kind = kind;
+  info->code = code != NULL ? code : "";
+  return info;
+}
+
+}  // namespace
+
+FXDEFMAP(Ordovis) OrdovisMap[] = {
+  FXMAPFUNC(SEL_COMMAND, Ordovis::ID_EXIT, Ordovis::onCmdExit),
+  FXMAPFUNC(SEL_COMMAND, Ordovis::ID_HELP_ABOUT, Ordovis::onCmdHelpAbout),
+  FXMAPFUNC(SEL_COMMAND, Ordovis::ID_HELP_TIP, Ordovis::onCmdHelpTip),
+  FXMAPFUNC(SEL_COMMAND, Ordovis::ID_SEARCH, Ordovis::onCmdStartSearch),
+  FXMAPFUNC(SEL_COMMAND, Ordovis::ID_COPY_CODE, Ordovis::onCmdCopyCode),
+  FXMAPFUNC(SEL_COMMAND, Ordovis::ID_COPY_TEXT, Ordovis::onCmdCopyText),
+  FXMAPFUNC(SEL_COMMAND, Ordovis::ID_COPY_CODETEXT, Ordovis::onCmdCopyCodeText),
+  FXMAPFUNC(SEL_RIGHTBUTTONPRESS, Ordovis::ID_TREE, Ordovis::onMouseTreeRightPress),
+  FXMAPFUNC(SEL_RIGHTBUTTONPRESS, Ordovis::ID_LIST, Ordovis::onMouseListRightPress),
+  FXMAPFUNC(SEL_CLIPBOARD_LOST, 0, Ordovis::onClipboardLost),
+  FXMAPFUNC(SEL_CLIPBOARD_GAINED, 0, Ordovis::onClipboardGained),
+  FXMAPFUNC(SEL_CLIPBOARD_REQUEST, 0, Ordovis::onClipboardRequest),
+  FXMAPFUNC(SEL_COMMAND, Ordovis::ID_SEARCH_FIELD, Ordovis::onCmdStartSearch),
+};
+
+FXIMPLEMENT(Ordovis, FXMainWindow, OrdovisMap, ARRAYNUMBER(OrdovisMap))
+
+Ordovis::Ordovis()
+    : tooltip(NULL), menubar(NULL), filemenu(NULL), editmenu(NULL), helpmenu(NULL), tabbook(NULL),
+      browsertab(NULL), searchtab(NULL), searchbar(NULL), listframe(NULL), treeframe(NULL),
+      searchfield(NULL), list(NULL), tree(NULL), dragshell(NULL), clipbuffer(NULL), cliplength(0),
+      popupcopycode(NULL), popupcopytext(NULL), popupcopycodetext(NULL), searchicon(NULL),
+      openfoldericon(NULL), closedfoldericon(NULL), docicon(NULL), popupmenu(NULL) {}
+
+Ordovis::Ordovis(FXApp* app)
+    : FXMainWindow(app, "Morvane Ordovis 1.0", NULL, NULL, DECOR_ALL, 0, 0, 600, 400, 0, 0, 0, 0, 0, 0),
+      clipbuffer(NULL),
+      cliplength(0) {
+  tooltip = new FXToolTip(app, 0);
+
+  searchicon = new FXGIFIcon(app, search_gif20x16, kIconTransparency, 0, 1, 1);
+  searchicon->create();
+  openfoldericon = new FXGIFIcon(app, minifolderopen, kIconTransparency, 0, 1, 1);
+  openfoldericon->create();
+  closedfoldericon = new FXGIFIcon(app, minifolderclosed, kIconTransparency, 0, 1, 1);
+  closedfoldericon->create();
+  docicon = new FXGIFIcon(app, minidoc, kIconTransparency, 0, 1, 1);
+  docicon->create();
+
+  dragshell = new FXToolBarShell(this, FRAME_RAISED, 0, 0, 0, 0, 4, 4);
+  menubar = new FXMenuBar(this, dragshell, FRAME_RAISED | LAYOUT_FILL_X, 0, 0, 0, 0, 3, 3, 2, 2, 4, 4);
+  new FXToolBarGrip(menubar, menubar, FXMenuBar::ID_TOOLBARGRIP, TOOLBARGRIP_DOUBLE);
+
+  tabbook = new FXTabBook(this, this, ID_TABBOOK,
+                          PACK_UNIFORM_WIDTH | PACK_UNIFORM_HEIGHT | LAYOUT_FILL_X | LAYOUT_FILL_Y | LAYOUT_RIGHT,
+                          0, 0, 0, 0, 4, 4, 4, 4);
+
+  browsertab = new FXTabItem(tabbook, "&Browser", NULL, ICON_BEFORE_TEXT | FRAME_RAISED | FRAME_THICK,
+                             0, 0, 0, 0, 2, 2, 2, 2);
+  treeframe = new FXHorizontalFrame(tabbook, LAYOUT_FILL_X | LAYOUT_FILL_Y, 0, 0, 0, 0, 4, 4, 4, 4, 4, 4);
+  FXHorizontalFrame* treesunken = new FXHorizontalFrame(
+      treeframe, FRAME_SUNKEN | FRAME_THICK | LAYOUT_FILL_X | LAYOUT_FILL_Y, 0, 0, 0, 0, 0, 0, 0, 0, 4, 4);
+  tree = new FXTreeList(treesunken, this, ID_TREE,
+                        TREELIST_SHOWS_LINES | TREELIST_SHOWS_BOXES | TREELIST_ROOT_BOXES | FRAME_SUNKEN |
+                            FRAME_THICK | LAYOUT_FILL_X | LAYOUT_FILL_Y);
+  tree->setNumVisible(20);
+
+  searchtab = new FXTabItem(tabbook, "&Suche", NULL, ICON_BEFORE_TEXT | FRAME_RAISED | FRAME_THICK,
+                            0, 0, 0, 0, 2, 2, 2, 2);
+  FXVerticalFrame* searchpage = new FXVerticalFrame(tabbook, LAYOUT_FILL_X | LAYOUT_FILL_Y, 0, 0, 0, 0,
+                                                    4, 4, 4, 4, 4, 4);
+  searchbar = new FXHorizontalFrame(searchpage, FRAME_RIDGE | LAYOUT_FILL_X, 0, 0, 0, 0, 4, 4, 4, 4, 4, 4);
+  searchfield = new FXTextField(searchbar, 20, this, ID_SEARCH_FIELD,
+                                TEXTFIELD_ENTER_ONLY | FRAME_SUNKEN | FRAME_THICK | LAYOUT_FILL_X,
+                                0, 0, 0, 0, 2, 2, 2, 2);
+  new FXButton(searchbar, "&Suchen", searchicon, this, ID_SEARCH,
+               BUTTON_INITIAL | BUTTON_DEFAULT | ICON_BEFORE_TEXT | FRAME_RAISED | FRAME_THICK | LAYOUT_FIX_WIDTH,
+               0, 0, 70, 25, 2, 2, 2, 2);
+  listframe = new FXHorizontalFrame(searchpage, FRAME_SUNKEN | FRAME_THICK | LAYOUT_FILL_X | LAYOUT_FILL_Y,
+                                    0, 0, 0, 0, 0, 0, 0, 0, 4, 4);
+  list = new FXIconList(listframe, this, ID_LIST, LAYOUT_FILL_X | LAYOUT_FILL_Y);
+  list->appendHeader("Code", NULL, 20);
+  list->appendHeader("Titel", NULL, FXMAX(0, listframe->getWidth() - 20));
+
+  createMenu();
+
+  if (getAccelTable() != NULL) {
+    getAccelTable()->addAccel(MKUINT(KEY_c, CONTROLMASK), this, FXSEL(SEL_COMMAND, ID_COPY_CODE), 0);
+    getAccelTable()->addAccel(MKUINT(KEY_C, CONTROLMASK), this, FXSEL(SEL_COMMAND, ID_COPY_CODE), 0);
+  }
+}
+
+FXMenuCommand* Ordovis::addMenuCommand(FXMenuPane* pane, const char* label, FXSelector id) {
+  FXMenuCommand* command = new FXMenuCommand(pane, Ui(label), NULL, this, id, 0);
+  command->setBackColor(kWhite);
+  return command;
+}
+
+void Ordovis::createMenu() {
+  filemenu = new FXMenuPane(this, 0);
+  addMenuCommand(filemenu, "&Beenden", ID_EXIT);
+  new FXMenuTitle(menubar, "&Datei", NULL, filemenu, 0);
+
+  editmenu = new FXMenuPane(this, 0);
+  addMenuCommand(editmenu, "&Code kopieren", ID_COPY_CODE);
+  addMenuCommand(editmenu, "&Text kopieren", ID_COPY_TEXT);
+  addMenuCommand(editmenu, "&Text und Code kopieren", ID_COPY_CODETEXT);
+  new FXMenuTitle(menubar, "&Bearbeiten", NULL, editmenu, 0);
+
+  helpmenu = new FXMenuPane(this, 0);
+  addMenuCommand(helpmenu, "&Tips", ID_HELP_TIP);
+  addMenuCommand(helpmenu, "&\xDC" "ber", ID_HELP_ABOUT);
+  new FXMenuTitle(menubar, "&Hilfe", NULL, helpmenu, 0);
+
+  popupmenu = new FXMenuPane(this, 0);
+  popupcopycode = addMenuCommand(popupmenu, "&Code kopieren", ID_COPY_CODE);
+  popupcopytext = addMenuCommand(popupmenu, "&Text kopieren", ID_COPY_TEXT);
+  popupcopycodetext = addMenuCommand(popupmenu, "&Text und Code kopieren", ID_COPY_CODETEXT);
+}
+
+Ordovis::~Ordovis() {
+  clear();
+  delete filemenu;
+  delete helpmenu;
+  delete editmenu;
+  delete dragshell;
+  delete searchicon;
+  delete openfoldericon;
+  delete closedfoldericon;
+  delete docicon;
+  delete popupmenu;
+  FXFREE(&clipbuffer);
+}
+
+void Ordovis::create() {
+  FXMainWindow::create();
+  dragshell->create();
+  popupmenu->create();
+  init();
+  loadTree();
+  show(PLACEMENT_SCREEN);
+}
+
+void Ordovis::detach() {
+  FXTopWindow::detach();
+  dragshell->detach();
+}
+
+long Ordovis::onCmdExit(FXObject*, FXSelector, void*) {
+  getApp()->exit(0);
+  return 1;
+}
+
+long Ordovis::onCmdHelpAbout(FXObject*, FXSelector, void*) {
+  FisrtStartWindow dialog(this, Ui("\xDC" "ber ..."), true);
+  dialog.execute(PLACEMENT_SCREEN);
+  return 1;
+}
+
+long Ordovis::onCmdHelpTip(FXObject*, FXSelector, void*) {
+  FisrtStartWindow dialog(this, Ui("Tips ... "), false);
+  dialog.execute(PLACEMENT_SCREEN);
+  return 1;
+}
+
+// ---------------------------------------------------------------- the classification tree
+
+FXString Ordovis::getAppPath() {
+  char path[4096];
+  const ssize_t length = readlink("/proc/self/exe", path, sizeof(path));
+  if (length <= 0) return FXString();
+  for (ssize_t i = length - 1; i >= 0; --i) {
+    if (path[i] == '/') return FXString(path, static_cast<FXint>(i + 1));
+  }
+  return FXString();
+}
+
+void Ordovis::init() {
+  struct Database {
+    POD* pod;
+    ClassificationDatabase which;
+    const char* error;
+  };
+  const Database databases[] = {
+    {&kapiteldb, kKapitelDatabase, "Error opening Kapitel"},
+    {&groupdb, kGroupDatabase, "Error opening Groups"},
+    {&codedb, kCodeDatabase, "Error opening Codes"},
+  };
+  const std::string dir(getAppPath().text());
+  for (const Database& db : databases) {
+    const std::string data_file = dir + DataFileName(db.which);
+    const std::string index_file = dir + IndexFileName(db.which);
+    std::printf("%s %s\n", data_file.c_str(), index_file.c_str());
+    std::fflush(stdout);
+    if (OpenClassificationDatabase(*db.pod, data_file, index_file, db.which) != 0) {
+      FXMessageBox box(this, "Datafile", db.error, NULL, MBOX_OK);
+      box.execute(PLACEMENT_CURSOR);
+    }
+  }
+}
+
+int Ordovis::clear() {
+  groupdb.Close();
+  kapiteldb.Close();
+  return codedb.Close();
+}
+
+int Ordovis::loadTree() {
+  const int complete = WalkClassification(kapiteldb, groupdb, codedb, *this);
+  std::fflush(stdout);
+  return complete;
+}
+
+void* Ordovis::AddItem(void* parent, unsigned kind, const char* code, const char* title) {
+  FXTreeItem* parent_item = static_cast<FXTreeItem*>(parent);
+  switch (kind) {
+    case kChapterEntry:
+      return addKapitelItem(parent_item, code, title);
+    case kGroupEntry:
+      return addGroupItem(parent_item, code, title);
+    case kNodeCodeEntry:
+      return addNodeCodeItem(parent_item, code, title);
+    default:
+      return addLeaveCodeItem(parent_item, code, title);
+  }
+}
+
+FXTreeItem* Ordovis::addKapitelItem(FXTreeItem* parent, const char* code, const char* title) {
+  return addItem(parent, kChapterEntry, code, title, openfoldericon, closedfoldericon);
+}
+
+FXTreeItem* Ordovis::addGroupItem(FXTreeItem* parent, const char* code, const char* title) {
+  return addItem(parent, kGroupEntry, code, title, openfoldericon, closedfoldericon);
+}
+
+FXTreeItem* Ordovis::addNodeCodeItem(FXTreeItem* parent, const char* code, const char* title) {
+  return addItem(parent, kNodeCodeEntry, code, title, openfoldericon, closedfoldericon);
+}
+
+FXTreeItem* Ordovis::addLeaveCodeItem(FXTreeItem* parent, const char* code, const char* title) {
+  return addItem(parent, kLeafCodeEntry, code, title, docicon, docicon);
+}
+
+FXTreeItem* Ordovis::addItem(FXTreeItem* parent, unsigned kind, const char* code, const char* title,
+                             FXIcon* open, FXIcon* closed) {
+  EntryInfo* info = NewEntryInfo(kind, code);
+  FXTreeItem* item = new FXTreeItem(Ui(EntryText(kind, code, title).c_str()), open, closed, info);
+  return tree->appendItem(parent, item, TRUE);
+}
+
+// ---------------------------------------------------------------- the search
+
+long Ordovis::onCmdStartSearch(FXObject*, FXSelector, void*) {
+  list->clearItems(FALSE);
+  getApp()->beginWaitCursor();
+  if (searchIndex() == 0) {
+    list->appendItem("\tKeine Ergebnis", NULL, NULL, NULL, FALSE);
+    list->update();
+  }
+  list->getHeader()->setItemSize(0, 80);
+  list->getHeader()->setItemSize(1, FXMAX(0, listframe->getWidth() - 80));
+  getApp()->endWaitCursor();
+  return 1;
+}
+
+int Ordovis::searchIndex() {
+  const FXString text = searchfield->getText();
+  return SearchCodes(codedb, Utf8ToLatin1(text.text(), text.length()), *this);
+}
+
+void Ordovis::AddHit(const char* code, const char* title) {
+  EntryInfo* info = NewEntryInfo(kLeafCodeEntry, code);
+  std::string row = code != NULL ? code : "";
+  row += '\t';
+  if (title != NULL) row += title;
+  list->appendItem(FXString(Latin1ToUtf8(row).c_str()), docicon, docicon, info, FALSE);
+}
+
+// ---------------------------------------------------------------- the clipboard
+
+int Ordovis::currentEntry(EntryInfo** info) {
+  *info = NULL;
+  switch (tabbook->getCurrent()) {
+    case 0: {
+      FXTreeItem* item = tree->getCurrentItem();
+      if (item == NULL) return 0;
+      *info = static_cast<EntryInfo*>(item->getData());
+      return 1;
+    }
+    case 1: {
+      const FXint index = list->getCurrentItem();
+      if (index < 0) return 0;
+      *info = static_cast<EntryInfo*>(list->getItemData(index));
+      return 1;
+    }
+    default:
+      return -1;
+  }
+}
+
+long Ordovis::onCmdCopyCode(FXObject*, FXSelector, void*) {
+  EntryInfo* info;
+  switch (currentEntry(&info)) {
+    case 1:
+      return copycode(info);
+    case 0:
+      return 0;
+    default:
+      return 1;
+  }
+}
+
+long Ordovis::onCmdCopyText(FXObject*, FXSelector, void*) {
+  EntryInfo* info;
+  switch (currentEntry(&info)) {
+    case 1:
+      copytext(info);
+      return 1;
+    case 0:
+      return tabbook->getCurrent() == 0 ? 1 : 0;
+    default:
+      return 1;
+  }
+}
+
+long Ordovis::onCmdCopyCodeText(FXObject*, FXSelector, void*) {
+  EntryInfo* info;
+  switch (currentEntry(&info)) {
+    case 1:
+      copycodetext(info);
+      return 1;
+    case 0:
+      return tabbook->getCurrent() == 0 ? 1 : 0;
+    default:
+      return 1;
+  }
+}
+
+int Ordovis::copycode(EntryInfo* info) {
+  if (info == NULL) return 0;
+  takeClipboard(std::string(info->code.text(), info->code.length()));
+  return 1;
+}
+
+int Ordovis::copytext(EntryInfo* info) {
+  std::string code, title;
+  if (readCode(info, &code, &title)) takeClipboard(title);
+  return 1;
+}
+
+int Ordovis::copycodetext(EntryInfo* info) {
+  std::string code, title;
+  if (readCode(info, &code, &title)) takeClipboard(code + " - " + title);
+  return 1;
+}
+
+bool Ordovis::readCode(EntryInfo* info, std::string* code, std::string* title) {
+  if (info == NULL || info->kind > 1) return false;
+  std::string wanted(info->code.text(), info->code.length());
+  ICD10Code record(&codedb);
+  char* const key = &wanted[0];
+  record.code = key;
+  bool found = record.Find() != 0 && record.ReadObject() == 1;
+  if (found) {
+    *code = record.code != NULL ? record.code : "";
+    *title = record.title != NULL ? record.title : "";
+  }
+  if (record.code == key) record.code = NULL;  // ours, not the record's to release
+  record.clear();
+  return found;
+}
+
+void Ordovis::takeClipboard(const std::string& text) {
+  FXDragType types[] = {stringType, textType, utf8Type};
+  if (!acquireClipboard(types, ARRAYNUMBER(types))) return;
+  FXFREE(&clipbuffer);
+  cliplength = static_cast<int>(text.size());
+  FXCALLOC(&clipbuffer, char, cliplength + 1);
+  std::memcpy(clipbuffer, text.data(), text.size());
+}
+
+long Ordovis::onMouseTreeRightPress(FXObject*, FXSelector, void* ptr) {
+  const FXEvent* event = static_cast<const FXEvent*>(ptr);
+  if (event->click_count != 1 || event->moved) return 1;
+  FXTreeItem* item = tree->getCurrentItem();
+  if (item == NULL) return 1;
+  const EntryInfo* info = static_cast<const EntryInfo*>(item->getData());
+  if (info != NULL && info->kind <= 1) {
+    popupcopytext->enable();
+    popupcopycodetext->enable();
+  } else {
+    popupcopytext->disable();
+    popupcopycodetext->disable();
+  }
+  popupmenu->popup(NULL, event->root_x, event->root_y, 0, 0);
+  getApp()->runModalWhileShown(popupmenu);
+  return 1;
+}
+
+long Ordovis::onMouseListRightPress(FXObject*, FXSelector, void* ptr) {
+  const FXEvent* event = static_cast<const FXEvent*>(ptr);
+  if (event->click_count != 1 || event->moved) return 1;
+  popupmenu->popup(NULL, event->root_x, event->root_y, 0, 0);
+  getApp()->runModalWhileShown(popupmenu);
+  return 1;
+}
+
+long Ordovis::onClipboardLost(FXObject* sender, FXSelector sel, void* ptr) {
+  FXMainWindow::onClipboardLost(sender, sel, ptr);
+  FXFREE(&clipbuffer);
+  cliplength = 0;
+  return 1;
+}
+
+long Ordovis::onClipboardGained(FXObject* sender, FXSelector sel, void* ptr) {
+  FXMainWindow::onClipboardGained(sender, sel, ptr);
+  return 1;
+}
+
+long Ordovis::onClipboardRequest(FXObject* sender, FXSelector sel, void* ptr) {
+  if (FXMainWindow::onClipboardRequest(sender, sel, ptr)) return 1;
+  const FXEvent* event = static_cast<const FXEvent*>(ptr);
+  if (clipbuffer == NULL) return 0;
+  FXuchar* data = NULL;
+  FXuint size = 0;
+  if (event->target == stringType || event->target == textType) {
+    // The ISO-8859-1 text with its terminating zero, as clients of this program have always had it.
+    size = static_cast<FXuint>(cliplength + 1);
+    FXMALLOC(&data, FXuchar, size);
+    std::memcpy(data, clipbuffer, size);
+  } else if (event->target == utf8Type) {
+    const std::string utf8 = Latin1ToUtf8(clipbuffer, static_cast<std::size_t>(cliplength));
+    size = static_cast<FXuint>(utf8.size());
+    FXMALLOC(&data, FXuchar, size + 1);
+    std::memcpy(data, utf8.data(), utf8.size());
+  } else {
+    return 0;
+  }
+  setDNDData(FROM_CLIPBOARD, event->target, data, size);
+  return 1;
+}

@@ -1,0 +1,147 @@
+// Ordovis: the browser's main window.
+//
+// Owns the three databases of the classification (groups, chapters, codes), the widget tree (a
+// floatable menu bar, a tab book with the classification tree and the search), the menus and the
+// context menu, the icons and the text offered on the clipboard. create() opens the databases, fills
+// the tree in one walk and shows the window; the databases are only read, never written.
+//
+// EntryInfo is what each tree and list item carries: what the item shows and its code. Every
+// EntryInfo is owned by the global array gb and deleted at program exit.
+#ifndef ORDOVIS_APP_ORDOVIS_H_
+#define ORDOVIS_APP_ORDOVIS_H_
+
+#include "app/fox.h"
+
+#include <string>
+
+#include "app/core/classificationwalk.h"
+#include "app/core/codesearch.h"
+#include "store/pod.h"
+
+class EntryInfo : public FX::FXObject {
+ public:
+  EntryInfo() : kind(0) {}
+  virtual ~EntryInfo() {}
+
+  FX::FXuint kind;    // 0 node code, 1 leaf code or search hit, 2 group, 3 chapter
+  FX::FXString code;  // the record's code, ISO-8859-1 as stored
+};
+
+// Owns every EntryInfo the program makes; emptied by a static destructor at exit.
+extern FX::FXArray<FX::FXObject*> gb;
+
+class Ordovis : public FX::FXMainWindow,
+                private ClassificationTreeBuilder,
+                private SearchHitSink {
+  FXDECLARE(Ordovis)
+
+ public:
+  enum {
+    ID_EXIT = FX::FXMainWindow::ID_LAST,
+    ID_TABBOOK,
+    ID_SEARCH,
+    ID_TREE,
+    ID_LIST,
+    ID_HELP_ABOUT,
+    ID_COPY_CODE,
+    ID_COPY_TEXT,
+    ID_COPY_CODETEXT,
+    ID_SEARCH_FIELD,
+    ID_HELP_TIP,
+    ID_LAST
+  };
+
+  explicit Ordovis(FX::FXApp* app);
+  virtual ~Ordovis();
+
+  virtual void create();
+  virtual void detach();
+
+  long onCmdExit(FX::FXObject*, FX::FXSelector, void*);
+  long onCmdHelpAbout(FX::FXObject*, FX::FXSelector, void*);
+  long onCmdHelpTip(FX::FXObject*, FX::FXSelector, void*);
+  long onCmdStartSearch(FX::FXObject*, FX::FXSelector, void*);
+  long onCmdCopyCode(FX::FXObject*, FX::FXSelector, void*);
+  long onCmdCopyText(FX::FXObject*, FX::FXSelector, void*);
+  long onCmdCopyCodeText(FX::FXObject*, FX::FXSelector, void*);
+  long onMouseTreeRightPress(FX::FXObject*, FX::FXSelector, void*);
+  long onMouseListRightPress(FX::FXObject*, FX::FXSelector, void*);
+  long onClipboardLost(FX::FXObject*, FX::FXSelector, void*);
+  long onClipboardGained(FX::FXObject*, FX::FXSelector, void*);
+  long onClipboardRequest(FX::FXObject*, FX::FXSelector, void*);
+
+  // The directory of the running executable with a trailing "/", or "" when it is unknown.
+  FX::FXString getAppPath();
+  // Opens the three databases, each read-write or, when that is not allowed, read-only.
+  void init();
+  // Closes the three databases; the result of the last close.
+  int clear();
+  // Fills the tree; 1 when the walk over the codes ran to its end.
+  int loadTree();
+  // Lists the codes whose code or title contains the search text; 1 when there was a hit.
+  int searchIndex();
+
+ protected:
+  Ordovis();
+
+ private:
+  Ordovis(const Ordovis&);
+  Ordovis& operator=(const Ordovis&);
+
+  void createMenu();
+  FX::FXMenuCommand* addMenuCommand(FX::FXMenuPane* pane, const char* label, FX::FXSelector id);
+
+  // The tree items; code and title are ISO-8859-1, either may be null.
+  FX::FXTreeItem* addKapitelItem(FX::FXTreeItem* parent, const char* code, const char* title);
+  FX::FXTreeItem* addGroupItem(FX::FXTreeItem* parent, const char* code, const char* title);
+  FX::FXTreeItem* addNodeCodeItem(FX::FXTreeItem* parent, const char* code, const char* title);
+  FX::FXTreeItem* addLeaveCodeItem(FX::FXTreeItem* parent, const char* code, const char* title);
+  FX::FXTreeItem* addItem(FX::FXTreeItem* parent, unsigned kind, const char* code, const char* title,
+                          FX::FXIcon* open, FX::FXIcon* closed);
+  // ClassificationTreeBuilder: the walk of loadTree hands over each item here.
+  virtual void* AddItem(void* parent, unsigned kind, const char* code, const char* title);
+  // SearchHitSink: searchIndex lists each hit here.
+  virtual void AddHit(const char* code, const char* title);
+
+  int copycode(EntryInfo* info);
+  int copytext(EntryInfo* info);
+  int copycodetext(EntryInfo* info);
+  // Looks up the code record of info; false for a chapter, a group or a code no longer found.
+  bool readCode(EntryInfo* info, std::string* code, std::string* title);
+  // Takes the clipboard and keeps text (ISO-8859-1) to hand out; nothing changes if that fails.
+  void takeClipboard(const std::string& text);
+  // Finds the current tab's current item and its EntryInfo (null for the "Keine Ergebnis" row):
+  // 1 with an item, 0 when the tab has no current item, -1 when no tab for items is in front.
+  int currentEntry(EntryInfo** info);
+
+  FX::FXToolTip* tooltip;
+  FX::FXMenuBar* menubar;
+  FX::FXMenuPane* filemenu;
+  FX::FXMenuPane* editmenu;
+  FX::FXMenuPane* helpmenu;
+  FX::FXTabBook* tabbook;
+  FX::FXTabItem* browsertab;
+  FX::FXTabItem* searchtab;
+  FX::FXHorizontalFrame* searchbar;
+  FX::FXHorizontalFrame* listframe;
+  FX::FXHorizontalFrame* treeframe;
+  FX::FXTextField* searchfield;
+  FX::FXIconList* list;
+  FX::FXTreeList* tree;
+  FX::FXToolBarShell* dragshell;
+  char* clipbuffer;
+  int cliplength;
+  FX::FXMenuCommand* popupcopycode;
+  FX::FXMenuCommand* popupcopytext;
+  FX::FXMenuCommand* popupcopycodetext;
+  POD groupdb;
+  POD kapiteldb;
+  POD codedb;
+  FX::FXGIFIcon* searchicon;
+  FX::FXGIFIcon* openfoldericon;
+  FX::FXGIFIcon* closedfoldericon;
+  FX::FXGIFIcon* docicon;
+  FX::FXMenuPane* popupmenu;
+};
+
+#endif  // ORDOVIS_APP_ORDOVIS_H_

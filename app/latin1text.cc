@@ -1,0 +1,61 @@
+#include "app/latin1text.h"
+
+std::string Latin1ToUtf8(const char* latin1, std::size_t length) {
+  std::string utf8;
+  utf8.reserve(length);
+  for (std::size_t i = 0; i < length; ++i) {
+    const unsigned char c = static_cast<unsigned char>(latin1[i]);
+    if (c < 0x80) {
+      utf8 += static_cast<char>(c);
+    } else {
+      utf8 += static_cast<char>(0xC0 | (c >> 6));
+      utf8 += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return utf8;
+}
+
+std::string Latin1ToUtf8(const std::string& latin1) { return Latin1ToUtf8(latin1.data(), latin1.size()); }
+
+namespace {
+
+// Length of the UTF-8 sequence that starts with lead, 0 for a byte that cannot start one.
+std::size_t SequenceLength(unsigned char lead) {
+  if (lead < 0x80) return 1;
+  if (lead >= 0xC2 && lead <= 0xDF) return 2;
+  if (lead >= 0xE0 && lead <= 0xEF) return 3;
+  if (lead >= 0xF0 && lead <= 0xF4) return 4;
+  return 0;
+}
+
+}  // namespace
+
+std::string Utf8ToLatin1(const char* utf8, std::size_t length) {
+  std::string latin1;
+  latin1.reserve(length);
+  std::size_t i = 0;
+  while (i < length) {
+    const unsigned char lead = static_cast<unsigned char>(utf8[i]);
+    std::size_t n = SequenceLength(lead);
+    bool whole = n != 0 && n <= length - i;
+    for (std::size_t k = 1; whole && k < n; ++k) {
+      whole = (static_cast<unsigned char>(utf8[i + k]) & 0xC0) == 0x80;
+    }
+    if (!whole) {
+      latin1 += '?';
+      ++i;
+      continue;
+    }
+    if (n == 1) {
+      latin1 += static_cast<char>(lead);
+    } else if (n == 2 && lead <= 0xC3) {
+      latin1 += static_cast<char>(((lead & 0x1F) << 6) | (static_cast<unsigned char>(utf8[i + 1]) & 0x3F));
+    } else {
+      latin1 += '?';
+    }
+    i += n;
+  }
+  return latin1;
+}
+
+std::string Utf8ToLatin1(const std::string& utf8) { return Utf8ToLatin1(utf8.data(), utf8.size()); }
