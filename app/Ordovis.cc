@@ -31,7 +31,7 @@ const FXColor kIconTransparency = FXRGBA(192, 192, 192, 255);
 // The system's ISO-8859-1 text as FOX wants it.
 FXString Ui(const char* latin1) {
   if (latin1 == NULL) return FXString();
-  return FXString(Latin1ToUtf8(latin1, std::strlen(latin1)).c_str());
+  return FXString(Utf8FromLatin1(latin1, std::strlen(latin1)).c_str());
 }
 
 EntryInfo* NewEntryInfo(FXuint kind, const char* code) {
@@ -302,7 +302,7 @@ long Ordovis::onCmdStartSearch(FXObject*, FXSelector, void*) {
 
 int Ordovis::searchIndex() {
   const FXString text = searchfield->getText();
-  return SearchCodes(codedb, Utf8ToLatin1(text.text(), text.length()), *this);
+  return SearchCodes(codedb, Latin1FromUtf8(text.text(), text.length()), *this);
 }
 
 void Ordovis::AddHit(const char* code, const char* title) {
@@ -310,7 +310,7 @@ void Ordovis::AddHit(const char* code, const char* title) {
   std::string row = code != NULL ? code : "";
   row += '\t';
   if (title != NULL) row += title;
-  list->appendItem(FXString(Latin1ToUtf8(row).c_str()), docicon, docicon, info, FALSE);
+  list->appendItem(FXString(Utf8FromLatin1(row).c_str()), docicon, docicon, info, FALSE);
 }
 
 // ---------------------------------------------------------------- the clipboard
@@ -466,7 +466,7 @@ long Ordovis::onClipboardRequest(FXObject* sender, FXSelector sel, void* ptr) {
     FXMALLOC(&data, FXuchar, size);
     std::memcpy(data, clipbuffer, size);
   } else if (event->target == utf8Type) {
-    const std::string utf8 = Latin1ToUtf8(clipbuffer, static_cast<std::size_t>(cliplength));
+    const std::string utf8 = Utf8FromLatin1(clipbuffer, static_cast<std::size_t>(cliplength));
     size = static_cast<FXuint>(utf8.size());
     FXMALLOC(&data, FXuchar, size + 1);
     std::memcpy(data, utf8.data(), utf8.size());

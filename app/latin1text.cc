@@ -1,6 +1,6 @@
 #include "app/latin1text.h"
 
-std::string Latin1ToUtf8(const char* latin1, std::size_t length) {
+std::string Utf8FromLatin1(const char* latin1, std::size_t length) {
   std::string utf8;
   utf8.reserve(length);
   for (std::size_t i = 0; i < length; ++i) {
@@ -15,7 +15,7 @@ std::string Latin1ToUtf8(const char* latin1, std::size_t length) {
   return utf8;
 }
 
-std::string Latin1ToUtf8(const std::string& latin1) { return Latin1ToUtf8(latin1.data(), latin1.size()); }
+std::string Utf8FromLatin1(const std::string& latin1) { return Utf8FromLatin1(latin1.data(), latin1.size()); }
 
 namespace {
 
@@ -30,7 +30,7 @@ std::size_t SequenceLength(unsigned char lead) {
 
 }  // namespace
 
-std::string Utf8ToLatin1(const char* utf8, std::size_t length) {
+std::string Latin1FromUtf8(const char* utf8, std::size_t length) {
   std::string latin1;
   latin1.reserve(length);
   std::size_t i = 0;
@@ -58,4 +58,4 @@ std::string Utf8ToLatin1(const char* utf8, std::size_t length) {
   return latin1;
 }
 
-std::string Utf8ToLatin1(const std::string& utf8) { return Utf8ToLatin1(utf8.data(), utf8.size()); }
+std::string Latin1FromUtf8(const std::string& utf8) { return Latin1FromUtf8(utf8.data(), utf8.size()); }

@@ -23,15 +23,15 @@ const Case kRoundTrips[] = {
 
 TEST(Latin1TextTest, RoundTrips) {
   for (const Case& c : kRoundTrips) {
-    EXPECT_EQ(Latin1ToUtf8(std::string(c.latin1)), c.utf8) << c.utf8;
-    EXPECT_EQ(Utf8ToLatin1(std::string(c.utf8)), c.latin1) << c.utf8;
+    EXPECT_EQ(Utf8FromLatin1(std::string(c.latin1)), c.utf8) << c.utf8;
+    EXPECT_EQ(Latin1FromUtf8(std::string(c.utf8)), c.latin1) << c.utf8;
   }
 }
 
 TEST(Latin1TextTest, KeepsZeroBytesWithinTheLength) {
   const std::string latin1("a\0\xE4", 3);
-  EXPECT_EQ(Latin1ToUtf8(latin1), std::string("a\0\xC3\xA4", 4));
-  EXPECT_EQ(Utf8ToLatin1(Latin1ToUtf8(latin1)), latin1);
+  EXPECT_EQ(Utf8FromLatin1(latin1), std::string("a\0\xC3\xA4", 4));
+  EXPECT_EQ(Latin1FromUtf8(Utf8FromLatin1(latin1)), latin1);
 }
 
 // What ISO-8859-1 cannot hold, and what is not UTF-8, becomes '?', one for each character or byte.
@@ -47,14 +47,14 @@ const Case kReplaced[] = {
 
 TEST(Latin1TextTest, ReplacesWhatLatin1CannotHold) {
   for (const Case& c : kReplaced) {
-    EXPECT_EQ(Utf8ToLatin1(std::string(c.utf8)), c.latin1) << c.latin1;
+    EXPECT_EQ(Latin1FromUtf8(std::string(c.utf8)), c.latin1) << c.latin1;
   }
 }
 
 TEST(Latin1TextTest, ReadsNoFurtherThanTheLength) {
   const char text[] = "\xC3\xA4\xC3\xB6";
-  EXPECT_EQ(Utf8ToLatin1(text, 3), "\xE4?");
-  EXPECT_EQ(Latin1ToUtf8("\xE4\xF6", 1), "\xC3\xA4");
+  EXPECT_EQ(Latin1FromUtf8(text, 3), "\xE4?");
+  EXPECT_EQ(Utf8FromLatin1("\xE4\xF6", 1), "\xC3\xA4");
 }
 
 }  // namespace
