@@ -97,12 +97,22 @@ gxDatabaseError ICD10Record::ReadField(char** field) {
   return gxErrNone;
 }
 
+FAU ICD10Record::PositionAt(gxDatabase* db, FAU address) {
+  FAU position = db->FilePosition();
+  FAU gap = address - position;
+  if (position <= 0 || gap <= 0 || gap > kReadOverLimit) return address;
+  char skipped[kReadOverLimit];
+  return db->Read(skipped, static_cast<unsigned long>(gap), gxCurrAddress) == gxErrNone
+             ? gxCurrAddress
+             : address;
+}
+
 gxDatabaseError ICD10Record::Read(FAU address) {
   gxDatabase* db = DataFile();
   if (db == nullptr) return gxErrNoDatabaseOpen;
-  // Reading the header at the address positions the file for the fields.
+  // Reading the header positions the file for the fields.
   gxObjectHeader header;
-  gxDatabaseError err = ReadObjectHeader(header, address);
+  gxDatabaseError err = ReadObjectHeader(header, PositionAt(db, address));
   if (err != gxErrNone) return err;
   if (header.class_id != class_id_) return Fail(gxErrWrongObjectType);
   if ((err = ReadField(&code)) != gxErrNone) return err;

@@ -86,6 +86,34 @@ TEST_F(ICD10CodeTest, RoundTripWithFlagsAsLastBytes) {
   }
 }
 
+TEST_F(ICD10CodeTest, ReadsInAnyOrderBetweenWrites) {
+  const char* codes[] = {"A00", "A00.0", "A00.1", "A00.9", "A01"};
+  std::vector<FAU> addresses;
+  for (const char* c : codes) {
+    ICD10Code code(&db_.pod);
+    code.code = const_cast<char*>(c);
+    code.title = const_cast<char*>(c);
+    code.node_flag = c[3] == 0 ? 'N' : 'T';
+    ASSERT_EQ(gxErrNone, code.Write());
+    addresses.push_back(code.object_address);
+  }
+  // In file order, backwards, and each right after a write.
+  std::vector<int> order = {0, 1, 2, 3, 4, 4, 3, 2, 1, 0, 2, 0};
+  for (size_t i = 0; i < order.size(); i++) {
+    if (i >= 10) {
+      ICD10Code filler(&db_.pod);
+      filler.code = const_cast<char*>("Z");
+      ASSERT_EQ(gxErrNone, filler.Write());
+    }
+    ICD10Code back(&db_.pod);
+    ASSERT_EQ(1, back.ReadObject(addresses[order[i]]));
+    EXPECT_STREQ(codes[order[i]], back.code);
+    EXPECT_STREQ(codes[order[i]], back.title);
+    EXPECT_EQ(codes[order[i]][3] == 0 ? 'N' : 'T', back.node_flag);
+    back.clear();
+  }
+}
+
 TEST_F(ICD10CodeTest, FindWithoutIndexPutsBackEveryMember) {
   ICD10Code stored(&db_.pod);
   stored.code = const_cast<char*>("B01");

@@ -317,6 +317,27 @@ TEST_F(DamagedDataFileTest, HugeBlockLengthEndsTheScan) {
   chapter.clear();
 }
 
+TEST_F(DamagedDataFileTest, ObjectHeaderPastTheEndEndsTheScan) {
+  // A block header in use whose object would begin at the last byte of the
+  // file; Open takes the longer file as the end of the heap.
+  std::vector<unsigned char> bytes = ReadBytes(db_.Data());
+  const unsigned char tail[17] = {0xFE, 0xFE, 0, 0, 17, 0, 0, 0, 'N', 0, 0, 0, 0, 0, 0, 0, 0};
+  bytes.insert(bytes.end(), tail, tail + sizeof(tail));
+  WriteFile(db_.Data(), bytes);
+  db_.Open(0);
+  ICD10Kapitel chapter(&db_.pod);
+  chapter.code = const_cast<char*>("none");
+  EXPECT_EQ(0, chapter.Find());
+  chapter.code = const_cast<char*>("V");
+  EXPECT_EQ(1, chapter.Find());
+  chapter.clear();
+
+  Reopen(1);
+  ICD10Kapitel check(&db_.pod);
+  EXPECT_EQ(0, check.CompareIndex(0));
+  EXPECT_EQ(0, check.RebuildIndexFile(db_.File("re.ndx").c_str(), 0, 1, 29));
+}
+
 TEST_F(DamagedDataFileTest, ImpossibleStringLengthsFailTheRead) {
   PatchObject(addresses_[1], 8, 0xFFFFFFFFu);   // code of "II"
   PatchObject(addresses_[2], 15, 100000u);      // title of "III"
@@ -326,6 +347,7 @@ TEST_F(DamagedDataFileTest, ImpossibleStringLengthsFailTheRead) {
   for (FAU address : damaged) {
     ICD10Kapitel chapter(&db_.pod);
     EXPECT_NE(gxErrNone, chapter.Read(address));
+    chapter.clear();
     EXPECT_EQ(0, chapter.ReadObject(address));
     EXPECT_NE(address, chapter.object_address);
     chapter.clear();
