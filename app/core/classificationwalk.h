@@ -1,0 +1,50 @@
+// The browser's tree of the classification, built without a display: one
+// merge walk over the chapter, group and code indexes in key order, driven
+// by the codes, that hands every item to a ClassificationTreeBuilder in the
+// order the window adds them.
+//
+// The walk trusts the order of the data: each change of a code's chapter
+// (group) code from the code before advances the chapter (group) index by
+// one key; a level-"3" code hangs under the current group, "4" under the
+// last level-"3" code, "5" under the last level-"4" code (neither is reset
+// when the group changes); other levels get no item. Odd data gives the
+// window's odd tree, item for item.
+#ifndef ORDOVIS_APP_CORE_CLASSIFICATIONWALK_H_
+#define ORDOVIS_APP_CORE_CLASSIFICATIONWALK_H_
+
+#include <string>
+
+#include "store/pod.h"
+
+enum EntryKind : unsigned {
+  kNodeCodeEntry = 0,  // a code with subordinate codes
+  kLeafCodeEntry = 1,  // a code without; also every search hit
+  kGroupEntry = 2,
+  kChapterEntry = 3
+};
+
+// An item's text: code, " - ", title (a null string contributes nothing);
+// chapters and groups without leading or trailing white space, codes as
+// they are.
+std::string EntryText(unsigned kind, const char* code, const char* title);
+
+// Receives the items of the tree.
+class ClassificationTreeBuilder {
+ public:
+  virtual ~ClassificationTreeBuilder() = default;
+  // Appends an item as the last child of parent (nullptr: the top level),
+  // a handle an earlier call returned, and returns the new item's handle.
+  // code and title may be null; they are valid only during the call.
+  virtual void* AddItem(void* parent, unsigned kind, const char* code,
+                        const char* title) = 0;
+};
+
+// Walks the three open databases. Returns 1 when the walk over the codes
+// ran to its end, 0 when it stopped early: a missing index ("No Index for
+// Kapitel: 0", "No Index for Group: 0" or "No Index for Codes: 0" on
+// standard output) or a record that cannot be read ("Error reading the
+// object"). The items added before stay.
+int WalkClassification(POD& kapiteldb, POD& groupdb, POD& codedb,
+                       ClassificationTreeBuilder& builder);
+
+#endif  // ORDOVIS_APP_CORE_CLASSIFICATIONWALK_H_

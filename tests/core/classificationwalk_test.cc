@@ -1,0 +1,240 @@
+#include "app/core/classificationwalk.h"
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/core/classificationfiles.h"
+#include "tests/core/testdatabases.h"
+
+namespace {
+
+// Records each item as "parent-number kind text", numbered in the order
+// the walk adds them (parent 0: top level).
+class ItemRecorder : public ClassificationTreeBuilder {
+ public:
+  void* AddItem(void* parent, unsigned kind, const char* code,
+                const char* title) override {
+    size_t parent_number = reinterpret_cast<size_t>(parent);
+    items.push_back(std::to_string(parent_number) + " " + std::to_string(kind) + " " +
+                    EntryText(kind, code, title));
+    return reinterpret_cast<void*>(items.size());
+  }
+  std::vector<std::string> items;
+};
+
+class WalkTest : public ::testing::Test {
+ protected:
+  // Opens the three databases as the browser does and walks them; the
+  // console lines of the walk go to *console.
+  int Walk(std::string* console = nullptr) {
+    POD kapiteldb, groupdb, codedb;
+    Open(kapiteldb, kKapitelDatabase);
+    Open(groupdb, kGroupDatabase);
+    Open(codedb, kCodeDatabase);
+    ::testing::internal::CaptureStdout();
+    int result = WalkClassification(kapiteldb, groupdb, codedb, recorder_);
+    std::fflush(stdout);
+    std::string out = ::testing::internal::GetCapturedStdout();
+    if (console != nullptr) *console = out;
+    return result;
+  }
+
+  void Open(POD& pod, ClassificationDatabase which) {
+    OpenClassificationDatabase(pod, folder_.DataPath(which), folder_.IndexPath(which),
+                               which);
+  }
+
+  void WriteStandardChaptersAndGroups() {
+    folder_.WriteChapters({{"A00-B99", "Infektionen"}, {"U00-U99", "Sonderzwecke"}});
+    folder_.WriteGroups({{"A00-A09", "Darm"}, {"B00-B09", "Haut"}, {"U00-U49", "Vorl\xE4ufig"}});
+  }
+
+  TestDatabaseFolder folder_;
+  ItemRecorder recorder_;
+};
+
+TEST(EntryTextTest, JoinsCodeAndTitleAndTrimsOnlyChaptersAndGroups) {
+  EXPECT_EQ("IV - Xyz", EntryText(kChapterEntry, "IV", "Xyz"));
+  EXPECT_EQ("IV -", EntryText(kChapterEntry, "IV", ""));
+  EXPECT_EQ("IV -", EntryText(kGroupEntry, "IV", nullptr));
+  EXPECT_EQ("A - b", EntryText(kGroupEntry, " A", "b \t"));
+  EXPECT_EQ("X12 - ", EntryText(kLeafCodeEntry, "X12", ""));
+  EXPECT_EQ("X12 - ", EntryText(kNodeCodeEntry, "X12", nullptr));
+  EXPECT_EQ(" - ", EntryText(kNodeCodeEntry, nullptr, nullptr));
+  EXPECT_EQ("-", EntryText(kChapterEntry, nullptr, nullptr));
+}
+
+TEST_F(WalkTest, PlacesChaptersGroupsAndThreeLevelsOfCodes) {
+  WriteStandardChaptersAndGroups();
+  // Written out of order: the walk follows the index.
+  folder_.WriteCodes({
+      {"U00.-", "Neu", "3", "U00-U99", "U00-U49", 'N'},
+      {"A00.-", "Cholera", "3", "A00-B99", "A00-A09", 'N'},
+      {"A00.1-", "Cholera eins", "4", "A00-B99", "A00-A09", 'N'},
+      {"A00.10", "Cholera eins null", "5", "A00-B99", "A00-A09", 'T'},
+      {"A00.0", "Cholera null", "4", "A00-B99", "A00-A09", 'T'},
+      {"A01", "Typhus", "3", "A00-B99", "A00-A09", 'T'},
+      {"B00.-", "Herpes", "3", "A00-B99", "B00-B09", 'N'},
+      {"U00.0", "Neu null", "4", "U00-U99", "U00-U49", 'T'},
+  });
+  EXPECT_EQ(1, Walk());
+  EXPECT_EQ((std::vector<std::string>{
+                "0 3 A00-B99 - Infektionen",
+                "1 2 A00-A09 - Darm",
+                "2 0 A00.- - Cholera",
+                "3 1 A00.0 - Cholera null",
+                "3 0 A00.1- - Cholera eins",
+                "5 1 A00.10 - Cholera eins null",
+                "2 1 A01 - Typhus",
+                "1 2 B00-B09 - Haut",
+                "8 0 B00.- - Herpes",
+                "0 3 U00-U99 - Sonderzwecke",
+                "10 2 U00-U49 - Vorl\xE4ufig",
+                "11 0 U00.- - Neu",
+                "12 1 U00.0 - Neu null",
+            }),
+            recorder_.items);
+}
+
+TEST_F(WalkTest, ThreeEmptyDatabasesGiveOneHyphenWithOneChild) {
+  folder_.WriteChapters({});
+  folder_.WriteGroups({});
+  folder_.WriteCodes({});
+  EXPECT_EQ(1, Walk());
+  EXPECT_EQ((std::vector<std::string>{"0 3 -", "1 2 -"}), recorder_.items);
+}
+
+TEST_F(WalkTest, LevelFourBeforeAnyLevelThreeBecomesATopLevelItem) {
+  WriteStandardChaptersAndGroups();
+  folder_.WriteCodes({{"A00.0", "Vier", "4", "A00-B99", "A00-A09", 'T'},
+                      {"A00.05", "F\xFC" "nf", "5", "A00-B99", "A00-A09", 'T'}});
+  EXPECT_EQ(1, Walk());
+  EXPECT_EQ((std::vector<std::string>{"0 3 A00-B99 - Infektionen", "1 2 A00-A09 - Darm",
+                                      "0 1 A00.0 - Vier", "3 1 A00.05 - F\xFC" "nf"}),
+            recorder_.items);
+}
+
+TEST_F(WalkTest, CodesOfOtherLevelsGetNoItemButMoveTheWalkOn) {
+  WriteStandardChaptersAndGroups();
+  folder_.WriteCodes({{"A00", "Drei", "3", "A00-B99", "A00-A09", 'T'},
+                      {"B00", "Zwei", "2", "A00-B99", "B00-B09", 'T'},
+                      {"B01", "Ohne", nullptr, "A00-B99", "B00-B09", 'T'},
+                      {"U00", "Sonder", "3", "U00-U99", "U00-U49", 'T'}});
+  EXPECT_EQ(1, Walk());
+  EXPECT_EQ((std::vector<std::string>{"0 3 A00-B99 - Infektionen", "1 2 A00-A09 - Darm",
+                                      "2 1 A00 - Drei", "1 2 B00-B09 - Haut",
+                                      "0 3 U00-U99 - Sonderzwecke",
+                                      "5 2 U00-U49 - Vorl\xE4ufig", "6 1 U00 - Sonder"}),
+            recorder_.items);
+}
+
+TEST_F(WalkTest, LevelThreeAndFourAreNotForgottenAtAGroupChange) {
+  WriteStandardChaptersAndGroups();
+  folder_.WriteCodes({{"A00", "Drei", "3", "A00-B99", "A00-A09", 'N'},
+                      {"A00.1", "Vier", "4", "A00-B99", "A00-A09", 'N'},
+                      {"B00.11", "F\xFC" "nf", "5", "A00-B99", "B00-B09", 'T'}});
+  EXPECT_EQ(1, Walk());
+  // The level-5 code of the next group hangs under the old level-4 code.
+  EXPECT_EQ((std::vector<std::string>{"0 3 A00-B99 - Infektionen", "1 2 A00-A09 - Darm",
+                                      "2 0 A00 - Drei", "3 0 A00.1 - Vier",
+                                      "1 2 B00-B09 - Haut", "4 1 B00.11 - F\xFC" "nf"}),
+            recorder_.items);
+}
+
+TEST_F(WalkTest, ChangesBeyondTheLastChapterAndGroupKeepTheLastOnes) {
+  folder_.WriteChapters({{"A00-B99", "Infektionen"}});
+  folder_.WriteGroups({{"A00-A09", "Darm"}});
+  folder_.WriteCodes({{"A00", "Eins", "3", "A00-B99", "A00-A09", 'T'},
+                      {"B00", "Zwei", "3", "X", "Y", 'T'},
+                      {"C00", "Drei", "3", "Z", "W", 'T'}});
+  EXPECT_EQ(1, Walk());
+  EXPECT_EQ((std::vector<std::string>{"0 3 A00-B99 - Infektionen", "1 2 A00-A09 - Darm",
+                                      "2 1 A00 - Eins", "2 1 B00 - Zwei", "2 1 C00 - Drei"}),
+            recorder_.items);
+}
+
+TEST_F(WalkTest, AChapterThatCannotBeReadIsSkippedAndTheWalkMovesOn) {
+  std::vector<FAU> chapters = folder_.WriteChapters(
+      {{"A00-A99", "Erstes"}, {"B00-B99", "Zweites"}, {"C00-C99", "Drittes"}});
+  folder_.WriteGroups({{"A00-A09", "a"}, {"B00-B09", "b"}, {"C00-C09", "c"}});
+  folder_.WriteCodes({{"A00", "Eins", "3", "A00-A99", "A00-A09", 'T'},
+                      {"B00", "Zwei", "3", "B00-B99", "B00-B09", 'T'},
+                      {"B01", "Zwei b", "3", "B00-B99", "B00-B09", 'T'},
+                      {"C00", "Drei", "3", "C00-C99", "C00-C09", 'T'}});
+  folder_.DamageObject(kKapitelDatabase, chapters[1]);
+  std::string console;
+  EXPECT_EQ(1, Walk(&console));
+  EXPECT_EQ("", console);
+  // B00's chapter fails silently; at B01 the walk takes the next chapter.
+  EXPECT_EQ((std::vector<std::string>{"0 3 A00-A99 - Erstes", "1 2 A00-A09 - a",
+                                      "2 1 A00 - Eins", "1 2 B00-B09 - b", "4 1 B00 - Zwei",
+                                      "0 3 C00-C99 - Drittes", "4 1 B01 - Zwei b",
+                                      "6 2 C00-C09 - c", "8 1 C00 - Drei"}),
+            recorder_.items);
+}
+
+TEST_F(WalkTest, ACodeThatCannotBeReadStopsTheWalk) {
+  WriteStandardChaptersAndGroups();
+  std::vector<FAU> codes =
+      folder_.WriteCodes({{"A00", "Eins", "3", "A00-B99", "A00-A09", 'T'},
+                          {"A01", "Zwei", "3", "A00-B99", "A00-A09", 'T'},
+                          {"A02", "Drei", "3", "A00-B99", "A00-A09", 'T'}});
+  folder_.DamageObject(kCodeDatabase, codes[1]);
+  std::string console;
+  EXPECT_EQ(0, Walk(&console));
+  EXPECT_EQ("Error reading the object\n", console);
+  EXPECT_EQ((std::vector<std::string>{"0 3 A00-B99 - Infektionen", "1 2 A00-A09 - Darm",
+                                      "2 1 A00 - Eins"}),
+            recorder_.items);
+}
+
+TEST_F(WalkTest, AFirstRecordThatCannotBeReadStopsAtOnce) {
+  std::vector<FAU> chapters = folder_.WriteChapters({{"A00-B99", "Infektionen"}});
+  folder_.WriteGroups({{"A00-A09", "Darm"}});
+  folder_.WriteCodes({{"A00", "Eins", "3", "A00-B99", "A00-A09", 'T'}});
+  folder_.DamageObject(kKapitelDatabase, chapters[0]);
+  std::string console;
+  EXPECT_EQ(0, Walk(&console));
+  EXPECT_EQ("Error reading the object\n", console);
+  EXPECT_TRUE(recorder_.items.empty());
+}
+
+TEST_F(WalkTest, MissingChapterFileMeansNoIndexAndAnEmptyTree) {
+  folder_.WriteGroups({{"A00-A09", "Darm"}});
+  folder_.WriteCodes({{"A00", "Eins", "3", "A00-B99", "A00-A09", 'T'}});
+  POD kapiteldb;
+  EXPECT_EQ(gxErrFileOpen,
+            OpenClassificationDatabase(kapiteldb, folder_.DataPath(kKapitelDatabase),
+                                       folder_.IndexPath(kKapitelDatabase),
+                                       kKapitelDatabase));
+  EXPECT_FALSE(std::filesystem::exists(folder_.DataPath(kKapitelDatabase)));
+  std::string console;
+  EXPECT_EQ(0, Walk(&console));
+  EXPECT_EQ("No Index for Kapitel: 0\n", console);
+  EXPECT_TRUE(recorder_.items.empty());
+}
+
+TEST_F(WalkTest, MissingGroupAndCodeIndexesAreNamed) {
+  folder_.WriteChapters({{"A00-B99", "Infektionen"}});
+  std::string console;
+  EXPECT_EQ(0, Walk(&console));
+  EXPECT_EQ("No Index for Group: 0\n", console);
+  folder_.WriteGroups({{"A00-A09", "Darm"}});
+  EXPECT_EQ(0, Walk(&console));
+  EXPECT_EQ("No Index for Codes: 0\n", console);
+  EXPECT_TRUE(recorder_.items.empty());
+}
+
+TEST_F(WalkTest, MissingIndexFileIsCreatedEmptyAndShowsNoCodes) {
+  WriteStandardChaptersAndGroups();
+  folder_.WriteCodes({{"A00", "Eins", "3", "A00-B99", "A00-A09", 'T'}});
+  std::filesystem::remove(folder_.IndexPath(kCodeDatabase));
+  EXPECT_EQ(1, Walk());
+  EXPECT_TRUE(std::filesystem::exists(folder_.IndexPath(kCodeDatabase)));
+  EXPECT_EQ((std::vector<std::string>{"0 3 A00-B99 - Infektionen", "1 2 A00-A09 - Darm"}),
+            recorder_.items);
+}
+
+}  // namespace

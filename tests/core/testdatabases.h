@@ -1,0 +1,115 @@
+// Small classification databases written record by record for the core's
+// tests, in any order and with any content (odd data included).
+#ifndef ORDOVIS_TESTS_CORE_TESTDATABASES_H_
+#define ORDOVIS_TESTS_CORE_TESTDATABASES_H_
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/core/classificationfiles.h"
+#include "records/icd10code.h"
+#include "records/icd10group.h"
+#include "records/icd10kapitel.h"
+
+struct TestCode {
+  const char* code;
+  const char* title;
+  const char* level;
+  const char* chapter_code;
+  const char* group_code;
+  char node_flag;
+};
+
+struct TestNamed {
+  const char* code;
+  const char* title;
+};
+
+// A temporary folder that the test fills with databases.
+class TestDatabaseFolder {
+ public:
+  TestDatabaseFolder() {
+    char tmpl[] = "/tmp/ordovis-core-XXXXXX";
+    if (mkdtemp(tmpl) != nullptr) dir_ = std::string(tmpl) + "/";
+  }
+  ~TestDatabaseFolder() { std::filesystem::remove_all(dir_); }
+
+  const std::string& dir() const { return dir_; }
+  std::string DataPath(ClassificationDatabase w) const { return dir_ + DataFileName(w); }
+  std::string IndexPath(ClassificationDatabase w) const { return dir_ + IndexFileName(w); }
+
+  // Writes the records; returns the object address of each, in order.
+  std::vector<FAU> WriteChapters(const std::vector<TestNamed>& chapters) {
+    POD pod;
+    ICD10KapitelKey key;
+    Create(pod, kKapitelDatabase, key);
+    ICD10Kapitel record(&pod);
+    return WriteNamed(record, chapters);
+  }
+  std::vector<FAU> WriteGroups(const std::vector<TestNamed>& groups) {
+    POD pod;
+    ICD10GroupKey key;
+    Create(pod, kGroupDatabase, key);
+    ICD10Group record(&pod);
+    return WriteNamed(record, groups);
+  }
+  std::vector<FAU> WriteCodes(const std::vector<TestCode>& codes) {
+    POD pod;
+    ICD10CodeKey key;
+    Create(pod, kCodeDatabase, key);
+    ICD10Code record(&pod);
+    std::vector<FAU> addresses;
+    for (const TestCode& c : codes) {
+      record.code = const_cast<char*>(c.code);
+      record.title = const_cast<char*>(c.title);
+      record.level = const_cast<char*>(c.level);
+      record.chapter_code = const_cast<char*>(c.chapter_code);
+      record.group_code = const_cast<char*>(c.group_code);
+      record.node_flag = c.node_flag;
+      record.extra_flag = 'X';
+      EXPECT_EQ(gxErrNone, record.Write()) << c.code;
+      addresses.push_back(record.object_address);
+      record.code = record.title = record.level = nullptr;
+      record.chapter_code = record.group_code = nullptr;
+    }
+    pod.Close();
+    return addresses;
+  }
+
+  // Makes the object at address unreadable as a record: another class id.
+  void DamageObject(ClassificationDatabase which, FAU address) {
+    FILE* f = std::fopen(DataPath(which).c_str(), "r+b");
+    ASSERT_NE(nullptr, f);
+    std::fseek(f, address, SEEK_SET);
+    std::fputc(0x01, f);  // class id 1025
+    std::fclose(f);
+  }
+
+ private:
+  void Create(POD& pod, ClassificationDatabase which, DatabaseKeyB& key) {
+    ASSERT_EQ(gxErrNone, pod.Open(DataPath(which).c_str(), IndexPath(which).c_str(), key,
+                                  29, gxOpenReadWrite, 1, 0, 1, 'E', 'E'));
+  }
+
+  std::vector<FAU> WriteNamed(ICD10Record& record, const std::vector<TestNamed>& items) {
+    std::vector<FAU> addresses;
+    for (const TestNamed& n : items) {
+      record.code = const_cast<char*>(n.code);
+      record.title = const_cast<char*>(n.title);
+      EXPECT_EQ(gxErrNone, record.Write()) << (n.code ? n.code : "(null)");
+      addresses.push_back(record.object_address);
+      record.code = record.title = nullptr;
+    }
+    record.pod->Close();
+    return addresses;
+  }
+
+  std::string dir_;
+};
+
+#endif  // ORDOVIS_TESTS_CORE_TESTDATABASES_H_

@@ -1,0 +1,110 @@
+// Runs ordovis-import and ordovis-query as a user would.
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Result {
+  int status;
+  std::string out;  // standard output and standard error
+};
+
+Result RunCommand(const std::string& command) {
+  Result r{-1, ""};
+  FILE* p = popen((command + " 2>&1").c_str(), "r");
+  if (p == nullptr) return r;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof(buf), p)) > 0) r.out.append(buf, n);
+  int status = pclose(p);
+  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return r;
+}
+
+class CommandLineTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/ordovis-cli-test-XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(tmpl));
+    dir_ = tmpl;
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  Result Import(const std::string& args) {
+    return RunCommand(std::string(ORDOVIS_IMPORT) + " --quiet -o " + dir_ + " " + args);
+  }
+  Result Query(const std::string& args) {
+    return RunCommand("LC_ALL=C.UTF-8 " + std::string(ORDOVIS_QUERY) + " --data " + dir_ + " " +
+               args);
+  }
+
+  std::string dir_;
+};
+
+TEST_F(CommandLineTest, TreeAndSearchOfTheSampleInUtf8) {
+  ASSERT_EQ(0, Import(std::string(ORDOVIS_SOURCE_DIR) + "/data/sample").status);
+  Result tree = Query("--tree");
+  ASSERT_EQ(0, tree.status) << tree.out;
+  EXPECT_EQ(0u, tree.out.find("A00-B98 - Bestimmte Infektionskrankheiten und Parasitosen "
+                              "(Auswahl)\n  A00-A09 - Infektionen des Darmes\n"
+                              "    A00.- - Cholera\n      A00.0 - Cholera durch den "
+                              "klassischen Erreger\n"))
+      << tree.out;
+  EXPECT_NE(std::string::npos,
+            tree.out.find("\nU00-U85 - Schl\xC3\xBCsselnummern f\xC3\xBCr besondere "
+                          "Zwecke (Auswahl)\n  U00-U49 - "));
+  EXPECT_NE(std::string::npos, tree.out.find("\n        E10.11 - Diabetes mellitus, Typ 1: "
+                                             "Mit Ketoazidose: Als entgleist bezeichnet\n"));
+
+  Result search = Query("--search \xC3\x9C" "BEL");
+  EXPECT_EQ(0, search.status);
+  EXPECT_EQ("S09\tSonstige n\xC3\xA4her bezeichnete Folgen",
+            search.out.substr(0, search.out.find(" einer")))
+      << search.out;
+  EXPECT_NE(std::string::npos,
+            search.out.find("U07.1\t\xC3\x9C" "belkeit und Erbrechen ungekl\xC3\xA4rter "
+                            "Herkunft\n"));
+  Result none = Query("--search keine-solche-krankheit");
+  EXPECT_EQ(1, none.status);
+  EXPECT_EQ("", none.out);
+}
+
+TEST_F(CommandLineTest, MissingDataIsAClearFailure) {
+  Result tree = Query("--tree");
+  EXPECT_EQ(2, tree.status);
+  EXPECT_EQ("ordovis-query: cannot open " + dir_ +
+                "/data2.dat: Database exception: Error opening file\n",
+            tree.out);
+  Result search = Query("--search x");
+  EXPECT_EQ(2, search.status);
+  EXPECT_NE(std::string::npos, search.out.find("/data3.dat: "));
+  EXPECT_TRUE(fs::is_empty(dir_));  // nothing was created
+}
+
+TEST_F(CommandLineTest, ImportErrorsNameFileLineAndField) {
+  fs::create_directory(dir_ + "/src");
+  std::ofstream(dir_ + "/src/kapitel.txt") << "01;Eins\n";
+  std::ofstream(dir_ + "/src/gruppen.txt") << "A00;A09;01;Gruppe\n";
+  std::ofstream(dir_ + "/src/kodes.txt") << "3;T;X;01;A00;A00.12345;x;x;Zu lang\n";
+  Result r = Import(dir_ + "/src");
+  EXPECT_EQ(1, r.status);
+  EXPECT_NE(std::string::npos,
+            r.out.find("ordovis-import: " + dir_ +
+                       "/src/kodes.txt:1: field 6 (code): \"A00.12345\" is longer than 7 "
+                       "characters\n"))
+      << r.out;
+  EXPECT_FALSE(fs::exists(dir_ + "/data3.dat"));
+  EXPECT_EQ(2, RunCommand(std::string(ORDOVIS_IMPORT)).status);
+}
+
+}  // namespace

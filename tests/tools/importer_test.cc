@@ -1,0 +1,258 @@
+#include "tools/importer.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/core/classificationfiles.h"
+#include "app/core/codesearch.h"
+#include "tests/core/shareddata.h"
+#include "tools/classificationcheck.h"
+#include "tools/classificationparser.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string SampleDir() { return std::string(ORDOVIS_SOURCE_DIR) + "/data/sample"; }
+
+std::string ReadAll(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class HitRecorder : public SearchHitSink {
+ public:
+  void AddHit(const char* code, const char* title) override {
+    codes.push_back(code);
+    titles.push_back(title);
+  }
+  std::vector<std::string> codes, titles;
+};
+
+class ImporterTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/ordovis-import-test-XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(tmpl));
+    dir_ = tmpl;
+    target_ = dir_ + "/target";
+    fs::create_directory(target_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  bool Import(const std::string& source, std::string* error,
+              ImportCounts* counts = nullptr) {
+    ImportRequest request;
+    request.source = source;
+    request.target = target_;
+    ImportCounts ignored;
+    return RunImport(request, counts ? counts : &ignored, error);
+  }
+
+  std::map<std::string, std::string> TargetFiles() {
+    std::map<std::string, std::string> files;
+    for (const auto& e : fs::directory_iterator(target_)) {
+      files[e.path().filename().string()] =
+          e.is_regular_file() ? ReadAll(e.path()) : std::string("(folder)");
+    }
+    return files;
+  }
+
+  std::vector<std::string> Search(const std::string& text, HitRecorder* recorder) {
+    POD codedb;
+    std::string d = target_ + "/";
+    EXPECT_EQ(gxErrNone, OpenClassificationDatabase(codedb, d + DataFileName(kCodeDatabase),
+                                                    d + IndexFileName(kCodeDatabase),
+                                                    kCodeDatabase));
+    SearchCodes(codedb, text, *recorder);
+    return recorder->codes;
+  }
+
+  void PutFile(const std::string& name, const std::string& bytes) {
+    std::ofstream(fs::path(dir_) / name, std::ios::binary) << bytes;
+  }
+
+  std::string dir_, target_;
+};
+
+Classification Parse(const std::string& path) {
+  ClassificationSource source;
+  Classification c;
+  std::string error;
+  EXPECT_TRUE(LoadClassificationSource(path, &source, &error)) << error;
+  EXPECT_TRUE(ParseClassification(source, "", &c, &error)) << error;
+  return c;
+}
+
+TEST_F(ImporterTest, SampleBecomesTheSixFilesAndWalksAsItsFiles) {
+  std::string error;
+  ImportCounts counts;
+  ASSERT_TRUE(Import(SampleDir(), &error, &counts)) << error;
+  EXPECT_EQ(6u, counts.chapters);
+  std::map<std::string, std::string> files = TargetFiles();
+  EXPECT_EQ(6u, files.size());  // nothing else: the temporary folder is gone
+  for (const char* name : {"data1.dat", "data1.ndx", "data2.dat", "data2.ndx",
+                           "data3.dat", "data3.ndx"}) {
+    EXPECT_EQ(1u, files.count(name)) << name;
+  }
+  std::vector<std::string> walked;
+  ASSERT_TRUE(WalkedTree(target_ + "/", &walked, &error)) << error;
+  EXPECT_EQ(ExpectedTree(Parse(SampleDir())), walked);
+  EXPECT_NE(walked.end(),
+            std::find(walked.begin(), walked.end(),
+                      "U00-U85 - Schl\xFCsselnummern f\xFCr besondere Zwecke (Auswahl)"));
+}
+
+TEST_F(ImporterTest, ChapterObjectsCarryTheirRangeAsCode) {
+  std::string error;
+  ASSERT_TRUE(Import(SampleDir(), &error)) << error;
+  std::string data2 = TargetFiles()["data2.dat"];
+  // class id 1024, own object address, code "U00-U85" (length 7), title.
+  std::string code = std::string("\x07\0\0\0", 4) + "U00-U85";
+  size_t at = data2.find(code);
+  ASSERT_NE(std::string::npos, at);
+  ASSERT_GE(at, 8u);
+  size_t object = at - 8;
+  EXPECT_EQ(std::string("\x00\x04\x00\x00", 4), data2.substr(object, 4));
+  unsigned char a[4];
+  for (int i = 0; i < 4; ++i) a[i] = static_cast<unsigned char>(data2[object + 4 + i]);
+  EXPECT_EQ(object, static_cast<size_t>(a[0] | a[1] << 8 | a[2] << 16 | a[3] << 24));
+  std::string title = "Schl\xFCsselnummern f\xFCr besondere Zwecke (Auswahl)";
+  unsigned char t[4] = {static_cast<unsigned char>(title.size()), 0, 0, 0};
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(t), 4) + title,
+            data2.substr(at + code.size(), 4 + title.size()));
+}
+
+TEST_F(ImporterTest, FailedImportLeavesTheTargetAsItWas) {
+  std::string error;
+  ASSERT_TRUE(Import(SampleDir(), &error)) << error;
+  std::map<std::string, std::string> before = TargetFiles();
+  fs::create_directory(dir_ + "/bad");
+  PutFile("bad/kapitel.txt", "01;Eins\n");
+  PutFile("bad/gruppen.txt", "A00;A09;01;Gruppe\n");
+  PutFile("bad/kodes.txt", "3;T;X;01;A00;A00;A00;A00;Eins\n9;T;X;01;A00;A01;A01;A01;Zwei\n");
+  ASSERT_FALSE(Import(dir_ + "/bad", &error));
+  EXPECT_EQ(dir_ + "/bad/kodes.txt:2: field 1 (level): unknown level \"9\" (3, 4 or 5 expected)",
+            error);
+  EXPECT_EQ(before, TargetFiles());
+}
+
+TEST_F(ImporterTest, FailedFirstImportLeavesTheTargetEmpty) {
+  std::string error;
+  ASSERT_FALSE(Import(dir_ + "/missing", &error));
+  EXPECT_TRUE(TargetFiles().empty());
+  ImportRequest request;
+  request.source = SampleDir();
+  request.target = dir_ + "/no-such-folder";
+  ImportCounts counts;
+  ASSERT_FALSE(RunImport(request, &counts, &error));
+  EXPECT_EQ(dir_ + "/no-such-folder: no such folder", error);
+}
+
+TEST_F(ImporterTest, ReplacesAnEarlierImport) {
+  std::string error;
+  fs::create_directory(dir_ + "/small");
+  PutFile("small/KAPITEL.TXT", "1;Nur eins\r\n");
+  PutFile("small/GRUPPEN.TXT", "A00;1;Gruppe\r\n");
+  PutFile("small/CODES.TXT", "3;T;X;1;A00;A00;A00;A00;Einziger Kode\r\n");
+  ASSERT_TRUE(Import(dir_ + "/small", &error)) << error;
+  ASSERT_TRUE(Import(SampleDir(), &error)) << error;
+  HitRecorder recorder;
+  EXPECT_TRUE(Search("einziger", &recorder).empty());
+  ASSERT_TRUE(Import(dir_ + "/small", &error)) << error;
+  HitRecorder again;
+  EXPECT_EQ((std::vector<std::string>{"A00"}), Search("einziger", &again));
+}
+
+TEST_F(ImporterTest, NamedFilesInCodePage850) {
+  // "Übel" and "Müller" in CP850.
+  PutFile("k.txt", "01;Kapitel f\x81r \x9A" "bel\r\n");
+  PutFile("g.txt", "A00;A09;01;M\x81ller\r\n");
+  PutFile("c.txt", "3;T;X;01;A00;A00;A00;A00;\x9A" "belkeit\r\n");
+  ImportRequest request;
+  request.chapter_file = dir_ + "/k.txt";
+  request.group_file = dir_ + "/g.txt";
+  request.code_file = dir_ + "/c.txt";
+  request.encoding = "CP850";
+  request.target = target_;
+  ImportCounts counts;
+  std::string error;
+  ASSERT_TRUE(RunImport(request, &counts, &error)) << error;
+  std::vector<std::string> walked;
+  ASSERT_TRUE(WalkedTree(target_ + "/", &walked, &error)) << error;
+  EXPECT_EQ((std::vector<std::string>{"A00-A09 - Kapitel f\xFCr \xDC" "bel",
+                                      "  A00-A09 - M\xFCller", "    A00 - \xDC" "belkeit"}),
+            walked);
+}
+
+TEST_F(ImporterTest, SampleHoldsWhatItShouldShow) {
+  Classification c = Parse(SampleDir());
+  std::map<std::string, int> levels;
+  bool star = false, exclamation = false, umlaut = false, u_chapter = false;
+  size_t longest = 0;
+  for (const ClassificationCode& code : c.codes) {
+    ++levels[code.level];
+    star = star || code.code.find('*') != std::string::npos;
+    exclamation = exclamation || code.code.find('!') != std::string::npos;
+    umlaut = umlaut || code.title.find_first_of("\xC4\xD6\xDC\xE4\xF6\xFC\xDF") !=
+                           std::string::npos;
+    longest = std::max(longest, code.title.size());
+  }
+  for (const ClassificationChapter& chapter : c.chapters) {
+    u_chapter = u_chapter || chapter.code[0] == 'U';
+  }
+  EXPECT_GT(levels["3"], 0);
+  EXPECT_GT(levels["4"], 0);
+  EXPECT_GT(levels["5"], 0);
+  EXPECT_TRUE(star && exclamation && umlaut && u_chapter);
+  EXPECT_GT(longest, 200u);
+}
+
+class SharedEditionImportTest : public ImporterTest,
+                                public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(SharedEditionImportTest, ImportsThe2015Edition) {
+  REQUIRE_SHARED_EDITION();
+  std::string source = SharedEditionDir() + GetParam();
+  std::string error;
+  ImportCounts counts;
+  ASSERT_TRUE(Import(source, &error, &counts)) << error;
+  EXPECT_EQ(22u, counts.chapters);
+  EXPECT_EQ(241u, counts.groups);
+  EXPECT_EQ(15761u, counts.codes);
+
+  std::vector<std::string> walked;
+  ASSERT_TRUE(WalkedTree(target_ + "/", &walked, &error)) << error;
+  EXPECT_EQ(ExpectedTree(Parse(source)), walked);
+  EXPECT_EQ(22u + 241u + 15761u, walked.size());
+  EXPECT_EQ("A00-B99 - Bestimmte infekti\xF6se und parasit\xE4re Krankheiten", walked[0]);
+  EXPECT_EQ("  A00-A09 - Infekti\xF6se Darmkrankheiten", walked[1]);
+  EXPECT_EQ("    A00.- - Cholera", walked[2]);
+
+  HitRecorder cholera;
+  EXPECT_EQ((std::vector<std::string>{"A00.-", "A00.0", "A00.1", "A00.9", "Z23.0", "Z27.0"}),
+            Search("cholera", &cholera));
+  HitRecorder upper;
+  EXPECT_EQ(cholera.codes, Search("CHOLERA", &upper));
+  HitRecorder uebel;
+  Search("\xFC" "bel", &uebel);
+  EXPECT_NE(uebel.codes.end(), std::find(uebel.codes.begin(), uebel.codes.end(), "R11"));
+  HitRecorder everything;
+  EXPECT_EQ(15761u, Search("", &everything).size());
+}
+
+INSTANTIATE_TEST_SUITE_P(FolderAndArchive, SharedEditionImportTest,
+                         ::testing::Values("", "/x1gmt2015.zip"));
+
+}  // namespace

@@ -1,0 +1,67 @@
+#include "tools/latin1text.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct DecodeCase {
+  const char* name;
+  std::string bytes;
+  const char* encoding;  // "" = recognise
+  std::string latin1;    // expected result, when it succeeds
+  const char* error;     // expected part of the message, or nullptr
+};
+
+class DecodeTest : public ::testing::TestWithParam<DecodeCase> {};
+
+TEST_P(DecodeTest, GivesLatin1OrNamesTheProblem) {
+  const DecodeCase& c = GetParam();
+  std::string latin1, error;
+  bool ok = DecodeToLatin1(c.bytes, c.encoding, "f.txt", &latin1, &error);
+  if (c.error == nullptr) {
+    ASSERT_TRUE(ok) << error;
+    EXPECT_EQ(c.latin1, latin1);
+  } else {
+    ASSERT_FALSE(ok);
+    EXPECT_NE(std::string::npos, error.find(c.error)) << error;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Encodings, DecodeTest,
+    ::testing::Values(
+        DecodeCase{"Utf8WithBom", "\xEF\xBB\xBF" "01;\xC3\x9C" "bel\r\n", "",
+                   "01;\xDC" "bel\r\n", nullptr},
+        DecodeCase{"Utf8WithoutBom", "a;Stra\xC3\x9F" "e\n", "",
+                   "a;Stra\xDF" "e\n", nullptr},
+        DecodeCase{"Latin1", "a;Stra\xDF" "e \xE4\xF6\xFC\n", "",
+                   "a;Stra\xDF" "e \xE4\xF6\xFC\n", nullptr},
+        DecodeCase{"Windows1252WithoutLatin1Form",
+                   "a\nb \x80 c\n", "", "", "f.txt:2: character U+20AC"},
+        DecodeCase{"Windows1252UndefinedByte", "a\x81\n", "WINDOWS-1252", "",
+                   "f.txt:1: byte 0x81"},
+        DecodeCase{"Cp850Named", "M\x81" "ller;\x8E\n", "CP850",
+                   "M\xFC" "ller;\xC4\n", nullptr},
+        DecodeCase{"Utf8OutsideLatin1", "x\ny\nPfeil \xE2\x86\x92\n", "", "",
+                   "f.txt:3: character U+2192"},
+        DecodeCase{"InvalidUtf8Named", "ok\n\xC3(\n", "UTF-8", "",
+                   "f.txt:2: invalid UTF-8 byte 0xC3"},
+        DecodeCase{"UnknownEncoding", "x", "NO-SUCH-CODE-PAGE", "",
+                   "unknown encoding"}),
+    [](const ::testing::TestParamInfo<DecodeCase>& info) {
+      return std::string(info.param.name);
+    });
+
+TEST(DetectEncodingTest, TellsTheThreeApart) {
+  EXPECT_STREQ("UTF-8", DetectEncoding("plain ascii"));
+  EXPECT_STREQ("UTF-8", DetectEncoding("\xC3\xA4"));
+  EXPECT_STREQ("ISO-8859-1", DetectEncoding("\xE4 and \xC3"));
+  EXPECT_STREQ("WINDOWS-1252", DetectEncoding("\x93quoted\x94"));
+}
+
+TEST(Latin1ToUtf8Test, EncodesEveryByte) {
+  EXPECT_EQ("\xC3\x84rger \xC3\x9F", Latin1ToUtf8("\xC4rger \xDF"));
+  EXPECT_EQ("abc", Latin1ToUtf8("abc"));
+}
+
+}  // namespace

@@ -1,0 +1,140 @@
+#include "tools/classificationcheck.h"
+
+#include <deque>
+
+#include "app/core/classificationfiles.h"
+#include "app/core/classificationwalk.h"
+#include "records/icd10code.h"
+#include "records/icd10group.h"
+#include "records/icd10kapitel.h"
+#include "tools/latin1text.h"
+
+namespace {
+
+// Keeps the walk's items as a tree, to list them depth-first afterwards.
+class TreeRecorder : public ClassificationTreeBuilder {
+ public:
+  void* AddItem(void* parent, unsigned kind, const char* code,
+                const char* title) override {
+    nodes_.push_back(Node{EntryText(kind, code, title), {}});
+    Node* node = &nodes_.back();
+    (parent == nullptr ? roots_ : static_cast<Node*>(parent)->children)
+        .push_back(node);
+    return node;
+  }
+
+  void List(std::vector<std::string>* lines) const {
+    for (const Node* n : roots_) List(*n, 0, lines);
+  }
+
+ private:
+  struct Node {
+    std::string text;
+    std::vector<Node*> children;
+  };
+
+  static void List(const Node& n, int depth, std::vector<std::string>* lines) {
+    lines->push_back(std::string(2 * depth, ' ') + n.text);
+    for (const Node* child : n.children) List(*child, depth + 1, lines);
+  }
+
+  std::deque<Node> nodes_;  // stable addresses
+  std::vector<Node*> roots_;
+};
+
+std::string Line(int depth, unsigned kind, const std::string& code,
+                 const std::string& title) {
+  return std::string(2 * depth, ' ') + EntryText(kind, code.c_str(), title.c_str());
+}
+
+void ListCode(const Classification& c, const std::vector<std::vector<int>>& below,
+              int i, int depth, std::vector<std::string>* lines) {
+  const ClassificationCode& code = c.codes[i];
+  unsigned kind = code.node_flag == 'N' ? kNodeCodeEntry : kLeafCodeEntry;
+  lines->push_back(Line(depth, kind, code.code, code.title));
+  for (int child : below[i]) ListCode(c, below, child, depth + 1, lines);
+}
+
+bool Open(POD& pod, const std::string& dir, ClassificationDatabase which,
+          std::string* error) {
+  std::string data = dir + DataFileName(which);
+  gxDatabaseError err =
+      OpenClassificationDatabase(pod, data, dir + IndexFileName(which), which);
+  if (err != gxErrNone) {
+    *error = data + ": " + gxDatabaseExceptionMessage(err);
+  }
+  return err == gxErrNone;
+}
+
+template <typename Record>
+bool IndexComplete(POD& pod, const std::string& file, std::string* error) {
+  Record record(&pod);
+  if (record.CompareIndex(0) == 1) return true;
+  *error = file + ": the index does not hold every record";
+  return false;
+}
+
+}  // namespace
+
+std::vector<std::string> ExpectedTree(const Classification& c) {
+  std::vector<std::vector<int>> below(c.codes.size());
+  std::vector<std::vector<int>> in_group(c.groups.size());
+  for (size_t i = 0; i < c.codes.size(); ++i) {
+    const ClassificationCode& code = c.codes[i];
+    (code.parent >= 0 ? below[code.parent] : in_group[code.group])
+        .push_back(static_cast<int>(i));
+  }
+  std::vector<std::string> lines;
+  for (size_t ch = 0; ch < c.chapters.size(); ++ch) {
+    lines.push_back(Line(0, kChapterEntry, c.chapters[ch].code, c.chapters[ch].title));
+    for (size_t g = 0; g < c.groups.size(); ++g) {
+      if (c.groups[g].chapter != static_cast<int>(ch)) continue;
+      lines.push_back(Line(1, kGroupEntry, c.groups[g].code, c.groups[g].title));
+      for (int i : in_group[g]) ListCode(c, below, i, 2, &lines);
+    }
+  }
+  return lines;
+}
+
+bool WalkedTree(const std::string& dir, std::vector<std::string>* lines,
+                std::string* error) {
+  POD kapiteldb, groupdb, codedb;
+  if (!Open(kapiteldb, dir, kKapitelDatabase, error) ||
+      !Open(groupdb, dir, kGroupDatabase, error) ||
+      !Open(codedb, dir, kCodeDatabase, error)) {
+    return false;
+  }
+  TreeRecorder recorder;
+  if (WalkClassification(kapiteldb, groupdb, codedb, recorder) != 1) {
+    *error = dir + ": the walk over the codes stopped early";
+    return false;
+  }
+  lines->clear();
+  recorder.List(lines);
+  return true;
+}
+
+bool CheckClassificationDatabases(const Classification& c, const std::string& dir,
+                                  std::string* error) {
+  std::vector<std::string> walked;
+  if (!WalkedTree(dir, &walked, error)) return false;
+  std::vector<std::string> expected = ExpectedTree(c);
+  for (size_t i = 0; i < expected.size() || i < walked.size(); ++i) {
+    const char* none = "(nothing)";
+    if (i < expected.size() && i < walked.size() && expected[i] == walked[i]) {
+      continue;
+    }
+    *error = "self-check: tree item " + std::to_string(i + 1) + " should be \"" +
+             Latin1ToUtf8(i < expected.size() ? expected[i] : none) +
+             "\" but the walk gives \"" +
+             Latin1ToUtf8(i < walked.size() ? walked[i] : none) + "\"";
+    return false;
+  }
+  POD kapiteldb, groupdb, codedb;
+  return Open(kapiteldb, dir, kKapitelDatabase, error) &&
+         IndexComplete<ICD10Kapitel>(kapiteldb, dir + DataFileName(kKapitelDatabase), error) &&
+         Open(groupdb, dir, kGroupDatabase, error) &&
+         IndexComplete<ICD10Group>(groupdb, dir + DataFileName(kGroupDatabase), error) &&
+         Open(codedb, dir, kCodeDatabase, error) &&
+         IndexComplete<ICD10Code>(codedb, dir + DataFileName(kCodeDatabase), error);
+}

@@ -1,0 +1,28 @@
+// The import's self-check: reopens the three databases written into a
+// folder, runs the browser's walk over them and compares the tree item for
+// item with the hierarchy read from the text files; then checks each data
+// file against its index (CompareIndex).
+#ifndef ORDOVIS_TOOLS_CLASSIFICATIONCHECK_H_
+#define ORDOVIS_TOOLS_CLASSIFICATIONCHECK_H_
+
+#include <string>
+#include <vector>
+
+#include "tools/classification.h"
+
+// The hierarchy as the browser's tree should show it, one line per item in
+// depth-first order: two blanks per level, then the item's text.
+std::vector<std::string> ExpectedTree(const Classification& c);
+
+// The tree the browser's walk builds from the databases in dir (with a
+// trailing "/"), in the same form. False with *error when a database cannot
+// be opened or the walk stops early.
+bool WalkedTree(const std::string& dir, std::vector<std::string>* lines,
+                std::string* error);
+
+// True when the databases in dir show exactly c; else false with *error
+// naming the first difference.
+bool CheckClassificationDatabases(const Classification& c, const std::string& dir,
+                                  std::string* error);
+
+#endif  // ORDOVIS_TOOLS_CLASSIFICATIONCHECK_H_

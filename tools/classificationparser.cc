@@ -1,0 +1,453 @@
+#include "tools/classificationparser.h"
+
+#include <algorithm>
+#include <map>
+#include <utility>
+#include <vector>
+
+#include "tools/latin1text.h"
+
+namespace {
+
+struct Line {
+  int number;
+  std::vector<std::string> fields;
+};
+
+// Splits decoded text into non-blank lines of ';'-separated fields; CRLF and
+// LF line ends both.
+std::vector<Line> SplitLines(const std::string& text) {
+  std::vector<Line> lines;
+  size_t pos = 0;
+  int number = 0;
+  while (pos < text.size()) {
+    size_t end = text.find('\n', pos);
+    if (end == std::string::npos) end = text.size();
+    ++number;
+    std::string line = text.substr(pos, end - pos);
+    pos = end + 1;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.find_first_not_of(" \t") == std::string::npos) continue;
+    Line l;
+    l.number = number;
+    size_t start = 0;
+    for (;;) {
+      size_t semi = line.find(';', start);
+      l.fields.push_back(line.substr(start, semi - start));
+      if (semi == std::string::npos) break;
+      start = semi + 1;
+    }
+    lines.push_back(std::move(l));
+  }
+  return lines;
+}
+
+std::string Trim(const std::string& s) {
+  size_t b = s.find_first_not_of(" \t");
+  if (b == std::string::npos) return "";
+  size_t e = s.find_last_not_of(" \t");
+  return s.substr(b, e - b + 1);
+}
+
+// Chapter numbers are written "01" in some editions and "1" in others.
+std::string ChapterKey(const std::string& number) {
+  std::string n = Trim(number);
+  if (n.empty() || n.find_first_not_of("0123456789") != std::string::npos) {
+    return n;
+  }
+  size_t nz = n.find_first_not_of('0');
+  return nz == std::string::npos ? "0" : n.substr(nz);
+}
+
+// The code without the marks that follow it: "A00.-" -> "A00",
+// "B95.4-!" -> "B95.4", "G01*" -> "G01".
+std::string Stem(const std::string& code) {
+  size_t end = code.size();
+  while (end > 0 && std::string("-*!+.").find(code[end - 1]) != std::string::npos) {
+    --end;
+  }
+  return code.substr(0, end);
+}
+
+// Stem of the code one level up: "A00.0" -> "A00", "A31.80" -> "A31.8".
+std::string ParentStem(const std::string& code) {
+  std::string stem = Stem(code);
+  return stem.empty() ? stem : Stem(stem.substr(0, stem.size() - 1));
+}
+
+std::string JoinFrom(const std::vector<std::string>& fields, size_t first) {
+  std::string s;
+  for (size_t i = first; i < fields.size(); ++i) {
+    if (i > first) s += ';';
+    s += fields[i];
+  }
+  return s;
+}
+
+std::string Quote(const std::string& s) { return "\"" + s + "\""; }
+
+class Parser {
+ public:
+  Parser(const ClassificationSource& source, Classification* out,
+         std::string* error)
+      : source_(source), out_(out), error_(error) {}
+
+  bool Run(const std::string& encoding) {
+    std::string chapters, groups, codes;
+    return Decode(source_.chapters, encoding, &chapters) &&
+           Decode(source_.groups, encoding, &groups) &&
+           Decode(source_.codes, encoding, &codes) &&
+           ReadChapters(SplitLines(chapters)) &&
+           ReadGroups(SplitLines(groups)) && ReadCodes(SplitLines(codes)) &&
+           CompleteGroups() && CompleteChapters() && SortAll() &&
+           CheckWalkOrder() && CheckLevels();
+  }
+
+ private:
+  bool Decode(const SourceFile& file, const std::string& encoding,
+              std::string* latin1) {
+    return DecodeToLatin1(file.bytes, encoding, file.name, latin1, error_);
+  }
+
+  bool Fail(const SourceFile& file, int line, const std::string& what) {
+    *error_ = file.name + ":" + std::to_string(line) + ": " + what;
+    return false;
+  }
+
+  bool Fail(const SourceFile& file, int line, int field,
+            const std::string& name, const std::string& what) {
+    return Fail(file, line, "field " + std::to_string(field) + " (" + name +
+                                "): " + what);
+  }
+
+  bool ReadChapters(const std::vector<Line>& lines) {
+    const SourceFile& f = source_.chapters;
+    for (const Line& l : lines) {
+      if (l.fields.size() < 2) {
+        return Fail(f, l.number, 2, "title", "missing");
+      }
+      ClassificationChapter c;
+      c.number = Trim(l.fields[0]);
+      c.title = JoinFrom(l.fields, 1);
+      c.line = l.number;
+      if (c.number.empty()) return Fail(f, l.number, 1, "number", "empty");
+      std::string key = ChapterKey(c.number);
+      if (chapter_index_.count(key)) {
+        return Fail(f, l.number, 1, "number",
+                    "chapter " + Quote(c.number) + " is defined already on line " +
+                        std::to_string(out_->chapters[chapter_index_[key]].line));
+      }
+      chapter_index_[key] = static_cast<int>(out_->chapters.size());
+      out_->chapters.push_back(c);
+    }
+    if (out_->chapters.empty()) return Fail(f, 1, "no chapters in the file");
+    return true;
+  }
+
+  bool ThreeCharacterCode(int line, int field, const std::string& name,
+                          const std::string& code) {
+    if (code.size() == 3) return true;
+    return Fail(source_.groups, line, field, name,
+                Quote(code) + " is not a three-character code");
+  }
+
+  bool ReadGroups(const std::vector<Line>& lines) {
+    const SourceFile& f = source_.groups;
+    for (const Line& l : lines) {
+      size_t n = l.fields.size();
+      if (n < 2) return Fail(f, l.number, 2, "title", "missing");
+      ClassificationGroup g;
+      g.first = Trim(l.fields[0]);
+      g.line = l.number;
+      std::string chapter;
+      if (n >= 4) {
+        g.last = Trim(l.fields[1]);
+        chapter = l.fields[2];
+        g.title = JoinFrom(l.fields, 3);
+      } else if (n == 3) {
+        chapter = l.fields[1];
+        g.title = l.fields[2];
+      } else {
+        g.title = l.fields[1];
+      }
+      if (!ThreeCharacterCode(l.number, 1, "first code", g.first)) return false;
+      if (n >= 4 && !ThreeCharacterCode(l.number, 2, "last code", g.last)) {
+        return false;
+      }
+      if (n >= 3 && !ResolveGroupChapter(l, n >= 4 ? 3 : 2, chapter, &g)) {
+        return false;
+      }
+      if (group_index_.count(g.first)) {
+        return Fail(f, l.number, 1, "first code",
+                    "a group beginning with " + Quote(g.first) +
+                        " is defined already on line " +
+                        std::to_string(out_->groups[group_index_[g.first]].line));
+      }
+      group_index_[g.first] = static_cast<int>(out_->groups.size());
+      out_->groups.push_back(g);
+    }
+    if (out_->groups.empty()) return Fail(f, 1, "no groups in the file");
+    return true;
+  }
+
+  bool ResolveGroupChapter(const Line& l, int field, const std::string& number,
+                           ClassificationGroup* g) {
+    auto it = chapter_index_.find(ChapterKey(number));
+    if (it == chapter_index_.end()) {
+      return Fail(source_.groups, l.number, field, "chapter",
+                  "chapter " + Quote(Trim(number)) +
+                      " is not defined in the chapter file");
+    }
+    g->chapter = it->second;
+    return true;
+  }
+
+  bool ReadCodes(const std::vector<Line>& lines) {
+    for (const Line& l : lines) {
+      if (!ReadCode(l)) return false;
+    }
+    if (out_->codes.empty()) {
+      return Fail(source_.codes, 1, "no codes in the file");
+    }
+    return true;
+  }
+
+  bool ReadCode(const Line& l) {
+    const SourceFile& f = source_.codes;
+    if (l.fields.size() < 9) {
+      return Fail(f, l.number, "missing fields: the line has " +
+                                   std::to_string(l.fields.size()) +
+                                   ", a code needs at least 9");
+    }
+    ClassificationCode c;
+    c.line = l.number;
+    c.level = Trim(l.fields[0]);
+    if (c.level != "3" && c.level != "4" && c.level != "5") {
+      return Fail(f, l.number, 1, "level",
+                  "unknown level " + Quote(c.level) + " (3, 4 or 5 expected)");
+    }
+    c.node_flag = Trim(l.fields[1]) == "N" ? 'N' : 'T';
+    std::string extra = Trim(l.fields[2]);
+    c.extra_flag = extra.empty() ? 0 : extra[0];
+    c.code = Trim(l.fields[5]);
+    c.title = l.fields[8];
+    if (c.code.empty()) return Fail(f, l.number, 6, "code", "empty");
+    if (c.code.size() > kMaxCodeLength) {
+      return Fail(f, l.number, 6, "code",
+                  Quote(c.code) + " is longer than " +
+                      std::to_string(kMaxCodeLength) + " characters");
+    }
+    auto chapter = chapter_index_.find(ChapterKey(l.fields[3]));
+    if (chapter == chapter_index_.end()) {
+      return Fail(f, l.number, 4, "chapter",
+                  "chapter " + Quote(Trim(l.fields[3])) +
+                      " is not defined in the chapter file");
+    }
+    auto group = group_index_.find(Trim(l.fields[4]));
+    if (group == group_index_.end()) {
+      return Fail(f, l.number, 5, "group",
+                  "no group in the group file begins with " +
+                      Quote(Trim(l.fields[4])));
+    }
+    c.chapter = chapter->second;
+    c.group = group->second;
+    out_->codes.push_back(c);
+    return true;
+  }
+
+  // Fills in what a group line left out, and checks that a group's codes all
+  // lie in one chapter: the walk cannot split a group across chapters.
+  bool CompleteGroups() {
+    std::vector<int> count(out_->groups.size(), 0);
+    for (const ClassificationCode& c : out_->codes) {
+      ClassificationGroup& g = out_->groups[c.group];
+      if (g.chapter < 0) g.chapter = c.chapter;
+      if (g.chapter != c.chapter) {
+        return Fail(source_.codes, c.line, 4, "chapter",
+                    "code " + Quote(c.code) + " names chapter " +
+                        Quote(out_->chapters[c.chapter].number) +
+                        " but its group " + Quote(g.first) +
+                        " belongs to chapter " +
+                        Quote(out_->chapters[g.chapter].number));
+      }
+      ++count[c.group];
+    }
+    for (size_t i = 0; i < out_->groups.size(); ++i) {
+      ClassificationGroup& g = out_->groups[i];
+      if (count[i] == 0) {
+        return Fail(source_.groups, g.line, 1, "first code",
+                    "no code names the group " + Quote(g.first) +
+                        "; the tree would misplace the groups after it");
+      }
+      if (g.last.empty()) g.last = LastThreeCharacterCode(static_cast<int>(i));
+      g.code = g.first + "-" + g.last;
+    }
+    return true;
+  }
+
+  std::string LastThreeCharacterCode(int group) const {
+    std::string last;
+    for (const ClassificationCode& c : out_->codes) {
+      if (c.group == group) last = std::max(last, c.code.substr(0, 3));
+    }
+    return last;
+  }
+
+  // A chapter's record code spans its groups, from the first code of the
+  // first to the last code of the last.
+  bool CompleteChapters() {
+    std::vector<std::string> first(out_->chapters.size());
+    std::vector<std::string> last(out_->chapters.size());
+    for (const ClassificationGroup& g : out_->groups) {
+      std::string& f = first[g.chapter];
+      std::string& l = last[g.chapter];
+      if (f.empty() || g.first < f) f = g.first;
+      if (l.empty() || g.last > l) l = g.last;
+    }
+    for (size_t i = 0; i < out_->chapters.size(); ++i) {
+      ClassificationChapter& c = out_->chapters[i];
+      if (first[i].empty()) {
+        return Fail(source_.chapters, c.line, 1, "number",
+                    "chapter " + Quote(c.number) +
+                        " has no groups; the tree would misplace the chapters "
+                        "after it");
+      }
+      c.code = first[i] + "-" + last[i];
+    }
+    return true;
+  }
+
+  // Puts the three lists into index order and renumbers the references.
+  bool SortAll() {
+    std::vector<int> chapter_map = SortByCode(&out_->chapters);
+    std::vector<int> group_map = SortByCode(&out_->groups);
+    for (ClassificationGroup& g : out_->groups) g.chapter = chapter_map[g.chapter];
+    for (ClassificationCode& c : out_->codes) {
+      c.chapter = chapter_map[c.chapter];
+      c.group = group_map[c.group];
+    }
+    std::stable_sort(out_->codes.begin(), out_->codes.end(),
+                     [](const ClassificationCode& a, const ClassificationCode& b) {
+                       return a.code < b.code;
+                     });
+    for (size_t i = 1; i < out_->codes.size(); ++i) {
+      const ClassificationCode& a = out_->codes[i - 1];
+      const ClassificationCode& b = out_->codes[i];
+      if (a.code == b.code) {
+        return Fail(source_.codes, std::max(a.line, b.line), 6, "code",
+                    "code " + Quote(b.code) + " is defined already on line " +
+                        std::to_string(std::min(a.line, b.line)));
+      }
+    }
+    return true;
+  }
+
+  // Sorts by record code; returns old index -> new index.
+  template <typename T>
+  static std::vector<int> SortByCode(std::vector<T>* items) {
+    std::vector<int> order(items->size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
+    std::stable_sort(order.begin(), order.end(), [items](int a, int b) {
+      return (*items)[a].code < (*items)[b].code;
+    });
+    std::vector<T> sorted;
+    std::vector<int> map(items->size());
+    for (size_t i = 0; i < order.size(); ++i) {
+      map[order[i]] = static_cast<int>(i);
+      sorted.push_back((*items)[order[i]]);
+    }
+    items->swap(sorted);
+    return map;
+  }
+
+  // Walking the codes in index order, each change of group (chapter) must
+  // step to the next group (chapter) of its own index: the groups' codes
+  // contiguous and in the groups' order. Every group has codes, so a step
+  // that only ever goes forward meets each group in turn.
+  bool CheckWalkOrder() {
+    std::vector<bool> group_seen(out_->groups.size(), false);
+    std::vector<bool> chapter_seen(out_->chapters.size(), false);
+    const ClassificationCode* previous = nullptr;
+    for (const ClassificationCode& c : out_->codes) {
+      if (previous != nullptr &&
+          (!StepsForward(c, *previous, true, &group_seen) ||
+           !StepsForward(c, *previous, false, &chapter_seen))) {
+        return false;
+      }
+      group_seen[c.group] = true;
+      chapter_seen[c.chapter] = true;
+      previous = &c;
+    }
+    return true;
+  }
+
+  bool StepsForward(const ClassificationCode& c, const ClassificationCode& previous,
+                    bool group, std::vector<bool>* seen) {
+    int next = group ? c.group : c.chapter;
+    int current = group ? previous.group : previous.chapter;
+    if (next >= current) return true;
+    const char* kind = group ? "group" : "chapter";
+    const std::string& name =
+        group ? out_->groups[next].code : out_->chapters[next].code;
+    const std::string& other =
+        group ? out_->groups[current].code : out_->chapters[current].code;
+    std::string what =
+        (*seen)[next]
+            ? std::string("codes of ") + kind + " " + Quote(name) +
+                  " are not contiguous in code order"
+            : std::string(kind) + " " + Quote(name) + " sorts before " + kind +
+                  " " + Quote(other) + " but its codes come after";
+    return Fail(source_.codes, c.line, group ? 5 : 4, kind,
+                what + ": " + Quote(c.code) + " follows " +
+                    Quote(previous.code) + " of " + kind + " " + Quote(other));
+  }
+
+  // The walk hangs a level-4 code under the last level-3 code before it and
+  // a level-5 code under the last level-4 code: those must be its own.
+  bool CheckLevels() {
+    int level3 = -1, level4 = -1;
+    for (size_t i = 0; i < out_->codes.size(); ++i) {
+      ClassificationCode& c = out_->codes[i];
+      if (c.level == "3") {
+        level3 = static_cast<int>(i);
+      } else {
+        int above = c.level == "4" ? level3 : level4;
+        if (!FollowsParent(c, above)) return false;
+        c.parent = above;
+        if (c.level == "4") level4 = static_cast<int>(i);
+      }
+    }
+    return true;
+  }
+
+  bool FollowsParent(const ClassificationCode& c, int above) {
+    const char* parent_level = c.level == "4" ? "3" : "4";
+    if (above >= 0 && Stem(out_->codes[above].code) == ParentStem(c.code) &&
+        out_->codes[above].group == c.group) {
+      return true;
+    }
+    std::string what = "level-" + c.level + " code " + Quote(c.code) +
+                       " does not follow its level-" + parent_level + " code";
+    if (above >= 0) {
+      what += " (the level-" + std::string(parent_level) +
+              " code before it is " + Quote(out_->codes[above].code) + ")";
+    }
+    return Fail(source_.codes, c.line, 6, "code", what);
+  }
+
+  const ClassificationSource& source_;
+  Classification* out_;
+  std::string* error_;
+  std::map<std::string, int> chapter_index_;  // number key -> chapter
+  std::map<std::string, int> group_index_;    // first code -> group
+};
+
+}  // namespace
+
+bool ParseClassification(const ClassificationSource& source,
+                         const std::string& encoding, Classification* out,
+                         std::string* error) {
+  *out = Classification();
+  Parser parser(source, out, error);
+  return parser.Run(encoding);
+}

@@ -1,0 +1,33 @@
+// Reads the three text files of an edition into a Classification and checks
+// that the browser's tree can show it right.
+//
+// Chapter file: number; title. Group file: first code; last code; chapter
+// number; title, or first code; chapter number; title, or first code; title
+// (what a line leaves out follows from the codes that name the group). Code
+// file: level; N/T; X/S; chapter number; first code of the group; code; two
+// fields not used here; title; further fields ignored.
+//
+// The browser places codes by walking the code index once and advancing the
+// chapter and group indexes at each change, so a chapter's record code is
+// the range of its groups ("A00-B99") and a group's its own range
+// ("A00-A09"): both then sort like the codes that refer to them. The parser
+// refuses every input the walk would show wrongly.
+#ifndef ORDOVIS_TOOLS_CLASSIFICATIONPARSER_H_
+#define ORDOVIS_TOOLS_CLASSIFICATIONPARSER_H_
+
+#include <string>
+
+#include "tools/classification.h"
+#include "tools/classificationsource.h"
+
+// Longest code the index can tell apart from others.
+const size_t kMaxCodeLength = 7;
+
+// Decodes (`encoding` empty: recognised per file) and parses the three
+// files. Returns true and fills *out, or false and sets *error to one line
+// naming the file, line and field and what is wrong.
+bool ParseClassification(const ClassificationSource& source,
+                         const std::string& encoding, Classification* out,
+                         std::string* error);
+
+#endif  // ORDOVIS_TOOLS_CLASSIFICATIONPARSER_H_

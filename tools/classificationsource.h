@@ -1,0 +1,42 @@
+// Finds and reads the three text files of one classification edition: the
+// chapter, group and code files, inside a folder (searched a few levels
+// deep), inside a ZIP archive as published, or named one by one.
+//
+// Editions name the files differently ("icd10gm2015syst_kapitel.txt",
+// "KAPITEL.txt", "codes2008.txt", "icd10gmsyst_kodes2010.txt"), so they are
+// recognised by a part of their name, without regard to case. Nothing is
+// decoded here: the files are handed on as their bytes.
+#ifndef ORDOVIS_TOOLS_CLASSIFICATIONSOURCE_H_
+#define ORDOVIS_TOOLS_CLASSIFICATIONSOURCE_H_
+
+#include <string>
+
+enum SourceFileKind { kChapterFile, kGroupFile, kCodeFile, kOtherFile };
+
+// What a file of this name (a path or a bare name) holds.
+SourceFileKind ClassifySourceFileName(const std::string& name);
+
+struct SourceFile {
+  std::string name;   // the path or archive entry, as messages show it
+  std::string bytes;  // the file's contents
+};
+
+struct ClassificationSource {
+  SourceFile chapters;
+  SourceFile groups;
+  SourceFile codes;
+};
+
+// Reads the three files from `path`, a folder or a ZIP archive. Returns true
+// and fills *source, or false with *error set (a file missing, found twice,
+// or unreadable).
+bool LoadClassificationSource(const std::string& path,
+                              ClassificationSource* source, std::string* error);
+
+// Reads three files named one by one.
+bool LoadClassificationFiles(const std::string& chapters,
+                             const std::string& groups,
+                             const std::string& codes,
+                             ClassificationSource* source, std::string* error);
+
+#endif  // ORDOVIS_TOOLS_CLASSIFICATIONSOURCE_H_

@@ -1,0 +1,117 @@
+#include "tools/classificationwriter.h"
+
+#include "app/core/classificationfiles.h"
+#include "records/icd10code.h"
+#include "records/icd10group.h"
+#include "records/icd10kapitel.h"
+
+namespace {
+
+const size_t kProgressStep = 500;
+
+char* Chars(const std::string& s) { return const_cast<char*>(s.c_str()); }
+
+std::string DatabaseError(const std::string& file, gxDatabaseError err) {
+  return file + ": " + gxDatabaseExceptionMessage(err);
+}
+
+// Creates the database `which` in dir; a new data file needs mode
+// gxOpenReadWrite without gxOpenNoCreate.
+bool Create(POD& pod, const std::string& dir, ClassificationDatabase which,
+            std::string* error) {
+  ICD10KapitelKey kapitel_key;
+  ICD10GroupKey group_key;
+  ICD10CodeKey code_key;
+  DatabaseKeyB* keys[] = {&kapitel_key, &group_key, &code_key};
+  std::string data = dir + DataFileName(which);
+  gxDatabaseError err =
+      pod.Open(data.c_str(), (dir + IndexFileName(which)).c_str(), *keys[which],
+               kClassificationIndexOrder, gxOpenReadWrite, 1, 0, 1, 'E', 'E');
+  if (err != gxErrNone) *error = DatabaseError(data, err);
+  return err == gxErrNone;
+}
+
+// Writes a record whose strings point into the Classification, then
+// forgets them: they are not the record's to release.
+bool WriteRecord(ICD10Record& record, const std::string& file,
+                 std::string* error) {
+  gxDatabaseError err = record.Write();
+  std::string code = record.code;
+  record.code = nullptr;
+  record.title = nullptr;
+  if (err != gxErrNone) {
+    *error = DatabaseError(file, err) + " (writing \"" + code + "\")";
+  }
+  return err == gxErrNone;
+}
+
+bool WriteChapters(const Classification& c, POD& pod, const std::string& file,
+                   std::string* error) {
+  ICD10Kapitel record(&pod);
+  for (const ClassificationChapter& chapter : c.chapters) {
+    record.code = Chars(chapter.code);
+    record.title = Chars(chapter.title);
+    if (!WriteRecord(record, file, error)) return false;
+  }
+  return true;
+}
+
+bool WriteGroups(const Classification& c, POD& pod, const std::string& file,
+                 std::string* error) {
+  ICD10Group record(&pod);
+  for (const ClassificationGroup& group : c.groups) {
+    record.code = Chars(group.code);
+    record.title = Chars(group.title);
+    if (!WriteRecord(record, file, error)) return false;
+  }
+  return true;
+}
+
+bool WriteCodes(const Classification& c, POD& pod, const std::string& file,
+                const WriteProgress& progress, std::string* error) {
+  ICD10Code record(&pod);
+  for (size_t i = 0; i < c.codes.size(); ++i) {
+    const ClassificationCode& code = c.codes[i];
+    record.code = Chars(code.code);
+    record.title = Chars(code.title);
+    record.level = Chars(code.level);
+    record.chapter_code = Chars(c.chapters[code.chapter].code);
+    record.group_code = Chars(c.groups[code.group].code);
+    record.node_flag = code.node_flag;
+    record.extra_flag = code.extra_flag;
+    bool ok = WriteRecord(record, file, error);
+    record.level = record.chapter_code = record.group_code = nullptr;
+    if (!ok) return false;
+    if (progress && (i + 1) % kProgressStep == 0) progress(i + 1, c.codes.size());
+  }
+  if (progress) progress(c.codes.size(), c.codes.size());
+  return true;
+}
+
+bool Close(POD& pod, const std::string& file, bool ok, std::string* error) {
+  gxDatabaseError err = pod.Close();
+  if (ok && err != gxErrNone) {
+    *error = DatabaseError(file, err);
+    return false;
+  }
+  return ok;
+}
+
+}  // namespace
+
+bool WriteClassificationDatabases(const Classification& c, const std::string& dir,
+                                  const WriteProgress& progress, std::string* error) {
+  POD kapiteldb, groupdb, codedb;
+  std::string kapitel_file = dir + DataFileName(kKapitelDatabase);
+  std::string group_file = dir + DataFileName(kGroupDatabase);
+  std::string code_file = dir + DataFileName(kCodeDatabase);
+  bool ok = Create(kapiteldb, dir, kKapitelDatabase, error) &&
+            WriteChapters(c, kapiteldb, kapitel_file, error);
+  ok = Close(kapiteldb, kapitel_file, ok, error);
+  ok = ok && Create(groupdb, dir, kGroupDatabase, error) &&
+       WriteGroups(c, groupdb, group_file, error);
+  ok = Close(groupdb, group_file, ok, error);
+  ok = ok && Create(codedb, dir, kCodeDatabase, error) &&
+       WriteCodes(c, codedb, code_file, progress, error);
+  return Close(codedb, code_file, ok, error);
+}

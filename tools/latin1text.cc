@@ -1,0 +1,226 @@
+#include "tools/latin1text.h"
+
+#include <iconv.h>
+
+#include <cerrno>
+#include <cstdio>
+
+namespace {
+
+// Windows-1252's characters at 0x80..0x9F; 0 where the code page has none.
+const unsigned kWindows1252High[32] = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+    0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0};
+
+bool HasUtf8Bom(const std::string& bytes) {
+  return bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0;
+}
+
+int LineAt(const std::string& bytes, size_t offset) {
+  int line = 1;
+  for (size_t i = 0; i < offset && i < bytes.size(); ++i) {
+    if (bytes[i] == '\n') ++line;
+  }
+  return line;
+}
+
+std::string Where(const std::string& file_name, int line) {
+  return file_name + ":" + std::to_string(line) + ": ";
+}
+
+std::string CodePointText(unsigned cp) {
+  char buf[16];
+  std::snprintf(buf, sizeof(buf), "U+%04X", cp);
+  return buf;
+}
+
+void AppendUtf8(unsigned cp, std::string* out) {
+  if (cp < 0x80) {
+    out->push_back(static_cast<char>(cp));
+  } else if (cp < 0x800) {
+    out->push_back(static_cast<char>(0xC0 | (cp >> 6)));
+    out->push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else if (cp < 0x10000) {
+    out->push_back(static_cast<char>(0xE0 | (cp >> 12)));
+    out->push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out->push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else {
+    out->push_back(static_cast<char>(0xF0 | (cp >> 18)));
+    out->push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+    out->push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out->push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  }
+}
+
+// Decodes one UTF-8 sequence at bytes[*pos]; returns false for a malformed
+// one (overlong forms, surrogates and values above U+10FFFF included).
+bool NextUtf8(const std::string& bytes, size_t* pos, unsigned* cp) {
+  const unsigned char* s = reinterpret_cast<const unsigned char*>(bytes.data());
+  size_t n = bytes.size(), i = *pos;
+  unsigned c = s[i];
+  int extra;
+  unsigned min;
+  if (c < 0x80) {
+    *cp = c;
+    *pos = i + 1;
+    return true;
+  } else if ((c & 0xE0) == 0xC0) {
+    extra = 1, min = 0x80, c &= 0x1F;
+  } else if ((c & 0xF0) == 0xE0) {
+    extra = 2, min = 0x800, c &= 0x0F;
+  } else if ((c & 0xF8) == 0xF0) {
+    extra = 3, min = 0x10000, c &= 0x07;
+  } else {
+    return false;
+  }
+  if (n - i <= static_cast<size_t>(extra)) return false;
+  for (int k = 1; k <= extra; ++k) {
+    if ((s[i + k] & 0xC0) != 0x80) return false;
+    c = (c << 6) | (s[i + k] & 0x3F);
+  }
+  if (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return false;
+  *cp = c;
+  *pos = i + 1 + extra;
+  return true;
+}
+
+bool IsValidUtf8(const std::string& bytes) {
+  size_t pos = 0;
+  unsigned cp;
+  while (pos < bytes.size()) {
+    if (!NextUtf8(bytes, &pos, &cp)) return false;
+  }
+  return true;
+}
+
+bool PutLatin1(unsigned cp, const std::string& file_name, int line,
+               std::string* latin1, std::string* error) {
+  if (cp > 0xFF) {
+    std::string shown;
+    AppendUtf8(cp, &shown);
+    *error = Where(file_name, line) + "character " + CodePointText(cp) +
+             " '" + shown + "' cannot be stored in ISO-8859-1";
+    return false;
+  }
+  latin1->push_back(static_cast<char>(cp));
+  return true;
+}
+
+bool DecodeUtf8(const std::string& bytes, const std::string& file_name,
+                std::string* latin1, std::string* error) {
+  size_t pos = HasUtf8Bom(bytes) ? 3 : 0;
+  int line = 1;
+  latin1->clear();
+  latin1->reserve(bytes.size());
+  while (pos < bytes.size()) {
+    unsigned cp;
+    if (!NextUtf8(bytes, &pos, &cp)) {
+      char buf[8];
+      std::snprintf(buf, sizeof(buf), "0x%02X",
+                    static_cast<unsigned char>(bytes[pos]));
+      *error = Where(file_name, line) + "invalid UTF-8 byte " + buf;
+      return false;
+    }
+    if (cp == '\n') ++line;
+    if (cp == 0xFEFF && latin1->empty()) continue;  // a byte-order mark
+    if (!PutLatin1(cp, file_name, line, latin1, error)) return false;
+  }
+  return true;
+}
+
+bool DecodeWindows1252(const std::string& bytes, const std::string& file_name,
+                       std::string* latin1, std::string* error) {
+  int line = 1;
+  latin1->clear();
+  latin1->reserve(bytes.size());
+  for (char ch : bytes) {
+    unsigned c = static_cast<unsigned char>(ch);
+    if (c == '\n') ++line;
+    if (c >= 0x80 && c < 0xA0) {
+      unsigned cp = kWindows1252High[c - 0x80];
+      if (cp == 0) {
+        char buf[8];
+        std::snprintf(buf, sizeof(buf), "0x%02X", c);
+        *error = Where(file_name, line) + "byte " + buf +
+                 " is not a Windows-1252 character";
+        return false;
+      }
+      if (!PutLatin1(cp, file_name, line, latin1, error)) return false;
+    } else {
+      latin1->push_back(ch);
+    }
+  }
+  return true;
+}
+
+// Any other encoding: iconv to UTF-8 first, then the UTF-8 path.
+bool DecodeWithIconv(const std::string& bytes, const std::string& encoding,
+                     const std::string& file_name, std::string* latin1,
+                     std::string* error) {
+  iconv_t cd = iconv_open("UTF-8", encoding.c_str());
+  if (cd == reinterpret_cast<iconv_t>(-1)) {
+    *error = "unknown encoding \"" + encoding + "\"";
+    return false;
+  }
+  std::string utf8(bytes.size() * 4 + 16, '\0');
+  char* in = const_cast<char*>(bytes.data());
+  size_t in_left = bytes.size();
+  char* out = &utf8[0];
+  size_t out_left = utf8.size();
+  size_t rc = iconv(cd, &in, &in_left, &out, &out_left);
+  int saved = errno;
+  iconv_close(cd);
+  if (rc == static_cast<size_t>(-1)) {
+    size_t offset = bytes.size() - in_left;
+    *error = Where(file_name, LineAt(bytes, offset)) + "bytes that are not " +
+             encoding + (saved == EINVAL ? " (file ends in a character)" : "");
+    return false;
+  }
+  utf8.resize(utf8.size() - out_left);
+  return DecodeUtf8(utf8, file_name, latin1, error);
+}
+
+std::string Upper(const std::string& s) {
+  std::string u = s;
+  for (char& c : u) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return u;
+}
+
+}  // namespace
+
+const char* DetectEncoding(const std::string& bytes) {
+  if (HasUtf8Bom(bytes) || IsValidUtf8(bytes)) return "UTF-8";
+  for (char ch : bytes) {
+    unsigned c = static_cast<unsigned char>(ch);
+    if (c >= 0x80 && c < 0xA0) return "WINDOWS-1252";
+  }
+  return "ISO-8859-1";
+}
+
+bool DecodeToLatin1(const std::string& bytes, const std::string& encoding,
+                    const std::string& file_name, std::string* latin1,
+                    std::string* error) {
+  std::string name = Upper(encoding.empty() ? DetectEncoding(bytes) : encoding);
+  if (name == "UTF-8" || name == "UTF8") {
+    return DecodeUtf8(bytes, file_name, latin1, error);
+  }
+  if (name == "ISO-8859-1" || name == "ISO8859-1" || name == "LATIN1") {
+    *latin1 = bytes;
+    return true;
+  }
+  if (name == "WINDOWS-1252" || name == "CP1252") {
+    return DecodeWindows1252(bytes, file_name, latin1, error);
+  }
+  return DecodeWithIconv(bytes, encoding, file_name, latin1, error);
+}
+
+std::string Latin1ToUtf8(const std::string& latin1) {
+  std::string out;
+  out.reserve(latin1.size() + latin1.size() / 8);
+  for (char ch : latin1) AppendUtf8(static_cast<unsigned char>(ch), &out);
+  return out;
+}
