@@ -188,7 +188,10 @@ class gxDatabase {
   FAU StaticArea();
 
   // Block walks return a block address, object walks an object address;
-  // 0 when there is none.
+  // 0 when there is none.  FindFirst* return the first block (object) at or
+  // after offset, 0 meaning the heap start; FindNext* the one after the
+  // block found at offset (FindNextBlock answers the last block with
+  // itself); FindPrev* the nearest block in use before the object at offset.
   FAU FindFirstBlock(FAU offset = 0);
   FAU FindNextBlock(FAU offset = 0);
   FAU FindPrevBlock(FAU offset);
@@ -246,6 +249,45 @@ class gxDatabase {
 
  private:
   enum Operation { kNoOperation, kRead, kWrite, kSeek };
+  // How a block met on the free list turned out.
+  enum FreeBlockState { kFreeBlockOk, kFreeBlockUnreadable, kFreeBlockBadHeader, kFreeBlockBadLink };
+
+  static char LayoutOf(char letter);
+  static FAU HeaderSizeOf(char letter);
+  char Layout() const { return LayoutOf(revision_letter); }
+  int HasChecksum() const;
+  int HasFileLock() const;
+  int HasRecordLock() const;
+  int HasStats() const;
+  FAU BlockOverhead() const;
+
+  int HeaderFits(const gxFileHeader& hdr) const;
+  gxDatabaseError ReadFresh(void* buf, unsigned long bytes, FAU address);
+  void ReloadFileHdr(const gxFileHeader& disk);
+  void RefreshField(gxINT32 gxFileHeader::*field);
+  int IsBlockAt(const unsigned char* bytes, gxBlockHeader& hdr) const;
+  FAU StepPast(FAU block_address, const gxBlockHeader& hdr) const;
+  FAU BlockAfter(FAU block_address);
+  int InHeap(FAU block_address) const;
+  gxDatabaseError PositionFor(FAU address, Operation next);
+
+  FAU MaxFreeListLength() const;
+  FreeBlockState ReadFreeBlock(FAU block_address, gxBlockHeader& hdr);
+  void MarkFreeListCorrupt();
+  FAU ReclaimFirstFit(std::uint32_t block_size);
+  FAU ReclaimBestFit(std::uint32_t block_size);
+  FAU TakeFreeBlock(FAU block, const gxBlockHeader& hdr, FAU prev, gxBlockHeader& prev_hdr,
+                    std::uint32_t block_size);
+  gxDatabaseError Unlink(FAU prev, gxBlockHeader& prev_hdr, FAU next);
+  void CountTaken(const gxBlockHeader& hdr);
+
+  gxDatabaseError ComputeChecksum(unsigned long bytes, FAU address, int mem_alloc, std::uint32_t* crc);
+
+  gxDatabaseError CheckRecordLockAccess(FAU block_address);
+  gxDatabaseError ChangeLock(FAU address, gxDatabaseLockType l_type, int lock, gxDatabaseError busy,
+                             gxDatabaseError conflict);
+  gxDatabaseError ProtectedUpdate(FAU address, FAU field_offset, std::uint32_t value);
+  gxDatabaseError CheckBlockAddress(FAU block_address);
 
   char file_name[gxMaxNameLength];
   char revision_letter;

@@ -6,6 +6,9 @@
 // host.  Arithmetic wraps at 32 bits.  Comparisons with any native integer
 // convert the other operand to a signed 32-bit value first, so
 // gxINT32(-1) < 1UL holds.
+//
+// Mind the width: the comparisons take a 64-bit long operand to 32 bits
+// before comparing, so compare 64-bit values with PackBits() instead.
 #ifndef ORDOVIS_ENGINE_GXINT32_H_
 #define ORDOVIS_ENGINE_GXINT32_H_
 

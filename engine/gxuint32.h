@@ -7,6 +7,9 @@
 // host.  Arithmetic wraps at 32 bits.  Comparisons with any native integer
 // convert the other operand to an unsigned 32-bit value first, so
 // gxUINT32(0xFFFFFFFF) == -1L holds.
+//
+// Mind the width: the comparisons take a 64-bit long operand to 32 bits
+// before comparing, so compare 64-bit values with PackBits() instead.
 #ifndef ORDOVIS_ENGINE_GXUINT32_H_
 #define ORDOVIS_ENGINE_GXUINT32_H_
 
