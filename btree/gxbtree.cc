@@ -52,7 +52,7 @@ gxBtree::gxBtree(DatabaseKeyB& key, long order)
       class_order(order < 5 ? 5 : (order > INT32_MAX ? INT32_MAX : order)),
       class_key_size(static_cast<long>(key.SizeOfDatabaseKey())),
       header_error(gxErrNoDatabaseOpen), closed_error(gxErrNone),
-      first_node_address(0), known_end_of_file(0) {
+      first_node_address(0), known_end_of_file(0), node_cache_bytes(0) {
   header.order = static_cast<int32_t>(class_order);
   header.key_size = static_cast<int32_t>(class_key_size);
 }
@@ -249,6 +249,7 @@ gxDatabaseError gxBtree::InitBtree(gxDatabase* db, int create,
     if (err != gxErrNone) return err;
     database = db;
     header_error = gxErrNoDatabaseOpen;
+    ForgetAllNodes();
     if (database == nullptr) return Fail(gxErrNoDatabaseOpen);
     NoteFileBounds();
   }
@@ -298,6 +299,7 @@ gxDatabaseError gxBtree::Close() {
   database = nullptr;
   header_error = gxErrNoDatabaseOpen;
   closed_error = gxErrNone;
+  ForgetAllNodes();
   return gxErrNone;
 }
 
@@ -323,6 +325,8 @@ gxDatabaseError gxBtree::WriteBtreeHeader() {
 
 gxDatabaseError gxBtree::ReadBtreeHeader() {
   ++header_reads;
+  // A header read anew may describe nodes changed behind this object.
+  ForgetAllNodes();
   if (database == nullptr) return Fail(gxErrNoDatabaseOpen);
   unsigned char bytes[kHeaderSize];
   gxDatabaseError err = database->Read(bytes, kHeaderSize, header_address);
@@ -410,6 +414,15 @@ gxDatabaseError gxBtree::ReadNode(BtreeNode& node, FAU address) {
   node.address = address;
   node.key_count = 0;
   if (err != gxErrNone) return err;
+  auto kept = node_cache.find(address);
+  if (kept != node_cache.end()) {
+    const std::vector<unsigned char>& image = kept->second;
+    memcpy(&node.left_child, image.data() + 4, 4);
+    memcpy(node.EntryBuffer(), image.data() + kNodeHeadSize,
+           image.size() - kNodeHeadSize);
+    memcpy(&node.key_count, image.data(), 4);
+    return database->SetDatabaseError(gxErrNone);
+  }
   if (!AddressInFile(address, kNodeHeadSize)) {
     return Fail(gxErrBadObjectAddress);
   }
@@ -428,6 +441,7 @@ gxDatabaseError gxBtree::ReadNode(BtreeNode& node, FAU address) {
   }
   node.key_count = count;
   node.left_child = head[1];
+  KeepNode(address, node);
   return gxErrNone;
 }
 
@@ -440,14 +454,47 @@ gxDatabaseError gxBtree::WriteNode(const BtreeNode& node, FAU address) {
       count > node.max_keys) {
     return Fail(gxErrWrongObjectType);
   }
-  if (address != gxCurrAddress && address < first_node_address) {
-    return Fail(gxErrBadObjectAddress);
-  }
+  if (address == gxCurrAddress) address = database->FilePosition();
+  if (address < first_node_address) return Fail(gxErrBadObjectAddress);
   gxINT32 head[2] = {node.key_count, node.left_child};
   err = database->Write(head, kNodeHeadSize, address, 0, 0);
-  if (err != gxErrNone || count == 0) return err;
-  return database->Write(node.Entry(0), count * node.key_size, gxCurrAddress,
-                         0, 0);
+  if (err == gxErrNone && count > 0) {
+    err = database->Write(node.Entry(0), count * node.key_size, gxCurrAddress,
+                          0, 0);
+  }
+  if (err != gxErrNone) {
+    ForgetNode(address);
+    return err;
+  }
+  KeepNode(address, node);
+  return gxErrNone;
+}
+
+void gxBtree::KeepNode(FAU address, const BtreeNode& node) {
+  size_t used = static_cast<size_t>(kNodeHeadSize) +
+                static_cast<size_t>(node.key_count) * node.key_size;
+  std::vector<unsigned char>& image = node_cache[address];
+  node_cache_bytes += used;
+  node_cache_bytes -= image.size();
+  image.resize(used);
+  memcpy(image.data(), &node.key_count, 4);
+  memcpy(image.data() + 4, &node.left_child, 4);
+  if (used > static_cast<size_t>(kNodeHeadSize)) {
+    memcpy(image.data() + kNodeHeadSize, node.Entry(0), used - kNodeHeadSize);
+  }
+  if (node_cache_bytes > kNodeCacheBytes) ForgetAllNodes();
+}
+
+void gxBtree::ForgetNode(FAU address) {
+  auto kept = node_cache.find(address);
+  if (kept == node_cache.end()) return;
+  node_cache_bytes -= kept->second.size();
+  node_cache.erase(kept);
+}
+
+void gxBtree::ForgetAllNodes() {
+  node_cache.clear();
+  node_cache_bytes = 0;
 }
 
 gxDatabaseError gxBtree::ReadLevel(BtreeNode& node, FAU address, int depth) {
@@ -468,6 +515,7 @@ FAU gxBtree::AllocNode() {
 }
 
 gxDatabaseError gxBtree::RemoveNode(FAU address) {
+  ForgetNode(address);
   if (database->Remove(address)) return gxErrNone;
   // A node block that is not in use means the tree is damaged.
   return DatabaseFailure(gxErrFileCorrupt);
@@ -612,13 +660,32 @@ int gxBtree::FindNeighbour(DatabaseKeyB& key, DatabaseKeyB& compare_key,
     if (direction == kPrev) Fail(gxErrEntryNotFound);
     return 0;
   }
+  return Deliver(key, compare_key, direction);
+}
+
+// Hands the remembered entry to the caller once it lies on the asked side of
+// key. In a damaged tree it may not, and a walk must still come to an end.
+int gxBtree::Deliver(DatabaseKeyB& key, DatabaseKeyB& compare_key,
+                     Direction direction) {
+  compare_key.LoadEntry(candidate.data());
+  int ok;
+  if (direction == kPrev) {
+    ok = key > compare_key;
+  } else {
+    ok = !(key > compare_key) &&
+         (direction == kNotBelow || !(key == compare_key));
+  }
+  if (!ok) {
+    Fail(gxErrFileCorrupt);
+    return 0;
+  }
   key.LoadEntry(candidate.data());
   return 1;
 }
 
 // Answers FindNext/FindPrev from the node a caller kept, reading only the
 // subtree next to the key. Returns 1 with the answer, 0 when the answer lies
-// outside the node (the full search follows), -1 on a read failure.
+// outside the node (the full search follows), -1 on a failure.
 int gxBtree::NeighbourInNode(DatabaseKeyB& key, DatabaseKeyB& compare_key,
                              BtreeNode& node, Direction direction) {
   long i;
@@ -628,17 +695,14 @@ int gxBtree::NeighbourInNode(DatabaseKeyB& key, DatabaseKeyB& compare_key,
   }
   long neighbour = direction == kNext ? i + 1 : i - 1;
   int have = neighbour >= 0 && neighbour < node.key_count;
-  if (node.left_child == 0) {
-    if (!have) return 0;
-    node.LoadKey(key, neighbour);
-    return 1;
-  }
   if (have) Remember(node, neighbour);
-  FAU start = node.GetBranch(direction == kNext ? i : i - 1);
-  have = FollowEdge(node, start, 2, direction == kNext, have);
-  if (have <= 0) return have;
-  key.LoadEntry(candidate.data());
-  return 1;
+  if (node.left_child != 0) {
+    FAU start = node.GetBranch(direction == kNext ? i : i - 1);
+    have = FollowEdge(node, start, 2, direction == kNext, have);
+    if (have < 0) return -1;
+  }
+  if (!have) return 0;
+  return Deliver(key, compare_key, direction) ? 1 : -1;
 }
 
 int gxBtree::FindNext(DatabaseKeyB& key, DatabaseKeyB& compare_key,
@@ -651,7 +715,7 @@ int gxBtree::FindNext(DatabaseKeyB& key, DatabaseKeyB& compare_key,
                       BtreeNode& node, int test_tree) {
   if (!BeginSearch(key, &compare_key, node, test_tree)) return 0;
   int answer = NeighbourInNode(key, compare_key, node, kNext);
-  if (answer != 0) return answer > 0;
+  if (answer != 0) return answer > 0 ? 1 : 0;
   return FindNeighbour(key, compare_key, node, kNext);
 }
 
@@ -665,7 +729,7 @@ int gxBtree::FindPrev(DatabaseKeyB& key, DatabaseKeyB& compare_key,
                       BtreeNode& node, int test_tree) {
   if (!BeginSearch(key, &compare_key, node, test_tree)) return 0;
   int answer = NeighbourInNode(key, compare_key, node, kPrev);
-  if (answer != 0) return answer > 0;
+  if (answer != 0) return answer > 0 ? 1 : 0;
   return FindNeighbour(key, compare_key, node, kPrev);
 }
 
@@ -742,9 +806,11 @@ gxDatabaseError gxBtree::InsertDatabaseKey(DatabaseKeyB& key,
     FAU sibling_address = AllocNode();
     if (sibling_address == 0) return DatabaseFailure(gxErrBlockAllocation);
     header.node_count = header.node_count + 1;
+    // The order + 1 keys of the node and the new one: the one at order / 2
+    // moves up. A new key below it takes one place in the lower half, so
+    // the node then hands one entry more to the sibling.
     long half = SplitOrder() / 2;
-    if (insert_at < half) --half;
-    node.SplitNode(sibling, half);
+    node.SplitNode(sibling, insert_at < half ? half - 1 : half);
     if (insert_at > half) {
       sibling.LoadKey(compare_key, 0);
       sibling.DeleteDatabaseKey(0);

@@ -31,11 +31,20 @@
 // entry into the caller's key; Insert and Delete may leave other stored
 // bytes in it.
 //
+// Node images read or written through this object are kept in memory (up
+// to kNodeCacheBytes) so that repeated descents, such as a walk with the
+// fresh-node FindNext, do not go back to the file. The object must therefore
+// be the only writer of its index file; a header found changed on disk
+// (TestTree with reread, ReInit, ReConnect) drops every kept image.
+//
 // Not thread-safe: one object is the only user of its file.
 
 #ifndef ORDOVIS_BTREE_GXBTREE_H_
 #define ORDOVIS_BTREE_GXBTREE_H_
 
+#include <stddef.h>
+
+#include <unordered_map>
 #include <vector>
 
 #include "btree/btnode.h"
@@ -74,6 +83,8 @@ class gxBtree {
   static const int kMaxHeight = 64;
   // Greatest node accepted from a file (key_size * (order - 1) + 8).
   static const long kMaxNodeBytes = 1L << 24;
+  // Greatest number of node bytes kept in memory.
+  static const size_t kNodeCacheBytes = 8u << 20;
 
   // key serves only for its entry size. Orders below 5 are raised to 5
   // before they are stored. No file is open afterwards.
@@ -259,6 +270,9 @@ class gxBtree {
   // ReadNode for the depth-th level of a descent (the root is level 1);
   // a level below the header's height means a cycle or a damaged tree.
   gxDatabaseError ReadLevel(BtreeNode& node, FAU address, int depth);
+  void KeepNode(FAU address, const BtreeNode& node);
+  void ForgetNode(FAU address);
+  void ForgetAllNodes();
   FAU AllocNode();
   gxDatabaseError RemoveNode(FAU address);
   int FinishChange(gxDatabaseError err, int flush);
@@ -269,6 +283,8 @@ class gxBtree {
   void Remember(const BtreeNode& node, long position);
   int FindNeighbour(DatabaseKeyB& key, DatabaseKeyB& compare_key,
                     BtreeNode& node, Direction direction);
+  int Deliver(DatabaseKeyB& key, DatabaseKeyB& compare_key,
+              Direction direction);
   int NeighbourInNode(DatabaseKeyB& key, DatabaseKeyB& compare_key,
                       BtreeNode& node, Direction direction);
   // Follows the leftmost (or rightmost) links down from start, remembering
@@ -296,6 +312,9 @@ class gxBtree {
   // Lowest possible node address, and the file end known so far.
   FAU first_node_address;
   FAU known_end_of_file;
+  // Used part of every node read or written, by file address.
+  std::unordered_map<FAU, std::vector<unsigned char>> node_cache;
+  size_t node_cache_bytes;
   // Scratch node of the fresh-node searches, reused between calls.
   BtreeNode search_node;
   // The best answer a neighbour search has met so far: one entry image.

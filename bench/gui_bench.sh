@@ -1,0 +1,94 @@
+#!/usr/bin/env bash
+# Measures the browser with the full 2015 edition on a private Xvfb:
+#   - start: from starting the browser (welcome dialog already shown once) to its main window being
+#     mapped, which happens only after the whole tree has been filled;
+#   - peak memory: the resident set's high-water mark (VmHWM) after start, copy and searches;
+#   - search: "diabetes" typed in the "&Suche" tab, from the Return key to the browser serving the
+#     clipboard again (it does so only after the search handler has returned).
+#
+# Usage: bench/gui_bench.sh [BUILD_DIR] [RUNS]   (default: build, 5)
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$root/build}
+runs=${2:-5}
+edition="$root/../shared/data/icd10gm2015"
+browser="$build/app/ordovis"
+importer="$build/tools/ordovis-import"
+for f in "$browser" "$importer"; do
+  [ -x "$f" ] || { echo "missing $f: build first" >&2; exit 1; }
+done
+
+work=$(mktemp -d /tmp/ordovis-gui-bench.XXXXXX)
+xvfb_pid=''
+app_pid=''
+cleanup() {
+  if [ -n "$app_pid" ]; then kill "$app_pid" 2>/dev/null || true; fi
+  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
+
+mkdir -p "$work/app" "$work/home/.foxrc/Morvane"
+cp "$browser" "$work/app/ordovis"
+"$importer" --quiet -o "$work/app" "$edition"
+printf '[1.0]\nfirststart=1\n' >"$work/home/.foxrc/Morvane/Ordovis"
+echo "edition: $(du -ch "$work"/app/data* | tail -n1 | cut -f1) in six database files"
+
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+xvfb_pid=$!
+for _ in $(seq 200); do [ -s "$work/display" ] && break; sleep 0.05; done
+export DISPLAY=":$(head -n1 "$work/display")"
+
+# Polls for the main window every few milliseconds; prints its id.
+wait_main_window() {
+  local id=''
+  for _ in $(seq 4000); do
+    id=$(xdotool search --onlyvisible --name '^Morvane Ordovis 1.0$' 2>/dev/null | head -n1) || true
+    if [ -n "$id" ]; then echo "$id"; return; fi
+  done
+  echo "no main window" >&2
+  exit 1
+}
+
+quit_browser() {
+  xdotool mousemove 1 1
+  xdotool windowfocus --sync "$1" key alt+d
+  sleep 0.2
+  xdotool key alt+b
+  wait "$app_pid" || true
+  app_pid=''
+}
+
+start_times=()
+for run in $(seq "$runs"); do
+  t0=$(now_ms)
+  HOME="$work/home" "$work/app/ordovis" >/dev/null 2>&1 &
+  app_pid=$!
+  window=$(wait_main_window)
+  start_times+=($(( $(now_ms) - t0 )))
+  if [ "$run" -lt "$runs" ]; then quit_browser "$window"; fi
+done
+echo "start to main window (ms, $runs runs): ${start_times[*]}"
+
+# The last run stays up: take the clipboard with a chapter, then search.
+xdotool windowfocus --sync "$window"
+xdotool mousemove --window "$window" 300 330 click 1 key Home ctrl+c
+xclip -o -selection clipboard >/dev/null
+xdotool mousemove --window "$window" 92 42 click 1
+xdotool mousemove --window "$window" 250 71 click 1
+xdotool type --delay 20 diabetes
+search_times=()
+for _ in 1 2 3; do
+  t0=$(now_ms)
+  xdotool key Return
+  timeout 60 xclip -o -selection clipboard >/dev/null
+  search_times+=($(( $(now_ms) - t0 )))
+done
+echo "search \"diabetes\" (ms, 3 runs): ${search_times[*]}"
+import -window root "$work/search.png" 2>/dev/null && cp "$work/search.png" /tmp/ordovis-gui-bench-search.png
+echo "peak memory: $(sed -n 's/^VmHWM:[[:space:]]*//p' "/proc/$app_pid/status")"
+quit_browser "$window"

@@ -1,0 +1,167 @@
+#include "tree_check.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <set>
+#include <sstream>
+
+#include "test_key.h"
+
+ScratchDir::ScratchDir() {
+  char templ[] = "/tmp/ordovis-btree-XXXXXX";
+  char* made = mkdtemp(templ);
+  path_ = made != nullptr ? made : "/tmp";
+}
+
+ScratchDir::~ScratchDir() {
+  std::string command = "rm -rf '" + path_ + "'";
+  if (path_ != "/tmp") {
+    int ignored = system(command.c_str());
+    (void)ignored;
+  }
+}
+
+std::vector<unsigned char> ReadFileBytes(const std::string& path) {
+  std::vector<unsigned char> bytes;
+  FILE* f = fopen(path.c_str(), "rb");
+  if (f == nullptr) return bytes;
+  unsigned char buffer[4096];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof(buffer), f)) > 0) {
+    bytes.insert(bytes.end(), buffer, buffer + n);
+  }
+  fclose(f);
+  return bytes;
+}
+
+void PatchFile(const std::string& path, long offset,
+               const std::vector<unsigned char>& bytes) {
+  FILE* f = fopen(path.c_str(), "r+b");
+  if (f == nullptr) return;
+  fseek(f, offset, SEEK_SET);
+  fwrite(bytes.data(), 1, bytes.size(), f);
+  fclose(f);
+}
+
+void PatchInt32(const std::string& path, long offset, int value) {
+  unsigned int v = static_cast<unsigned int>(value);
+  PatchFile(path, offset,
+            {static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8),
+             static_cast<unsigned char>(v >> 16),
+             static_cast<unsigned char>(v >> 24)});
+}
+
+int Int32At(const std::vector<unsigned char>& bytes, long offset) {
+  unsigned int v = bytes[offset] | (bytes[offset + 1] << 8) |
+                   (bytes[offset + 2] << 16) |
+                   (static_cast<unsigned int>(bytes[offset + 3]) << 24);
+  return static_cast<int>(v);
+}
+
+namespace {
+
+struct Walker {
+  gxBtree& tree;
+  bool min_fill;
+  long capacity;
+  long height;
+  TreeReport report;
+  std::ostringstream problems;
+
+  void Walk(FAU address, long depth, bool is_root) {
+    if (depth > height) {
+      problems << "node " << address << " below the height\n";
+      return;
+    }
+    BtreeNode node(tree.KeySize(), tree.NodeOrder());
+    if (tree.ReadNode(node, address) != gxErrNone) {
+      problems << "cannot read node " << address << "\n";
+      return;
+    }
+    ++report.nodes;
+    report.node_addresses.push_back(address);
+    long count = node.key_count;
+    if (!is_root && min_fill && count < capacity / 2) {
+      problems << "node " << address << " holds only " << count << " keys\n";
+    }
+    bool leaf = node.left_child == 0;
+    if (leaf != (depth == height)) {
+      problems << "node " << address << " at depth " << depth
+               << (leaf ? " is a leaf\n" : " is not a leaf\n");
+    }
+    if (leaf) ++report.leaves;
+    for (long i = -1; i < count; ++i) {
+      if (i >= 0) {
+        TestKey key;
+        node.LoadKey(key, i);
+        report.keys.push_back(key.Number());
+      }
+      FAU child = node.GetBranch(i);
+      if (leaf && child != 0) {
+        problems << "leaf " << address << " has a child link\n";
+      } else if (!leaf) {
+        if (child == 0) {
+          problems << "internal node " << address << " misses a child\n";
+        } else {
+          Walk(child, depth + 1, false);
+        }
+      }
+    }
+  }
+};
+
+void CheckFreeList(gxBtree& tree, const std::vector<FAU>& nodes,
+                   std::ostringstream& problems) {
+  gxDatabase* db = tree.gxDatabasePtr();
+  FAU header_size = db->BlockHeaderSize();
+  std::set<FAU> in_tree;
+  for (FAU node : nodes) {
+    in_tree.insert(node - header_size);
+    gxBlockHeader block;
+    if (db->ReadBlockHdr(block, node - header_size) != gxErrNone ||
+        (block.status & 0xFF) != 'N') {
+      problems << "node " << node << " does not lie in a block in use\n";
+    }
+  }
+  FAU free_block = db->GetDatabaseFreeSpace();
+  std::set<FAU> seen;
+  while (free_block > 0 && seen.insert(free_block).second) {
+    if (in_tree.count(free_block)) {
+      problems << "block " << free_block << " is in the tree and free\n";
+    }
+    gxBlockHeader block;
+    if (db->ReadBlockHdr(block, free_block) != gxErrNone) {
+      problems << "free block " << free_block << " unreadable\n";
+      break;
+    }
+    free_block = block.next_deleted;
+  }
+}
+
+}  // namespace
+
+TreeReport CheckTree(gxBtree& tree, bool min_fill) {
+  Walker w{tree, min_fill, BtreeNode::MaxKeysForOrder(tree.NodeOrder()),
+           tree.BtreeHeight(), TreeReport(), std::ostringstream()};
+  w.Walk(tree.Root(), 1, true);
+  for (size_t i = 1; i < w.report.keys.size(); ++i) {
+    if (w.report.keys[i - 1] >= w.report.keys[i]) {
+      w.problems << "keys out of order at " << i << "\n";
+      break;
+    }
+  }
+  if (static_cast<long>(w.report.keys.size()) != tree.NumKeys()) {
+    w.problems << "header key count " << tree.NumKeys() << ", walk "
+               << w.report.keys.size() << "\n";
+  }
+  if (w.report.nodes != tree.NumNodes()) {
+    w.problems << "header node count " << tree.NumNodes() << ", walk "
+               << w.report.nodes << "\n";
+  }
+  CheckFreeList(tree, w.report.node_addresses, w.problems);
+  w.report.problems = w.problems.str();
+  return w.report;
+}
