@@ -53,6 +53,7 @@ gxBtree::gxBtree(DatabaseKeyB& key, long order)
       class_key_size(static_cast<long>(key.SizeOfDatabaseKey())),
       header_error(gxErrNoDatabaseOpen), closed_error(gxErrNone),
       first_node_address(0), known_end_of_file(0), node_cache_bytes(0) {
+  memset(header_on_disk, 0, sizeof(header_on_disk));
   header.order = static_cast<int32_t>(class_order);
   header.key_size = static_cast<int32_t>(class_key_size);
 }
@@ -320,7 +321,9 @@ gxDatabaseError gxBtree::WriteBtreeHeader() {
   if (!database->ReadyForWriting()) return gxErrNone;
   unsigned char bytes[kHeaderSize];
   EncodeHeader(header, bytes);
-  return database->Write(bytes, kHeaderSize, header_address, 0, 0);
+  err = database->Write(bytes, kHeaderSize, header_address, 0, 0);
+  if (err == gxErrNone) memcpy(header_on_disk, bytes, kHeaderSize);
+  return err;
 }
 
 gxDatabaseError gxBtree::ReadBtreeHeader() {
@@ -334,7 +337,10 @@ gxDatabaseError gxBtree::ReadBtreeHeader() {
     gxBtreeHeader candidate;
     DecodeHeader(bytes, candidate);
     err = ValidateHeader(candidate);
-    if (err == gxErrNone) DecodeHeader(bytes, header);
+    if (err == gxErrNone) {
+      DecodeHeader(bytes, header);
+      memcpy(header_on_disk, bytes, kHeaderSize);
+    }
   }
   header_error = err;
   return err != gxErrNone ? Fail(err) : gxErrNone;
@@ -398,7 +404,10 @@ int gxBtree::TestTree(FAU address, int reread) {
   for (int i = 0; i < 7; ++i) {
     if (*mine[i] != *theirs[i]) result = i + 1;
   }
-  if (result > 0 && reread) ReInit(0);
+  if (result > 0 && reread &&
+      memcmp(bytes, header_on_disk, kHeaderSize) != 0) {
+    ReInit(0);
+  }
   return result;
 }
 

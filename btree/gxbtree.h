@@ -136,8 +136,10 @@ class gxBtree {
   gxDatabaseError ReConnect(int tree_number);
   // header_address := header_address; compares the header on disk with the
   // one in memory. Returns 0 when equal, 8 when unreadable, else the number
-  // (1 order .. 7 tree_count) of the last differing field; with reread set a
-  // changed header is read again.
+  // (1 order .. 7 tree_count) of the last differing field. With reread set,
+  // a header that another writer changed is read again; a difference that
+  // only comes from this object's own changes not yet flushed keeps the
+  // in-memory header, which is the truth.
   int TestTree(FAU header_address, int reread);
   int TestTree(int reread = 0);
 
@@ -305,6 +307,9 @@ class gxBtree {
   // Order and entry size given at construction; Create() uses them.
   long class_order;
   long class_key_size;
+  // The header bytes as this object last read or wrote them at
+  // header_address: what the file holds unless another writer changed it.
+  unsigned char header_on_disk[kHeaderSize];
   // 0 while the in-memory header is sound; otherwise why it is not.
   gxDatabaseError header_error;
   // The error while no database object exists.

@@ -484,6 +484,32 @@ TEST_F(BtreeTest, TestTreeNamesTheLastFieldThatDiffersOnDisk) {
   EXPECT_EQ(0, tree_->TestTree(52, 0));
 }
 
+TEST_F(BtreeTest, TestTreeKeepsChangesNotYetFlushed) {
+  CreateTree();
+  InsertRange(1, 40, 1);  // the root has split; nothing flushed yet
+  EXPECT_EQ(6, tree_->TestTree(1));
+  EXPECT_EQ(40, tree_->NumKeys());
+  EXPECT_EQ(2, tree_->BtreeHeight());
+  TestKey key(40), compare;
+  EXPECT_EQ(1, tree_->Find(key, compare, 1));
+  ASSERT_EQ(gxErrNone, tree_->Flush(1));
+  EXPECT_EQ(0, tree_->TestTree(1));
+  ExpectSound();
+}
+
+TEST_F(BtreeTest, InsertIntoATreeWithoutRootFails) {
+  CreateTree();
+  gxBtreeHeader header = tree_->GetBtreeHeader();
+  header.root = 0;
+  ASSERT_EQ(gxErrNone, tree_->WriteBtreeHeader(header, 52));
+  TestKey key(1), compare;
+  EXPECT_EQ(0, tree_->Insert(key, compare, 0));
+  EXPECT_EQ(gxErrInsert, tree_->GetDatabaseError());
+  EXPECT_EQ(0, tree_->NumKeys());
+  EXPECT_EQ(0, tree_->Find(key, compare));
+  EXPECT_EQ(gxErrEntryNotFound, tree_->GetDatabaseError());
+}
+
 TEST_F(BtreeTest, SearchWithTestFlagSeesAnotherWritersHeader) {
   CreateTree();
   InsertRange(1, 40, 1);
