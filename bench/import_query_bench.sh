@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# Times ordovis-import on the full 2015 edition, then ordovis-query --tree,
+# --search diabetes and an empty search, each against `grep -ci diabetes` on
+# the edition's code file in the same run, and prints the ratios.
+#
+# usage: bench/import_query_bench.sh [BUILD_DIR] [EDITION_DIR]
+#   BUILD_DIR    a build folder with tools/ordovis-import and tools/ordovis-query
+#                (default: build)
+#   EDITION_DIR  the unpacked 2015 edition (default: ../shared/data/icd10gm2015)
+# RUNS (environment) sets the number of timed runs of each command (default 30).
+set -euo pipefail
+
+repo=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$repo/build}
+edition=${2:-$repo/../shared/data/icd10gm2015}
+runs=${RUNS:-30}
+import=$build/tools/ordovis-import
+query=$build/tools/ordovis-query
+codes=$edition/icd10gm2015syst_kodes.txt
+
+for f in "$import" "$query" "$codes"; do
+  [ -e "$f" ] || { echo "missing: $f" >&2; exit 1; }
+done
+
+work=$(mktemp -d /tmp/ordovis-bench-XXXXXX)
+trap 'rm -rf "$work"' EXIT
+db=$work/db
+mkdir "$db"
+
+# Median wall time of a command in milliseconds; output is thrown away.
+median_ms() {
+  local n=$1; shift
+  if command -v hyperfine > /dev/null; then
+    local quoted
+    quoted=$(printf '%q ' "$@")
+    hyperfine -N --style none --warmup 3 --runs "$n" --export-csv "$work/t.csv" \
+      -- "$quoted" > /dev/null 2>&1
+    awk -F, 'NR == 2 { printf "%.2f", $4 * 1000 }' "$work/t.csv"
+  else
+    local i start end
+    for ((i = 0; i < 3; i++)); do "$@" > /dev/null 2>&1 || true; done
+    for ((i = 0; i < n; i++)); do
+      start=$(date +%s%N)
+      "$@" > /dev/null 2>&1 || true
+      end=$(date +%s%N)
+      echo $(((end - start) / 1000))
+    done | sort -n | awk '{ t[NR] = $1 } END { printf "%.2f", t[int((NR + 1) / 2)] / 1000 }'
+  fi
+}
+
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+
+"$import" --quiet -o "$db" "$edition"
+echo "edition:  $edition"
+echo "codes:    $("$query" --data "$db" --search "" | wc -l) (empty search hits)"
+echo "timer:    $(command -v hyperfine > /dev/null && echo hyperfine || echo date +%s%N), median of $runs runs"
+echo
+
+import_ms=$(median_ms 5 "$import" --quiet -o "$db" "$edition")
+printf '%-40s %9s ms   (target < 3000 ms)\n' "ordovis-import (full edition)" "$import_ms"
+echo
+
+printf '%-40s %9s    %9s    %s\n' "command" "median" "grep" "ratio"
+compare() {
+  local label=$1; shift
+  local grep_ms q_ms
+  grep_ms=$(median_ms "$runs" grep -ci diabetes "$codes")
+  q_ms=$(median_ms "$runs" "$query" --data "$db" "$@")
+  printf '%-40s %9s ms %9s ms %6s\n' "$label" "$q_ms" "$grep_ms" "$(ratio "$q_ms" "$grep_ms")"
+}
+compare "ordovis-query --tree" --tree
+compare "ordovis-query --search diabetes" --search diabetes
+compare "ordovis-query --search ''" --search ""
+echo
+echo "ratio = ordovis-query / grep -ci diabetes (target for a search: <= 1.00)"
