@@ -1,5 +1,7 @@
 #include "app/core/codesearch.h"
 
+#include <cstring>
+
 #include "records/icd10code.h"
 
 namespace {
@@ -21,12 +23,14 @@ const FoldTable& Table() {
   return table;
 }
 
-// Folds s into *out, reusing its storage.
+// Folds s into *out, reusing its storage: the search folds two strings of
+// every code.
 void FoldInto(const char* s, std::string* out) {
-  const FoldTable& t = Table();
-  out->clear();
-  if (s == nullptr) return;
-  for (; *s != '\0'; ++s) out->push_back(t.small[static_cast<unsigned char>(*s)]);
+  size_t n = s == nullptr ? 0 : std::strlen(s);
+  out->resize(n);
+  const char* small = Table().small;
+  char* d = &(*out)[0];
+  for (size_t i = 0; i < n; ++i) d[i] = small[static_cast<unsigned char>(s[i])];
 }
 
 }  // namespace
