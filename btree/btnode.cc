@@ -54,32 +54,36 @@ void BtreeNode::LoadKey(DatabaseKeyB& key, long position) const {
   key.LoadEntry(Entry(position));
 }
 
-// Binary search for the greatest entry not above key. It gives the same
-// answer as a scan from the highest entry down, with a logarithmic number of
-// comparisons; the caller's key is always the left operand.
+// Binary search for the first entry not below key, asking only whether key
+// is greater, then once whether that entry equals key. It gives the answer
+// of a scan from the highest entry down with about log2(n) + 1 comparisons;
+// the caller's key is always the left operand.
 int BtreeNode::FindKeyLocation(const DatabaseKeyB& key, DatabaseKeyB& compare,
                                long& position) const {
   long low = 0;
-  long high = static_cast<long>(key_count) - 1;
-  long below = -1;
+  long high = key_count;
   long loaded = -1;
-  while (low <= high) {
+  while (low < high) {
     long middle = low + (high - low) / 2;
     compare.LoadEntry(Entry(middle));
     loaded = middle;
     if (key > compare) {
-      below = middle;
       low = middle + 1;
-    } else if (key == compare) {
-      position = middle;
-      return 0;
     } else {
-      high = middle - 1;
+      high = middle;
     }
   }
-  position = below;
-  if (below < 0) return -1;
-  if (loaded != below) compare.LoadEntry(Entry(below));
+  if (low < key_count) {
+    if (loaded != low) compare.LoadEntry(Entry(low));
+    loaded = low;
+    if (key == compare) {
+      position = low;
+      return 0;
+    }
+  }
+  position = low - 1;
+  if (position < 0) return -1;
+  if (loaded != position) compare.LoadEntry(Entry(position));
   return 1;
 }
 

@@ -187,6 +187,7 @@ gxDatabaseError gxBtree::OpenDatabase(const char* fname,
                                       gxDatabaseAccessMode mode) {
   gxDatabaseError err = Close();
   if (err != gxErrNone) return err;
+  ForgetAllNodes();
   database = new (std::nothrow) gxDatabase;
   if (database == nullptr) return Fail(gxErrMemory);
   header_error = gxErrNoDatabaseOpen;
@@ -213,6 +214,7 @@ gxDatabaseError gxBtree::Create(const char* fname, int num_trees,
                                 char rev_letter) {
   gxDatabaseError err = Close();
   if (err != gxErrNone) return err;
+  ForgetAllNodes();
   database = new (std::nothrow) gxDatabase;
   if (database == nullptr) return Fail(gxErrMemory);
   header_error = gxErrNoDatabaseOpen;
@@ -349,6 +351,7 @@ gxDatabaseError gxBtree::ReadBtreeHeader() {
 gxDatabaseError gxBtree::WriteBtreeHeader(const gxBtreeHeader& new_header,
                                           FAU address) {
   if (database == nullptr) return Fail(gxErrNoDatabaseOpen);
+  ForgetAllNodes();
   header_address = address;
   header = new_header;
   header_error = ValidateHeader(header);
@@ -476,6 +479,7 @@ gxDatabaseError gxBtree::WriteNode(const BtreeNode& node, FAU address) {
     return err;
   }
   KeepNode(address, node);
+  if (&node != &search_node) search_node.key_count = 0;
   return gxErrNone;
 }
 
@@ -495,6 +499,7 @@ void gxBtree::KeepNode(FAU address, const BtreeNode& node) {
 }
 
 void gxBtree::ForgetNode(FAU address) {
+  search_node.key_count = 0;
   auto kept = node_cache.find(address);
   if (kept == node_cache.end()) return;
   node_cache_bytes -= kept->second.size();
@@ -502,6 +507,7 @@ void gxBtree::ForgetNode(FAU address) {
 }
 
 void gxBtree::ForgetAllNodes() {
+  search_node.key_count = 0;
   node_cache.clear();
   node_cache_bytes = 0;
 }
@@ -556,7 +562,6 @@ void gxBtree::Remember(const BtreeNode& node, long position) {
 
 int gxBtree::Find(DatabaseKeyB& key, DatabaseKeyB& compare_key,
                   int test_tree) {
-  search_node.key_count = 0;
   return Find(key, compare_key, search_node, test_tree);
 }
 
@@ -597,7 +602,6 @@ int gxBtree::FollowEdge(BtreeNode& node, FAU start, int depth, int leftmost,
 }
 
 int gxBtree::FindFirst(DatabaseKeyB& key, int test_tree) {
-  search_node.key_count = 0;
   return FindFirst(key, search_node, test_tree);
 }
 
@@ -615,7 +619,6 @@ int gxBtree::FindFirst(DatabaseKeyB& key, BtreeNode& node, int test_tree) {
 }
 
 int gxBtree::FindLast(DatabaseKeyB& key, int test_tree) {
-  search_node.key_count = 0;
   return FindLast(key, search_node, test_tree);
 }
 
@@ -716,7 +719,6 @@ int gxBtree::NeighbourInNode(DatabaseKeyB& key, DatabaseKeyB& compare_key,
 
 int gxBtree::FindNext(DatabaseKeyB& key, DatabaseKeyB& compare_key,
                       int test_tree) {
-  search_node.key_count = 0;
   return FindNext(key, compare_key, search_node, test_tree);
 }
 
@@ -730,7 +732,6 @@ int gxBtree::FindNext(DatabaseKeyB& key, DatabaseKeyB& compare_key,
 
 int gxBtree::FindPrev(DatabaseKeyB& key, DatabaseKeyB& compare_key,
                       int test_tree) {
-  search_node.key_count = 0;
   return FindPrev(key, compare_key, search_node, test_tree);
 }
 
@@ -744,7 +745,6 @@ int gxBtree::FindPrev(DatabaseKeyB& key, DatabaseKeyB& compare_key,
 
 int gxBtree::PartialFind(DatabaseKeyB& key, DatabaseKeyB& compare_key,
                          int test_tree) {
-  search_node.key_count = 0;
   return PartialFind(key, compare_key, search_node, test_tree);
 }
 
@@ -1182,7 +1182,6 @@ gxDatabaseError gxBtree::FastDeleteDatabaseKey(DatabaseKeyB& key,
 
 int gxBtree::ChangeKey(DatabaseKeyB& key, DatabaseKeyB& new_key,
                        DatabaseKeyB& compare_key, int test_tree) {
-  search_node.key_count = 0;
   return ChangeKey(key, new_key, compare_key, search_node, test_tree);
 }
 
@@ -1206,7 +1205,6 @@ int gxBtree::ChangeKey(DatabaseKeyB& key, DatabaseKeyB& new_key,
 
 int gxBtree::ChangeOrAddKey(DatabaseKeyB& key, DatabaseKeyB& new_key,
                             DatabaseKeyB& compare_key, int test_tree) {
-  search_node.key_count = 0;
   return ChangeOrAddKey(key, new_key, compare_key, search_node, test_tree);
 }
 

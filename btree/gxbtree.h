@@ -35,7 +35,10 @@
 // to kNodeCacheBytes) so that repeated descents, such as a walk with the
 // fresh-node FindNext, do not go back to the file. The object must therefore
 // be the only writer of its index file; a header found changed on disk
-// (TestTree with reread, ReInit, ReConnect) drops every kept image.
+// (TestTree with reread, ReInit, ReConnect) drops every kept image. The
+// fresh-node searches likewise keep their scratch node between calls and
+// answer Find, FindNext and FindPrev from it, as the node forms do, until
+// the tree changes.
 //
 // Not thread-safe: one object is the only user of its file.
 
@@ -320,7 +323,8 @@ class gxBtree {
   // Used part of every node read or written, by file address.
   std::unordered_map<FAU, std::vector<unsigned char>> node_cache;
   size_t node_cache_bytes;
-  // Scratch node of the fresh-node searches, reused between calls.
+  // Scratch node of the fresh-node searches: the last node they read, or
+  // empty (key_count 0) once the tree has changed since.
   BtreeNode search_node;
   // The best answer a neighbour search has met so far: one entry image.
   std::vector<unsigned char> candidate;

@@ -265,9 +265,12 @@ TEST_F(BtreeTest, WalksCrossNodeBoundariesInBothDirections) {
     Insert(shuffled);
     ASSERT_GE(tree_->BtreeHeight(), 3);
 
+    // Both forms answer most steps from the last node read instead of a
+    // full descent from the root.
+    const int descents = 1000 * tree_->BtreeHeight();
     tree_->ResetStats();
     EXPECT_EQ(numbers, WalkForward());
-    int fresh_reads = tree_->NodeReads();
+    EXPECT_LT(tree_->NodeReads(), descents);
 
     BtreeNode node(20, order);
     TestKey key, compare;
@@ -280,8 +283,7 @@ TEST_F(BtreeTest, WalksCrossNodeBoundariesInBothDirections) {
     }
     EXPECT_EQ(numbers, forward);
     EXPECT_EQ(gxErrNone, tree_->GetDatabaseError());
-    // The kept node answers most steps without reading.
-    EXPECT_LT(tree_->NodeReads(), fresh_reads * 2 / 3);
+    EXPECT_LT(tree_->NodeReads(), descents);
 
     std::vector<int> backward;
     for (int ok = tree_->FindLast(key); ok;
