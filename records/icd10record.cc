@@ -99,7 +99,7 @@ gxDatabaseError ICD10Record::ReadField(char** field) {
 
 FAU ICD10Record::PositionAt(gxDatabase* db, FAU address) {
   FAU position = db->FilePosition();
-  FAU gap = address - position;
+  int64_t gap = static_cast<int64_t>(address) - position;
   if (position <= 0 || gap <= 0 || gap > kReadOverLimit) return address;
   char skipped[kReadOverLimit];
   return db->Read(skipped, static_cast<unsigned long>(gap), gxCurrAddress) == gxErrNone
