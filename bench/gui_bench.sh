@@ -63,16 +63,26 @@ quit_browser() {
   app_pid=''
 }
 
+# CPU time (user + system) the browser has used so far, in milliseconds: on a busy machine the
+# wall-clock figures above it include waiting for a processor.
+cpu_ms() {
+  awk -v hz="$(getconf CLK_TCK)" '{print int(($14 + $15) * 1000 / hz)}' "/proc/$app_pid/stat"
+}
+
 start_times=()
+start_cpu=()
 for run in $(seq "$runs"); do
   t0=$(now_ms)
   HOME="$work/home" "$work/app/ordovis" >/dev/null 2>&1 &
   app_pid=$!
   window=$(wait_main_window)
   start_times+=($(( $(now_ms) - t0 )))
+  start_cpu+=($(cpu_ms))
   if [ "$run" -lt "$runs" ]; then quit_browser "$window"; fi
 done
-echo "start to main window (ms, $runs runs): ${start_times[*]}"
+echo "start to main window (ms wall, $runs runs): ${start_times[*]}"
+echo "CPU time used by then (ms): ${start_cpu[*]}"
+echo "load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)"
 
 # The last run stays up: take the clipboard with a chapter, then search.
 xdotool windowfocus --sync "$window"
@@ -82,13 +92,17 @@ xdotool mousemove --window "$window" 92 42 click 1
 xdotool mousemove --window "$window" 250 71 click 1
 xdotool type --delay 20 diabetes
 search_times=()
+search_cpu=()
 for _ in 1 2 3; do
   t0=$(now_ms)
+  c0=$(cpu_ms)
   xdotool key Return
   timeout 60 xclip -o -selection clipboard >/dev/null
   search_times+=($(( $(now_ms) - t0 )))
+  search_cpu+=($(( $(cpu_ms) - c0 )))
 done
-echo "search \"diabetes\" (ms, 3 runs): ${search_times[*]}"
+echo "search \"diabetes\" (ms wall, 3 runs): ${search_times[*]}"
+echo "CPU time of each search (ms): ${search_cpu[*]}"
 import -window root "$work/search.png" 2>/dev/null && cp "$work/search.png" /tmp/ordovis-gui-bench-search.png
 echo "peak memory: $(sed -n 's/^VmHWM:[[:space:]]*//p' "/proc/$app_pid/status")"
 quit_browser "$window"
