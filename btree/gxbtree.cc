@@ -47,8 +47,7 @@ gxBtreeHeader& gxBtreeHeader::operator=(const gxBtreeHeader& header) {
 gxBtree::gxBtree(DatabaseKeyB& key, long order)
     : database(nullptr), header_address(0), node_writes(0), node_reads(0),
       header_writes(0), header_reads(0),
-      // Node capacity treats orders below 5 as 5; storing 5 keeps the split
-      // position, which follows the stored order, inside the node.
+      // Node capacity treats orders below 5 as 5, so that is what is stored.
       class_order(order < 5 ? 5 : (order > INT32_MAX ? INT32_MAX : order)),
       class_key_size(static_cast<long>(key.SizeOfDatabaseKey())),
       header_error(gxErrNoDatabaseOpen), closed_error(gxErrNone),

@@ -651,6 +651,36 @@ TEST_F(BtreeTest, InsertWithFlushWritesTheHeaderAtOnce) {
   EXPECT_EQ(0, Int32At(ReadFileBytes(path_), 52 + 8));
 }
 
+TEST_F(BtreeTest, InitBtreeAdoptsAnOpenDatabase) {
+  CreateTree();
+  InsertRange(1, 50, 1);
+  ASSERT_EQ(gxErrNone, tree_->Close());
+  gxDatabase* db = new gxDatabase;
+  ASSERT_EQ(gxErrNone, db->Open(path_.c_str(), gxOpenReadWrite));
+  gxBtree adopter(proto_, 29);
+  ASSERT_EQ(gxErrNone, adopter.InitBtree(db, 0, 52));
+  EXPECT_EQ(db, adopter.gxDatabasePtr());
+  EXPECT_EQ(50, adopter.NumKeys());
+  TestKey key(7), compare;
+  ASSERT_EQ(1, adopter.Find(key, compare));
+  EXPECT_EQ(gxErrNone, adopter.Close());  // deletes db
+  EXPECT_EQ(nullptr, adopter.gxDatabasePtr());
+}
+
+TEST_F(BtreeTest, OtherRevisionLettersWork) {
+  tree_.reset(new gxBtree(proto_, 29));
+  ASSERT_EQ(gxErrNone, tree_->Create(path_.c_str(), 1, 'D'));
+  EXPECT_EQ(600, tree_->TotalNodeSize());  // 568 + 28 + 4
+  std::vector<int> numbers(300);
+  std::iota(numbers.begin(), numbers.end(), 0);
+  std::shuffle(numbers.begin(), numbers.end(), std::mt19937(4));
+  Insert(numbers);
+  for (int n = 0; n < 300; n += 3) ASSERT_EQ(1, Delete(n));
+  Reopen();
+  EXPECT_EQ(200u, WalkForward().size());
+  ExpectSound();
+}
+
 TEST_F(BtreeTest, ClosedTreeRefusesWork) {
   gxBtree tree(proto_, 29);
   TestKey key(1), compare;
