@@ -77,11 +77,11 @@ void ICD10Record::ClearCodeAndTitle() {
   title = nullptr;
 }
 
-gxDatabaseError ICD10Record::DataFileError() const {
+gxDatabaseError ICD10Record::DataFileError(gxDatabaseError fallback) const {
   gxDatabase* db = DataFile();
   if (db == nullptr) return gxErrNoDatabaseOpen;
   gxDatabaseError err = db->GetDatabaseError();
-  return err == gxErrNone ? gxErrFileRead : err;
+  return err == gxErrNone ? fallback : err;
 }
 
 gxDatabaseError ICD10Record::Fail(gxDatabaseError err) {
@@ -129,7 +129,7 @@ gxDatabaseError ICD10Record::Write() {
   if (indexed && code == nullptr) return Fail(gxErrNullPointer);
 
   FAU address = db->Alloc(static_cast<unsigned long>(ObjectLength()) + 8, gxReclaimFirstFit);
-  if (address == 0) return DataFileError();
+  if (address == 0) return DataFileError(gxErrBlockAllocation);
   object_address = address;
   gxObjectHeader header;
   header.class_id = class_id_;

@@ -12,9 +12,9 @@
 // Destruction releases nothing.  Read does not release what the members held
 // before: read, use, clear(), repeat.
 //
-// Write, Find and Delete need a code to build a key from: without one they
-// fail (gxErrNullPointer).  A record whose POD has no open data file fails
-// with gxErrNoDatabaseOpen.
+// Find and Delete, and Write with the index, need a code to build a key
+// from: without one they fail (gxErrNullPointer) and change nothing.  A
+// record whose POD has no open data file fails with gxErrNoDatabaseOpen.
 #ifndef ORDOVIS_RECORDS_ICD10RECORD_H_
 #define ORDOVIS_RECORDS_ICD10RECORD_H_
 
@@ -71,8 +71,9 @@ class ICD10Record : public gxPersistent {
   // Reads one stored string at the current position into *field; 0 or the
   // data file's error.
   gxDatabaseError ReadField(char** field);
-  // The data file's error after a failed step; never 0.
-  gxDatabaseError DataFileError() const;
+  // The data file's error after a failed step, or fallback if the file
+  // kept none; never 0.
+  gxDatabaseError DataFileError(gxDatabaseError fallback = gxErrFileRead) const;
 
  private:
   // Records read in file order lie one block header apart.  A seek drops
