@@ -282,19 +282,23 @@ int gxDatabase::HeaderFits(const gxFileHeader& hdr) const {
   return 1;
 }
 
-// Reads bytes as they stand in the file now: buffered input is dropped
-// first, so that changes made through another handle are seen.
+// Reads bytes as they stand in the file now, so that changes made through
+// another handle are seen.
 gxDatabaseError gxDatabase::ReadFresh(void* buf, unsigned long bytes, FAU address) {
-  if (IsOK() && gxdFPTRFlush(file_handle) != 0) return error = gxErrFileWrite;
-  return Read(buf, bytes, address);
+  if (!IsOK() || !ready_for_reading) return error = gxErrFileNotReady;
+  last_operation = kRead;
+  if (gxdFPTRReadFresh(file_handle, buf, bytes, address) != bytes) return error = gxErrFileRead;
+  return error = gxErrNone;
 }
 
+// Another handle changed the header: what was read before may be stale too.
 void gxDatabase::ReloadFileHdr(const gxFileHeader& disk) {
-  if (HeaderFits(disk)) {
-    ReadFileHdr();
-  } else {
+  if (!HeaderFits(disk)) {
     error = gxErrFileCorrupt;
+    return;
   }
+  gxdFPTRFlush(file_handle);
+  ReadFileHdr();
 }
 
 int gxDatabase::TestFileHeader() {
@@ -350,21 +354,13 @@ FAU gxDatabase::StaticArea() {
 // ---------------------------------------------------------------------------
 // Reading, writing and positioning
 
-// Positions the stream for a transfer at address.  The stream needs a
-// positioning call between a write and a read; a call that would not move
-// the stream is skipped otherwise, which keeps small sequential reads cheap.
+// The stream needs a positioning call between a write and a read, and
+// between a read and a write; seeking is cheap (the file layer keeps the
+// position itself).
 gxDatabaseError gxDatabase::PositionFor(FAU address, Operation next) {
-  Operation other = next == kRead ? kWrite : kRead;
-  if (address == gxCurrAddress) {
-    if (last_operation != other) return gxErrNone;
-    if (gxdFPTRSeek(file_handle, 0, gxSeekFromCurrent) != 0) return error = gxErrFileSeek;
-    last_operation = kSeek;
-    return gxErrNone;
-  }
-  if (last_operation != other && last_operation != kNoOperation && file_handle->position == address) {
-    return gxErrNone;
-  }
-  return Seek(address, gxSeekFromStart);
+  if (address != gxCurrAddress) return Seek(address, gxSeekFromStart);
+  if (last_operation == (next == kRead ? kWrite : kRead)) return Seek(0, gxSeekFromCurrent);
+  return gxErrNone;
 }
 
 gxDatabaseError gxDatabase::Read(void* buf, unsigned long bytes, FAU address) {

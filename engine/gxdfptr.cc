@@ -2,7 +2,9 @@
 
 #include <sys/stat.h>
 
-#include <cstdint>
+#include <algorithm>
+#include <climits>
+#include <cstring>
 
 namespace {
 
@@ -11,7 +13,35 @@ gxdFPTR* NewHandle(std::FILE* fp) {
   gxdFPTR* stream = new gxdFPTR;
   stream->fptr = fp;
   stream->position = 0;
+  stream->stream_pos = 0;
+  stream->stream_writing = 0;
+  stream->window = new unsigned char[gxdFPTRWindowSize];
+  stream->window_start = 0;
+  stream->window_length = 0;
   return stream;
+}
+
+// Positions the stream for a transfer at address.  A read after a write
+// always repositions: the stream needs a positioning call between them.
+bool PositionStream(gxdFPTR* stream, std::int64_t address, int writing) {
+  if (stream->stream_pos == address && stream->stream_writing == writing) return true;
+  if (address > LONG_MAX || std::fseek(stream->fptr, static_cast<long>(address), SEEK_SET) != 0) {
+    stream->stream_pos = -1;
+    return false;
+  }
+  stream->stream_pos = address;
+  stream->stream_writing = writing;
+  return true;
+}
+
+// Reads up to bytes bytes at address straight from the stream.
+std::size_t StreamRead(gxdFPTR* stream, void* buf, std::size_t bytes, std::int64_t address) {
+  // Always repositioned: a stream that met the end of the file stays there.
+  stream->stream_pos = -1;
+  if (!PositionStream(stream, address, 0)) return 0;
+  std::size_t n = std::fread(buf, 1, bytes, stream->fptr);
+  stream->stream_pos = n == bytes ? address + static_cast<std::int64_t>(n) : -1;
+  return n;
 }
 
 }  // namespace
@@ -29,58 +59,89 @@ gxdFPTR* gxdFPTROpen(const char* fname, gxDatabaseAccessMode mode) {
 int gxdFPTRClose(gxdFPTR* stream) {
   if (stream == nullptr) return 0;
   if (std::fclose(stream->fptr) != 0) return 1;
+  delete[] stream->window;
   delete stream;
   return 0;
 }
 
 int gxdFPTRFlush(gxdFPTR* stream) {
   if (stream == nullptr) return 0;
+  stream->window_length = 0;
+  stream->stream_pos = -1;
   return std::fflush(stream->fptr) == 0 ? 0 : 1;
 }
 
 unsigned long gxdFPTRRead(gxdFPTR* stream, void* buf, unsigned long bytes) {
   if (stream == nullptr) return 0;
-  std::size_t n = std::fread(buf, 1, bytes, stream->fptr);
-  stream->position = (n == bytes && stream->position >= 0) ? stream->position + static_cast<std::int64_t>(n) : -1;
+  unsigned char* out = static_cast<unsigned char*>(buf);
+  unsigned long done = 0;
+  while (done < bytes) {
+    std::int64_t pos = stream->position;
+    std::int64_t window_end = stream->window_start + static_cast<std::int64_t>(stream->window_length);
+    if (pos >= stream->window_start && pos < window_end) {
+      std::size_t n = static_cast<std::size_t>(std::min<std::int64_t>(window_end - pos, bytes - done));
+      std::memcpy(out + done, stream->window + (pos - stream->window_start), n);
+      done += n;
+      stream->position += static_cast<std::int64_t>(n);
+    } else if (bytes - done >= gxdFPTRWindowSize) {
+      // Large reads bypass the window.
+      std::size_t n = StreamRead(stream, out + done, bytes - done, pos);
+      done += n;
+      stream->position += static_cast<std::int64_t>(n);
+      break;
+    } else {
+      stream->window_start = pos;
+      stream->window_length = StreamRead(stream, stream->window, gxdFPTRWindowSize, pos);
+      if (stream->window_length == 0) break;
+    }
+  }
+  return done;
+}
+
+unsigned long gxdFPTRReadFresh(gxdFPTR* stream, void* buf, unsigned long bytes, FAU address) {
+  if (stream == nullptr || address < 0) return 0;
+  stream->stream_pos = -1;
+  if (std::fflush(stream->fptr) != 0) return 0;
+  std::size_t n = StreamRead(stream, buf, bytes, address);
+  stream->position = address + static_cast<std::int64_t>(n);
   return static_cast<unsigned long>(n);
 }
 
 unsigned long gxdFPTRWrite(gxdFPTR* stream, const void* buf, unsigned long bytes) {
   if (stream == nullptr) return 0;
+  std::int64_t pos = stream->position;
+  if (!PositionStream(stream, pos, 1)) return 0;
   std::size_t n = std::fwrite(buf, 1, bytes, stream->fptr);
-  stream->position = (n == bytes && stream->position >= 0) ? stream->position + static_cast<std::int64_t>(n) : -1;
+  stream->stream_pos = n == bytes ? pos + static_cast<std::int64_t>(n) : -1;
+  stream->position += static_cast<std::int64_t>(n);
+
+  // Keep the window's copy of the written bytes current.
+  std::int64_t window_end = stream->window_start + static_cast<std::int64_t>(stream->window_length);
+  std::int64_t from = std::max(pos, stream->window_start);
+  std::int64_t to = std::min(pos + static_cast<std::int64_t>(n), window_end);
+  if (from < to) {
+    std::memcpy(stream->window + (from - stream->window_start), static_cast<const unsigned char*>(buf) + (from - pos),
+                static_cast<std::size_t>(to - from));
+  }
   return static_cast<unsigned long>(n);
 }
 
 int gxdFPTRSeek(gxdFPTR* stream, FAU offset, gxDatabaseSeekMode mode) {
   if (stream == nullptr) return -1;
-  int whence;
+  std::int64_t target;
   switch (static_cast<int>(mode)) {
-    case 0: whence = SEEK_SET; break;
+    case 0: target = offset; break;
     case 1:
-    case 2: whence = SEEK_CUR; break;
+    case 2: target = stream->position + offset; break;
     default: return -1;
   }
-  if (std::fseek(stream->fptr, offset, whence) != 0) {
-    stream->position = -1;
-    return -1;
-  }
-  if (whence == SEEK_SET) {
-    stream->position = offset;
-  } else if (stream->position >= 0) {
-    stream->position += offset;
-  }
+  if (target < 0) return -1;
+  stream->position = target;
   return 0;
 }
 
 FAU gxdFPTRTell(gxdFPTR* stream) {
-  if (stream == nullptr) return -1;
-  if (stream->position < 0) {
-    long pos = std::ftell(stream->fptr);
-    if (pos < 0) return -1;
-    stream->position = pos;
-  }
-  if (stream->position > INT32_MAX) return -1;
+  if (stream == nullptr || stream->position > INT32_MAX) return -1;
   return static_cast<FAU>(stream->position);
 }
 

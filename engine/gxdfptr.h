@@ -1,7 +1,14 @@
 // gxdFPTR: the engine's file layer, one buffered stdio stream opened in
-// binary mode.  The handle remembers the stream position after every
-// successful call, so callers can skip positioning calls that would not
-// move the stream.
+// binary mode.
+//
+// The handle keeps the file position itself: seeking only moves that
+// position, and the stream is positioned when bytes are transferred (this
+// also gives the stream its positioning call between reads and writes).
+// Reads are served from a read window of the handle, filled a large piece at
+// a time, so that reading small records and nodes costs no system call while
+// they lie in the window.  Writes go through the stream and update the
+// window.  gxdFPTRFlush empties the window and the stream's buffers, so the
+// next read sees what other handles wrote to the file.
 #ifndef ORDOVIS_ENGINE_GXDFPTR_H_
 #define ORDOVIS_ENGINE_GXDFPTR_H_
 
@@ -12,8 +19,15 @@
 
 struct gxdFPTR {
   std::FILE* fptr;
-  std::int64_t position;  // stream position, -1 when not known
+  std::int64_t position;       // the handle's file position
+  std::int64_t stream_pos;     // where the stream stands, -1 when it must be positioned
+  int stream_writing;          // the stream's last transfer was a write
+  unsigned char* window;       // read window of gxdFPTRWindowSize bytes
+  std::int64_t window_start;   // file address of window[0]
+  std::size_t window_length;   // valid bytes in the window
 };
+
+const std::size_t gxdFPTRWindowSize = 65536;
 
 // Creates or truncates fname for reading and writing ("w+b").  Returns a new
 // handle, or null.
@@ -27,15 +41,23 @@ gxdFPTR* gxdFPTROpen(const char* fname, gxDatabaseAccessMode mode);
 // handle, 1 when closing fails (the handle is then kept).
 int gxdFPTRClose(gxdFPTR* stream);
 
-// Returns 0 on success or for a null handle, 1 on failure.
+// Writes pending output and drops buffered input.  Returns 0 on success or
+// for a null handle, 1 on failure.
 int gxdFPTRFlush(gxdFPTR* stream);
 
-// Return the number of bytes transferred (0 for a null handle).
+// Return the number of bytes transferred (0 for a null handle); the position
+// advances by that number.
 unsigned long gxdFPTRRead(gxdFPTR* stream, void* buf, unsigned long bytes);
 unsigned long gxdFPTRWrite(gxdFPTR* stream, const void* buf, unsigned long bytes);
 
+// Reads up to bytes bytes at address as they stand in the file now, past
+// the window and the stream's buffers (pending output is written first);
+// the position ends after them.  For noticing what other handles changed.
+unsigned long gxdFPTRReadFresh(gxdFPTR* stream, void* buf, unsigned long bytes, FAU address);
+
 // Mode 0 seeks from the start, modes 1 and 2 from the current position.
-// Returns 0 on success; -1 on failure, for a null handle or another mode.
+// Returns 0 on success; -1 for a position before the start, a null handle
+// or another mode.
 int gxdFPTRSeek(gxdFPTR* stream, FAU offset, gxDatabaseSeekMode mode);
 
 // The current position, or -1 (also for a null handle and for a position

@@ -352,6 +352,27 @@ TEST_F(DatabaseTest, HeaderAccessorsSeeChangesMadeByAnotherObject) {
   EXPECT_EQ(reader.DeletedBlocks(), 0);
 }
 
+TEST_F(DatabaseTest, AChangedHeaderAlsoRefreshesTheObjectsRead) {
+  std::string path = Path("shared.gxd");
+  gxDatabase writer;
+  ASSERT_EQ(writer.Create(path.c_str()), gxErrNone);
+  FAU obj = writer.Alloc(4);
+  ASSERT_EQ(writer.Write("old!", 4, obj, 1, 0), gxErrNone);
+  ASSERT_EQ(writer.Flush(), gxErrNone);
+  gxDatabase reader;
+  ASSERT_EQ(reader.Open(path.c_str(), gxOpenReadOnly), gxErrNone);
+  char buf[4];
+  ASSERT_EQ(reader.Read(buf, 4, obj), gxErrNone);
+  EXPECT_EQ(std::string(buf, 4), "old!");
+
+  ASSERT_EQ(writer.Write("new!", 4, obj, 0, 0), gxErrNone);
+  ASSERT_NE(writer.Alloc(4), 0);
+  ASSERT_EQ(writer.Flush(), gxErrNone);
+  EXPECT_GT(reader.TestFileHeader(), 0);
+  ASSERT_EQ(reader.Read(buf, 4, obj), gxErrNone);
+  EXPECT_EQ(std::string(buf, 4), "new!");
+}
+
 TEST_F(DatabaseTest, ObjectLengthFollowsTheRevision) {
   struct Case {
     char letter;

@@ -50,6 +50,79 @@ TEST_F(FilePointerTest, OpenModes) {
   EXPECT_EQ(gxdFPTROpen(Path("missing").c_str(), gxOpenReadOnly), nullptr);
 }
 
+TEST_F(FilePointerTest, ReadsAcrossWindowsAndLargeReads) {
+  std::string path = Path("big.bin");
+  const std::size_t size = 3 * gxdFPTRWindowSize + 123;
+  Bytes content(size);
+  for (std::size_t i = 0; i < size; i++) content[i] = static_cast<unsigned char>(i * 7 + i / 251);
+  WriteFileBytes(path, content);
+  gxdFPTR* f = gxdFPTROpen(path.c_str(), gxOpenReadOnly);
+  ASSERT_NE(f, nullptr);
+  struct Case {
+    std::size_t at, length;
+  } cases[] = {
+      {0, 16},
+      {gxdFPTRWindowSize - 5, 10},                 // across a window border
+      {10, 2 * gxdFPTRWindowSize},                 // larger than a window
+      {gxdFPTRWindowSize + 1, gxdFPTRWindowSize},  // exactly a window
+      {size - 7, 7},
+      {3, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.at);
+    Bytes buf(c.length);
+    ASSERT_EQ(gxdFPTRSeek(f, static_cast<FAU>(c.at), gxSeekFromStart), 0);
+    ASSERT_EQ(gxdFPTRRead(f, buf.data(), c.length), c.length);
+    EXPECT_EQ(buf, Slice(content, c.at, c.length));
+    EXPECT_EQ(gxdFPTRTell(f), static_cast<FAU>(c.at + c.length));
+  }
+  Bytes tail(100);
+  ASSERT_EQ(gxdFPTRSeek(f, static_cast<FAU>(size - 10), gxSeekFromStart), 0);
+  EXPECT_EQ(gxdFPTRRead(f, tail.data(), 100), 10ul);
+  EXPECT_EQ(gxdFPTRTell(f), static_cast<FAU>(size));
+  EXPECT_EQ(gxdFPTRClose(f), 0);
+}
+
+TEST_F(FilePointerTest, WritesShowInLaterReadsAndGrowTheFile) {
+  std::string path = Path("w.bin");
+  gxdFPTR* f = gxdFPTRCreate(path.c_str());
+  ASSERT_NE(f, nullptr);
+  ASSERT_EQ(gxdFPTRWrite(f, "0123456789", 10), 10ul);
+  char buf[16] = {0};
+  ASSERT_EQ(gxdFPTRSeek(f, 0, gxSeekFromStart), 0);
+  ASSERT_EQ(gxdFPTRRead(f, buf, 10), 10ul);  // the window now holds the file
+  EXPECT_EQ(gxdFPTRRead(f, buf, 1), 0ul) << "at the end";
+  ASSERT_EQ(gxdFPTRSeek(f, 4, gxSeekFromStart), 0);
+  ASSERT_EQ(gxdFPTRWrite(f, "ab", 2), 2ul);
+  ASSERT_EQ(gxdFPTRSeek(f, 10, gxSeekFromStart), 0);
+  ASSERT_EQ(gxdFPTRWrite(f, "XYZ", 3), 3ul);  // grows the file past the window
+  ASSERT_EQ(gxdFPTRSeek(f, 0, gxSeekFromStart), 0);
+  ASSERT_EQ(gxdFPTRRead(f, buf, 13), 13ul);
+  EXPECT_EQ(std::string(buf, 13), "0123ab6789XYZ");
+  EXPECT_EQ(gxdFPTRClose(f), 0);
+  EXPECT_EQ(ReadFileBytes(path), (Bytes{'0', '1', '2', '3', 'a', 'b', '6', '7', '8', '9', 'X', 'Y', 'Z'}));
+}
+
+TEST_F(FilePointerTest, FreshReadsAndFlushSeeOtherHandles) {
+  std::string path = Path("shared.bin");
+  WriteFileBytes(path, Bytes{'A', 'A', 'A', 'A'});
+  gxdFPTR* f = gxdFPTROpen(path.c_str(), gxOpenReadWrite);
+  ASSERT_NE(f, nullptr);
+  char buf[4];
+  ASSERT_EQ(gxdFPTRRead(f, buf, 4), 4ul);
+  PatchBytes(path, 0, Bytes{'B', 'B'});
+  EXPECT_EQ(gxdFPTRReadFresh(f, buf, 4, 0), 4ul);
+  EXPECT_EQ(std::string(buf, 4), "BBAA");
+  EXPECT_EQ(gxdFPTRTell(f), 4);
+  PatchBytes(path, 2, Bytes{'C'});
+  EXPECT_EQ(gxdFPTRFlush(f), 0);
+  ASSERT_EQ(gxdFPTRSeek(f, 0, gxSeekFromStart), 0);
+  ASSERT_EQ(gxdFPTRRead(f, buf, 4), 4ul);
+  EXPECT_EQ(std::string(buf, 4), "BBCA");
+  EXPECT_EQ(gxdFPTRReadFresh(f, buf, 4, 2), 2ul) << "short at the end";
+  EXPECT_EQ(gxdFPTRClose(f), 0);
+}
+
 TEST_F(FilePointerTest, NullHandles) {
   char buf[4];
   EXPECT_EQ(gxdFPTRClose(nullptr), 0);
@@ -58,6 +131,7 @@ TEST_F(FilePointerTest, NullHandles) {
   EXPECT_EQ(gxdFPTRWrite(nullptr, buf, 4), 0ul);
   EXPECT_EQ(gxdFPTRSeek(nullptr, 0, gxSeekFromStart), -1);
   EXPECT_EQ(gxdFPTRTell(nullptr), -1);
+  EXPECT_EQ(gxdFPTRReadFresh(nullptr, buf, 4, 0), 0ul);
 }
 
 TEST_F(FilePointerTest, ExistsAndFileSize) {
