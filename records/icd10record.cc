@@ -97,22 +97,12 @@ gxDatabaseError ICD10Record::ReadField(char** field) {
   return gxErrNone;
 }
 
-FAU ICD10Record::PositionAt(gxDatabase* db, FAU address) {
-  FAU position = db->FilePosition();
-  int64_t gap = static_cast<int64_t>(address) - position;
-  if (position <= 0 || gap <= 0 || gap > kReadOverLimit) return address;
-  char skipped[kReadOverLimit];
-  return db->Read(skipped, static_cast<unsigned long>(gap), gxCurrAddress) == gxErrNone
-             ? gxCurrAddress
-             : address;
-}
-
 gxDatabaseError ICD10Record::Read(FAU address) {
   gxDatabase* db = DataFile();
   if (db == nullptr) return gxErrNoDatabaseOpen;
   // Reading the header positions the file for the fields.
   gxObjectHeader header;
-  gxDatabaseError err = ReadObjectHeader(header, PositionAt(db, address));
+  gxDatabaseError err = ReadObjectHeader(header, address);
   if (err != gxErrNone) return err;
   if (header.class_id != class_id_) return Fail(gxErrWrongObjectType);
   if ((err = ReadField(&code)) != gxErrNone) return err;

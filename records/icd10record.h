@@ -76,14 +76,6 @@ class ICD10Record : public gxPersistent {
   gxDatabaseError DataFileError(gxDatabaseError fallback = gxErrFileRead) const;
 
  private:
-  // Records read in file order lie one block header apart.  A seek drops
-  // the stream's buffer (and costs a system call), so a gap this small is
-  // read over instead.
-  static const int kReadOverLimit = 64;
-
-  // The address to read the object at: gxCurrAddress once the file has been
-  // moved there by reading over a small gap, else the address itself.
-  static FAU PositionAt(gxDatabase* db, FAU address);
   int FindByIndex();
   int FindByScan();
   // Sets the data file's error (when there is one) and returns it.
