@@ -71,6 +71,24 @@ TEST_F(PODTest, MissingDataFileWithoutNoCreateBitCreatesBothFiles) {
   EXPECT_TRUE(FileExists(Index()));
 }
 
+TEST_F(PODTest, NewDataFileReplacesAnOldIndexFile) {
+  {
+    POD pod;
+    NumberKey key;
+    ASSERT_EQ(gxErrNone, pod.Open(Data().c_str(), Index().c_str(), key, 29, gxOpenReadWrite));
+    NumberKey added(1, 68);
+    NumberKey compare;
+    ASSERT_EQ(1, pod.Index(0)->Insert(added, compare, 1));
+  }
+  ASSERT_EQ(0, remove(Data().c_str()));
+  POD pod;
+  NumberKey key;
+  ASSERT_EQ(gxErrNone, pod.Open(Data().c_str(), Index().c_str(), key, 29, gxOpenReadWrite));
+  EXPECT_EQ(0, pod.data_file_existed);
+  EXPECT_EQ(0, pod.index_file->entries[0]->rebuild);
+  EXPECT_EQ(1, pod.Index(0)->IsEmpty());
+}
+
 TEST_F(PODTest, MissingIndexBesideDataFileIsCreatedEmptyAndMarked) {
   MakeDatabase();
   ASSERT_EQ(0, remove(Index().c_str()));
