@@ -160,6 +160,20 @@ edit_menu_command() {  # window, position in the "&Bearbeiten" menu (1 to 3)
   menu_command "$1" alt+b "$2"
 }
 
+# A right click in the tree opens the context menu at the pointer; the press leaves the current
+# item as it was.
+open_context_menu() {
+  sleep 0.6  # two right clicks closer than FOX's double-click time would count as one double click
+  xdotool mousemove --window "$1" 300 300 click 3
+  sleep 0.3
+}
+
+# A click on an entry (1 to 3) of the context menu that open_context_menu opened.
+click_context_entry() {  # window, position
+  xdotool mousemove --window "$1" 330 $(( 300 + $2 * 20 - 10 )) click 1
+  sleep 0.2
+}
+
 open_search_tab() {
   xdotool mousemove --window "$1" 92 42 click 1
 }
@@ -242,6 +256,23 @@ case_tree_copy() {
   expect_clipboard "$title" "\"&Text kopieren\" on $code"
   edit_menu_command "$window" 1
   expect_clipboard "$code" "\"&Code kopieren\" on $code"
+
+  # The context menu: its text entries work on a code and are disabled on a group.
+  open_context_menu "$window"
+  click_context_entry "$window" 2
+  expect_clipboard "$title" "context menu \"&Text kopieren\" on $code"
+  open_context_menu "$window"
+  click_context_entry "$window" 1
+  expect_clipboard "$code" "context menu \"&Code kopieren\" on $code"
+  select_first_chapter "$window"
+  xdotool key Down
+  open_context_menu "$window"
+  click_context_entry "$window" 3
+  expect_clipboard "$code" "disabled context menu entry on a group"
+  click_context_entry "$window" 1
+  local group
+  group=$(clipboard)
+  [ -n "$group" ] && [ "$group" != "$code" ] || fail "context menu \"&Code kopieren\" on a group gave \"$group\""
   quit_browser "$window"
 }
 
