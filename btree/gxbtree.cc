@@ -51,7 +51,8 @@ gxBtree::gxBtree(DatabaseKeyB& key, long order)
       class_order(order < 5 ? 5 : (order > INT32_MAX ? INT32_MAX : order)),
       class_key_size(static_cast<long>(key.SizeOfDatabaseKey())),
       header_error(gxErrNoDatabaseOpen), closed_error(gxErrNone),
-      first_node_address(0), known_end_of_file(0), node_cache_bytes(0) {
+      first_node_address(0), known_end_of_file(0), node_cache_bytes(0),
+      candidate_address(0) {
   memset(header_on_disk, 0, sizeof(header_on_disk));
   header.order = static_cast<int32_t>(class_order);
   header.key_size = static_cast<int32_t>(class_key_size);
@@ -557,6 +558,15 @@ int gxBtree::BeginSearch(const DatabaseKeyB& key,
 
 void gxBtree::Remember(const BtreeNode& node, long position) {
   memcpy(candidate.data(), node.Entry(position), candidate.size());
+  candidate_address = node.address;
+}
+
+// Leaves in node the node that holds the remembered entry, so that the next
+// FindNext or FindPrev with the same node starts from there: after the last
+// key of a leaf that is an inner node above it, not the leaf.
+int gxBtree::HoldCandidateNode(BtreeNode& node) {
+  if (node.address == candidate_address) return 1;
+  return ReadNode(node, candidate_address) == gxErrNone;
 }
 
 int gxBtree::Find(DatabaseKeyB& key, DatabaseKeyB& compare_key,
@@ -671,6 +681,7 @@ int gxBtree::FindNeighbour(DatabaseKeyB& key, DatabaseKeyB& compare_key,
     if (direction == kPrev) Fail(gxErrEntryNotFound);
     return 0;
   }
+  if (!HoldCandidateNode(node)) return 0;
   return Deliver(key, compare_key, direction);
 }
 
@@ -713,6 +724,7 @@ int gxBtree::NeighbourInNode(DatabaseKeyB& key, DatabaseKeyB& compare_key,
     if (have < 0) return -1;
   }
   if (!have) return 0;
+  if (!HoldCandidateNode(node)) return -1;
   return Deliver(key, compare_key, direction) ? 1 : -1;
 }
 

@@ -286,6 +286,7 @@ class gxBtree {
                          DatabaseKeyB& compare_key);
 
   void Remember(const BtreeNode& node, long position);
+  int HoldCandidateNode(BtreeNode& node);
   int FindNeighbour(DatabaseKeyB& key, DatabaseKeyB& compare_key,
                     BtreeNode& node, Direction direction);
   int Deliver(DatabaseKeyB& key, DatabaseKeyB& compare_key,
@@ -328,6 +329,7 @@ class gxBtree {
   BtreeNode search_node;
   // The best answer a neighbour search has met so far: one entry image.
   std::vector<unsigned char> candidate;
+  FAU candidate_address;
 };
 
 #endif  // ORDOVIS_BTREE_GXBTREE_H_
