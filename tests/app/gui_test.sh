@@ -14,6 +14,7 @@ readonly first_chapter_code='A00-B98'
 readonly search_text='cholera'
 readonly first_hit_code='A00.-'
 readonly umlaut_code='A02.0'
+readonly umlaut_title='Darmentzündung durch Salmonellen'  # UTF-8
 
 case_name=$1
 executable=$2
@@ -123,10 +124,22 @@ clipboard() {  # [TARGET]
   timeout 5 xclip -o -selection clipboard -t "${1:-UTF8_STRING}" 2>/dev/null || true
 }
 
+# Waits up to five seconds for the clipboard to hold the expected text: the browser may still be
+# on its way to the copy when the request comes.
 expect_clipboard() {  # expected, what
-  local got
-  got=$(clipboard)
-  [ "$got" = "$1" ] || fail "$2: clipboard holds \"$got\", expected \"$1\""
+  local got i
+  for i in $(seq 100); do
+    got=$(clipboard)
+    [ "$got" = "$1" ] && return
+    sleep 0.05
+  done
+  fail "$2: clipboard holds \"$got\", expected \"$1\""
+}
+
+# For a command that must not change the clipboard: give the browser time to do it wrong first.
+expect_clipboard_kept() {  # expected, what
+  sleep 0.5
+  expect_clipboard "$@"
 }
 
 shot() {
@@ -242,13 +255,17 @@ case_tree_copy() {
 
   # Text copies do nothing on a chapter.
   edit_menu_command "$window" 2
-  expect_clipboard "$first_chapter_code" "\"&Text kopieren\" on a chapter"
+  expect_clipboard_kept "$first_chapter_code" "\"&Text kopieren\" on a chapter"
 
   select_first_code "$window"
   shot main-window-chapter
   edit_menu_command "$window" 3
   local text code title
-  text=$(clipboard)
+  for _ in $(seq 100); do
+    text=$(clipboard)
+    [ "$text" != "$first_chapter_code" ] && break
+    sleep 0.05
+  done
   code=${text%% - *}
   title=${text#* - }
   [ -n "$code" ] && [ -n "$title" ] && [ "$text" = "$code - $title" ] || fail "code and text copy gave \"$text\""
@@ -268,7 +285,7 @@ case_tree_copy() {
   xdotool key Down
   open_context_menu "$window"
   click_context_entry "$window" 3
-  expect_clipboard "$code" "disabled context menu entry on a group"
+  expect_clipboard_kept "$code" "disabled context menu entry on a group"
   click_context_entry "$window" 1
   local group
   group=$(clipboard)
@@ -303,7 +320,7 @@ case_search() {
   select_first_hit "$window"
   xdotool key ctrl+c
   edit_menu_command "$window" 3
-  expect_clipboard "$first_hit_code" "copy from the \"Keine Ergebnis\" row"
+  expect_clipboard_kept "$first_hit_code" "copy from the \"Keine Ergebnis\" row"
   quit_browser "$window"
 }
 
@@ -320,12 +337,14 @@ case_clipboard_umlauts() {
   search_for "$window" "$umlaut_code"
   select_first_hit "$window"
   edit_menu_command "$window" 2
-  local utf8 latin1
-  utf8=$(clipboard UTF8_STRING)
-  printf '%s' "$utf8" | iconv -f UTF-8 -t UTF-8 >/dev/null || fail "the UTF-8 text is not UTF-8"
-  printf '%s' "$utf8" | grep -q '[ÄÖÜäöüß]' || fail "title \"$utf8\" of $umlaut_code has no umlaut"
-  latin1=$(clipboard STRING | tr -d '\0' | iconv -f ISO-8859-1 -t UTF-8)
-  [ "$latin1" = "$utf8" ] || fail "STRING gave \"$latin1\", UTF8_STRING \"$utf8\""
+  expect_clipboard "$umlaut_title" "\"&Text kopieren\" on $umlaut_code"
+  # Clients that ask for the toolkit's own text types get ISO-8859-1 with a terminating zero.
+  local type
+  for type in STRING text/plain; do
+    timeout 5 xclip -o -selection clipboard -t "$type" >"$work/pasted" || fail "no $type on the clipboard"
+    printf '%s\0' "$umlaut_title" | iconv -f UTF-8 -t ISO-8859-1 >"$work/expected"
+    cmp -s "$work/pasted" "$work/expected" || fail "$type gave \"$(od -c "$work/pasted" | head -n3)\""
+  done
   quit_browser "$window"
 }
 
