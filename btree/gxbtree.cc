@@ -52,7 +52,7 @@ gxBtree::gxBtree(DatabaseKeyB& key, long order)
       class_key_size(static_cast<long>(key.SizeOfDatabaseKey())),
       header_error(gxErrNoDatabaseOpen), closed_error(gxErrNone),
       first_node_address(0), known_end_of_file(0), node_cache_bytes(0),
-      candidate_address(0) {
+      candidate_address(0), candidate_position(-1) {
   memset(header_on_disk, 0, sizeof(header_on_disk));
   header.order = static_cast<int32_t>(class_order);
   header.key_size = static_cast<int32_t>(class_key_size);
@@ -559,6 +559,23 @@ int gxBtree::BeginSearch(const DatabaseKeyB& key,
 void gxBtree::Remember(const BtreeNode& node, long position) {
   memcpy(candidate.data(), node.Entry(position), candidate.size());
   candidate_address = node.address;
+  candidate_position = position;
+}
+
+// Finds key in node. A walk asks for the entry it was given last, so that
+// place is tried with one comparison before the binary search.
+int gxBtree::LocateInNode(const DatabaseKeyB& key, DatabaseKeyB& compare_key,
+                          const BtreeNode& node, long& position) {
+  if (node.key_count <= 0) return 0;
+  if (node.address == candidate_address && candidate_position >= 0 &&
+      candidate_position < node.key_count) {
+    node.LoadKey(compare_key, candidate_position);
+    if (key == compare_key) {
+      position = candidate_position;
+      return 1;
+    }
+  }
+  return node.FindKeyLocation(key, compare_key, position) == 0;
 }
 
 // Leaves in node the node that holds the remembered entry, so that the next
@@ -711,10 +728,7 @@ int gxBtree::Deliver(DatabaseKeyB& key, DatabaseKeyB& compare_key,
 int gxBtree::NeighbourInNode(DatabaseKeyB& key, DatabaseKeyB& compare_key,
                              BtreeNode& node, Direction direction) {
   long i;
-  if (node.key_count <= 0 ||
-      node.FindKeyLocation(key, compare_key, i) != 0) {
-    return 0;
-  }
+  if (!LocateInNode(key, compare_key, node, i)) return 0;
   long neighbour = direction == kNext ? i + 1 : i - 1;
   int have = neighbour >= 0 && neighbour < node.key_count;
   if (have) Remember(node, neighbour);

@@ -287,6 +287,8 @@ class gxBtree {
 
   void Remember(const BtreeNode& node, long position);
   int HoldCandidateNode(BtreeNode& node);
+  int LocateInNode(const DatabaseKeyB& key, DatabaseKeyB& compare_key,
+                   const BtreeNode& node, long& position);
   int FindNeighbour(DatabaseKeyB& key, DatabaseKeyB& compare_key,
                     BtreeNode& node, Direction direction);
   int Deliver(DatabaseKeyB& key, DatabaseKeyB& compare_key,
@@ -329,7 +331,9 @@ class gxBtree {
   BtreeNode search_node;
   // The best answer a neighbour search has met so far: one entry image.
   std::vector<unsigned char> candidate;
+  // The node and position it was taken from.
   FAU candidate_address;
+  long candidate_position;
 };
 
 #endif  // ORDOVIS_BTREE_GXBTREE_H_
