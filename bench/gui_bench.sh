@@ -6,6 +6,8 @@
 #   - search: "diabetes" typed in the "&Suche" tab, from the Return key to the browser serving the
 #     clipboard again (it does so only after the search handler has returned).
 #
+# A screenshot of the search is left in /tmp/ordovis-gui-bench-search.png.
+#
 # Usage: bench/gui_bench.sh [BUILD_DIR] [RUNS]   (default: build, 5)
 set -euo pipefail
 
