@@ -23,14 +23,13 @@ void ICD10Code::clear() {
   group_code = nullptr;
 }
 
-gxDatabaseError ICD10Code::ReadFields() {
+gxDatabaseError ICD10Code::ReadFields(ObjectBytes& bytes) {
   gxDatabaseError err;
-  if ((err = ReadField(&level)) != gxErrNone) return err;
-  if ((err = ReadField(&chapter_code)) != gxErrNone) return err;
-  if ((err = ReadField(&group_code)) != gxErrNone) return err;
-  // The two flags lie side by side: one read for both.
+  if ((err = bytes.TakeString(&level)) != gxErrNone) return err;
+  if ((err = bytes.TakeString(&chapter_code)) != gxErrNone) return err;
+  if ((err = bytes.TakeString(&group_code)) != gxErrNone) return err;
   char flags[2];
-  if (DataFile()->Read(flags, sizeof(flags), gxCurrAddress) != gxErrNone) return DataFileError();
+  if ((err = bytes.Take(flags, sizeof(flags))) != gxErrNone) return err;
   node_flag = flags[0];
   extra_flag = flags[1];
   return gxErrNone;

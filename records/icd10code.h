@@ -35,7 +35,7 @@ class ICD10Code : public ICD10Record {
   char extra_flag;     // stored and read, not interpreted
 
  protected:
-  gxDatabaseError ReadFields() override;
+  gxDatabaseError ReadFields(ObjectBytes& bytes) override;
   gxDatabaseError WriteFields() override;
   std::unique_ptr<ICD10Record> NewRecord() const override;
 };

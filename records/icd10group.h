@@ -26,7 +26,7 @@ class ICD10Group : public ICD10Record {
   void clear() override;
 
  protected:
-  gxDatabaseError ReadFields() override { return gxErrNone; }
+  gxDatabaseError ReadFields(ObjectBytes&) override { return gxErrNone; }
   gxDatabaseError WriteFields() override { return gxErrNone; }
   std::unique_ptr<ICD10Record> NewRecord() const override;
 };

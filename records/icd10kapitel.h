@@ -29,7 +29,7 @@ class ICD10Kapitel : public ICD10Record {
   void clear() override;
 
  protected:
-  gxDatabaseError ReadFields() override { return gxErrNone; }
+  gxDatabaseError ReadFields(ObjectBytes&) override { return gxErrNone; }
   gxDatabaseError WriteFields() override { return gxErrNone; }
   std::unique_ptr<ICD10Record> NewRecord() const override;
 };

@@ -3,6 +3,8 @@
 #include <stdint.h>
 #include <string.h>
 
+#include <new>
+
 #include "engine/gxdbase.h"
 #include "records/icd10namekey.h"
 
@@ -90,26 +92,40 @@ gxDatabaseError ICD10Record::Fail(gxDatabaseError err) {
   return err;
 }
 
-gxDatabaseError ICD10Record::ReadField(char** field) {
-  char* s = ReadString(gxCurrAddress);
-  if (s == nullptr) return DataFileError();
-  *field = s;
-  return gxErrNone;
-}
-
 gxDatabaseError ICD10Record::Read(FAU address) {
   gxDatabase* db = DataFile();
   if (db == nullptr) return gxErrNoDatabaseOpen;
-  // Reading the header positions the file for the fields.
-  gxObjectHeader header;
-  gxDatabaseError err = ReadObjectHeader(header, address);
+  // The whole object in one read: its block says how long it is.
+  unsigned long length = db->ObjectLength(address);
+  if (length < sizeof(gxObjectHeader)) return DataFileError(gxErrBadObjectAddress);
+  char stack_bytes[kStackObjectSize];
+  std::unique_ptr<char[]> heap_bytes;
+  char* bytes = stack_bytes;
+  if (length > sizeof(stack_bytes)) {
+    // A block that reaches past the end of the file is damaged.
+    if (static_cast<int64_t>(length) > static_cast<int64_t>(db->GetEOF()) - address) {
+      return Fail(gxErrFileCorrupt);
+    }
+    heap_bytes.reset(new (std::nothrow) char[length]);
+    if (heap_bytes == nullptr) return Fail(gxErrMemory);
+    bytes = heap_bytes.get();
+  }
+  gxDatabaseError err = db->Read(bytes, length, address);
   if (err != gxErrNone) return err;
-  if (header.class_id != class_id_) return Fail(gxErrWrongObjectType);
-  if ((err = ReadField(&code)) != gxErrNone) return err;
-  if ((err = ReadField(&title)) != gxErrNone) return err;
-  if ((err = ReadFields()) != gxErrNone) return err;
+  ObjectBytes object(bytes, length);
+  if ((err = ReadObjectBytes(object)) != gxErrNone) return Fail(err);
   object_address = address;
   return gxErrNone;
+}
+
+gxDatabaseError ICD10Record::ReadObjectBytes(ObjectBytes& bytes) {
+  gxObjectHeader header;
+  gxDatabaseError err;
+  if ((err = bytes.Take(&header, sizeof(header))) != gxErrNone) return err;
+  if (header.class_id != class_id_) return gxErrWrongObjectType;
+  if ((err = bytes.TakeString(&code)) != gxErrNone) return err;
+  if ((err = bytes.TakeString(&title)) != gxErrNone) return err;
+  return ReadFields(bytes);
 }
 
 gxDatabaseError ICD10Record::Write() {

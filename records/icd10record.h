@@ -18,11 +18,14 @@
 #ifndef ORDOVIS_RECORDS_ICD10RECORD_H_
 #define ORDOVIS_RECORDS_ICD10RECORD_H_
 
+#include <stddef.h>
+
 #include <memory>
 
 #include "engine/gxderror.h"
 #include "engine/gxdtypes.h"
 #include "engine/gxint32.h"
+#include "records/objectbytes.h"
 #include "store/gpersist.h"
 #include "store/pod.h"
 
@@ -60,26 +63,30 @@ class ICD10Record : public gxPersistent {
  protected:
   ICD10Record(POD* pod, gxINT32 class_id);
 
-  // The fields after code and title, at the current position.
-  virtual gxDatabaseError ReadFields() = 0;
+  // The fields after code and title: taken from the object's bytes, or
+  // written at the current position.
+  virtual gxDatabaseError ReadFields(ObjectBytes& bytes) = 0;
   virtual gxDatabaseError WriteFields() = 0;
   // A new empty record of the same kind on the same POD, or null.
   virtual std::unique_ptr<ICD10Record> NewRecord() const = 0;
 
   // Releases code and title.
   void ClearCodeAndTitle();
-  // Reads one stored string at the current position into *field; 0 or the
-  // data file's error.
-  gxDatabaseError ReadField(char** field);
   // The data file's error after a failed step, or fallback if the file
   // kept none; never 0.
   gxDatabaseError DataFileError(gxDatabaseError fallback = gxErrFileRead) const;
-
- private:
-  int FindByIndex();
-  int FindByScan();
   // Sets the data file's error (when there is one) and returns it.
   gxDatabaseError Fail(gxDatabaseError err);
+
+ private:
+  // Objects up to this size are read into a buffer on the stack.
+  static const size_t kStackObjectSize = 1024;
+
+  // Takes the stored fields apart; the members receive each string as soon
+  // as it is read.
+  gxDatabaseError ReadObjectBytes(ObjectBytes& bytes);
+  int FindByIndex();
+  int FindByScan();
 
   const gxINT32 class_id_;
 };

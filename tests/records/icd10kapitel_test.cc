@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "tests/records/record_db.h"
@@ -71,6 +72,19 @@ TEST_F(ICD10KapitelTest, EmptyAndNullTitlesReadBackEmpty) {
     EXPECT_STREQ("", back.title);
     back.clear();
   }
+}
+
+TEST_F(ICD10KapitelTest, LongTitleRoundTrip) {
+  std::string title(5000, 't');
+  title[4999] = '!';
+  ICD10Kapitel chapter(&db_.pod);
+  chapter.code = const_cast<char*>("XXI");
+  chapter.title = &title[0];
+  ASSERT_EQ(gxErrNone, chapter.Write());
+  ICD10Kapitel back(&db_.pod);
+  ASSERT_EQ(1, back.ReadObject(chapter.object_address));
+  EXPECT_EQ(title, back.title);
+  back.clear();
 }
 
 TEST_F(ICD10KapitelTest, RoundTripAndClear) {

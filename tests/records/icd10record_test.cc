@@ -310,6 +310,9 @@ TEST_F(DamagedDataFileTest, HugeBlockLengthEndsTheScan) {
   PatchBlock(addresses_[1], 4, 0x7FFFFFF0u);
   db_.Open(0);
   ICD10Kapitel chapter(&db_.pod);
+  // The object of that block cannot be read: it would reach past the file.
+  EXPECT_EQ(gxErrFileCorrupt, chapter.Read(addresses_[1]));
+  chapter.clear();
   chapter.code = const_cast<char*>("IV");
   EXPECT_EQ(0, chapter.Find());
   chapter.code = const_cast<char*>("I");

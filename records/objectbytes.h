@@ -1,0 +1,29 @@
+// ObjectBytes: the stored bytes of one object, taken apart front to back.
+//
+// Every take checks what is left of the object first, so a damaged length
+// fails with gxErrFileCorrupt instead of reading past the bytes or
+// allocating a size the object cannot hold.  The bytes are borrowed; the
+// strings handed out are new arrays the caller releases with delete[].
+#ifndef ORDOVIS_RECORDS_OBJECTBYTES_H_
+#define ORDOVIS_RECORDS_OBJECTBYTES_H_
+
+#include <stddef.h>
+
+#include "engine/gxderror.h"
+
+class ObjectBytes {
+ public:
+  ObjectBytes(const char* bytes, size_t size) : next_(bytes), left_(size) {}
+
+  // Copies the next n bytes to out.
+  gxDatabaseError Take(void* out, size_t n);
+  // The next stored string (4-byte length, then the characters) as a new
+  // zero-terminated array in *s; gxErrMemory when it cannot be allocated.
+  gxDatabaseError TakeString(char** s);
+
+ private:
+  const char* next_;
+  size_t left_;
+};
+
+#endif  // ORDOVIS_RECORDS_OBJECTBYTES_H_
