@@ -34,6 +34,9 @@ class ICD10Record : public gxPersistent {
   ~ICD10Record() override;
 
   // 0, or the data file's error; gxErrWrongObjectType for another class.
+  // The object is read in one piece, its length taken from its block: an
+  // address that is not the object address of a block fails, and a stored
+  // length that runs past the object gives gxErrFileCorrupt.
   gxDatabaseError Read(FAU object_address) override;
   // 0, or the data file's error, or the error of index 0 (gxErrDuplicateEntry
   // when a record with the same key name is indexed already; the object
