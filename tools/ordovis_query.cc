@@ -4,7 +4,6 @@
 #include <clocale>
 #include <cstdio>
 #include <cstring>
-#include <deque>
 #include <string>
 #include <vector>
 
@@ -33,37 +32,66 @@ std::string ForTerminal(const std::string& latin1) {
   return g_latin1_terminal ? latin1 : Latin1ToUtf8(latin1);
 }
 
+// Keeps the walk's items, to print them depth-first afterwards: the walk
+// may append to an item that is no longer the last one printed. Items are
+// linked by index and their texts share one buffer, so that keeping 16,000
+// of them costs next to nothing.
 class TreePrinter : public ClassificationTreeBuilder {
  public:
   void* AddItem(void* parent, unsigned kind, const char* code,
                 const char* title) override {
-    nodes_.push_back(Node{EntryText(kind, code, title), {}});
-    Node* node = &nodes_.back();
-    (parent == nullptr ? roots_ : static_cast<Node*>(parent)->children)
-        .push_back(node);
-    return node;
+    Node node;
+    node.text_begin = texts_.size();
+    texts_ += ForTerminal(EntryText(kind, code, title));
+    node.text_end = texts_.size();
+    size_t id = nodes_.size() + 1;  // handles count from 1: nullptr is the top
+    size_t parent_id = reinterpret_cast<size_t>(parent);
+    size_t& last = parent_id == 0 ? last_root_ : nodes_[parent_id - 1].last_child;
+    size_t& first = parent_id == 0 ? first_root_ : nodes_[parent_id - 1].first_child;
+    if (last != 0) {
+      nodes_[last - 1].next_sibling = id;
+    } else {
+      first = id;
+    }
+    last = id;
+    nodes_.push_back(node);
+    return reinterpret_cast<void*>(id);
   }
 
   void Print() const {
-    for (const Node* n : roots_) Print(*n, 0);
+    std::string out;
+    // Depth-first without recursion: the stack holds the next sibling to
+    // visit on each level.
+    std::vector<size_t> stack;
+    if (first_root_ != 0) stack.push_back(first_root_);
+    while (!stack.empty()) {
+      size_t id = stack.back();
+      const Node& n = nodes_[id - 1];
+      stack.back() = n.next_sibling;
+      out.append(2 * (stack.size() - 1), ' ');
+      out.append(texts_, n.text_begin, n.text_end - n.text_begin);
+      out += '\n';
+      if (n.first_child != 0) stack.push_back(n.first_child);
+      while (!stack.empty() && stack.back() == 0) stack.pop_back();
+      if (out.size() > (1u << 16)) Flush(&out);
+    }
+    Flush(&out);
   }
 
  private:
   struct Node {
-    std::string text;
-    std::vector<Node*> children;
+    size_t text_begin = 0, text_end = 0;
+    size_t first_child = 0, last_child = 0, next_sibling = 0;  // ids, 0 none
   };
 
-  static void Print(const Node& n, int depth) {
-    std::string line(2 * depth, ' ');
-    line += ForTerminal(n.text);
-    line += '\n';
-    std::fwrite(line.data(), 1, line.size(), stdout);
-    for (const Node* child : n.children) Print(*child, depth + 1);
+  static void Flush(std::string* out) {
+    std::fwrite(out->data(), 1, out->size(), stdout);
+    out->clear();
   }
 
-  std::deque<Node> nodes_;
-  std::vector<Node*> roots_;
+  std::vector<Node> nodes_;
+  std::string texts_;
+  size_t first_root_ = 0, last_root_ = 0;
 };
 
 class HitPrinter : public SearchHitSink {
