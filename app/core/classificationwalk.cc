@@ -75,6 +75,10 @@ class Walk {
     if (!ReadFirst(kapitel_index, kapitel_key_, kapitel_node, kapitel_) ||
         !ReadFirst(group_index, group_key_, group_node, group_) ||
         !ReadFirst(code_index, code_key_, code_node, code_)) {
+      // The records read before the failure still hold their strings.
+      kapitel_.clear();
+      group_.clear();
+      code_.clear();
       return 0;
     }
     current_chapter_ = OrEmpty(kapitel_.code);

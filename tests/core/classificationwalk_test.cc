@@ -201,6 +201,19 @@ TEST_F(WalkTest, AFirstRecordThatCannotBeReadStopsAtOnce) {
   EXPECT_TRUE(recorder_.items.empty());
 }
 
+// Under the leak checker this also shows that the chapter read before is
+// released.
+TEST_F(WalkTest, AFirstGroupThatCannotBeReadStopsAtOnce) {
+  folder_.WriteChapters({{"A00-B99", "Infektionen"}});
+  std::vector<FAU> groups = folder_.WriteGroups({{"A00-A09", "Darm"}});
+  folder_.WriteCodes({{"A00", "Eins", "3", "A00-B99", "A00-A09", 'T'}});
+  folder_.DamageObject(kGroupDatabase, groups[0]);
+  std::string console;
+  EXPECT_EQ(0, Walk(&console));
+  EXPECT_EQ("Error reading the object\n", console);
+  EXPECT_TRUE(recorder_.items.empty());
+}
+
 TEST_F(WalkTest, MissingChapterFileMeansNoIndexAndAnEmptyTree) {
   folder_.WriteGroups({{"A00-A09", "Darm"}});
   folder_.WriteCodes({{"A00", "Eins", "3", "A00-B99", "A00-A09", 'T'}});
