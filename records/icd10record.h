@@ -77,7 +77,7 @@ class ICD10Record : public gxPersistent {
   void ClearCodeAndTitle();
   // The data file's error after a failed step, or fallback if the file
   // kept none; never 0.
-  gxDatabaseError DataFileError(gxDatabaseError fallback = gxErrFileRead) const;
+  gxDatabaseError DataFileError(gxDatabaseError fallback) const;
   // Sets the data file's error (when there is one) and returns it.
   gxDatabaseError Fail(gxDatabaseError err);
 
