@@ -84,8 +84,10 @@ Ordovis::Ordovis(FXApp* app)
   docicon = new FXGIFIcon(app, minidoc, kIconTransparency, 0, 1, 1);
   docicon->create();
 
+  // FOX 1.6 floats and docks a bar only from and into a dock site, so the menu bar sits in one.
   dragshell = new FXToolBarShell(this, FRAME_RAISED, 0, 0, 0, 0, 4, 4);
-  menubar = new FXMenuBar(this, dragshell, FRAME_RAISED | LAYOUT_FILL_X, 0, 0, 0, 0, 3, 3, 2, 2, 4, 4);
+  FXDockSite* menudock = new FXDockSite(this, LAYOUT_SIDE_TOP | LAYOUT_FILL_X);
+  menubar = new FXMenuBar(menudock, dragshell, FRAME_RAISED | LAYOUT_FILL_X, 0, 0, 0, 0, 3, 3, 2, 2, 4, 4);
   new FXToolBarGrip(menubar, menubar, FXMenuBar::ID_TOOLBARGRIP, TOOLBARGRIP_DOUBLE);
 
   tabbook = new FXTabBook(this, this, ID_TABBOOK,

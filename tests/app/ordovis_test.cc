@@ -214,6 +214,28 @@ TEST_F(OrdovisTest, CtrlCIsAnAcceleratorOfTheWindow) {
   EXPECT_EQ(accelerators->targetOfAccel(MKUINT(FX::KEY_C, FX::CONTROLMASK)), window);
 }
 
+// The menu bar floats into its shell by its double grip and docks again at the top.
+TEST_F(OrdovisTest, MenuBarFloatsAndDocksAgain) {
+  FX::FXMenuBar* menubar = static_cast<FX::FXMenuBar*>(FindWidget(window, FXMETACLASS(FX::FXMenuBar)));
+  ASSERT_NE(menubar, nullptr);
+  FX::FXToolBarGrip* grip = static_cast<FX::FXToolBarGrip*>(FindWidget(menubar, FXMETACLASS(FX::FXToolBarGrip)));
+  ASSERT_NE(grip, nullptr);
+  EXPECT_TRUE(grip->isDoubleBar());
+  EXPECT_EQ(grip->getTarget(), menubar);
+  ASSERT_TRUE(menubar->isDocked());
+
+  menubar->undock(300, 300, TRUE);
+  EXPECT_FALSE(menubar->isDocked());
+  ASSERT_TRUE(menubar->getParent()->isMemberOf(FXMETACLASS(FX::FXToolBarShell)));
+  EXPECT_TRUE(menubar->getParent()->shown());
+
+  FX::FXDockSite* top = menubar->findDockAtSide(FX::LAYOUT_SIDE_TOP);
+  ASSERT_NE(top, nullptr);
+  menubar->dock(top, nullptr, TRUE);
+  EXPECT_TRUE(menubar->isDocked());
+  EXPECT_EQ(menubar->getParent(), top);
+}
+
 TEST_F(OrdovisTest, AppPathIsTheExecutablesFolder) {
   const std::string path = window->getAppPath().text();
   ASSERT_FALSE(path.empty());
