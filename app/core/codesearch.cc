@@ -1,7 +1,5 @@
 #include "app/core/codesearch.h"
 
-#include <cstring>
-
 #include "records/icd10code.h"
 
 namespace {
@@ -23,14 +21,24 @@ const FoldTable& Table() {
   return table;
 }
 
-// Folds s into *out, reusing its storage: the search folds two strings of
-// every code.
-void FoldInto(const char* s, std::string* out) {
-  size_t n = s == nullptr ? 0 : std::strlen(s);
-  out->resize(n);
+// True when the folded text contains the folded pattern; compares byte by
+// byte through the table instead of folding a copy of every title.
+bool ContainsFolded(const char* text, const std::string& pattern) {
+  if (pattern.empty()) return true;
+  if (text == nullptr) return false;
   const char* small = Table().small;
-  char* d = &(*out)[0];
-  for (size_t i = 0; i < n; ++i) d[i] = small[static_cast<unsigned char>(s[i])];
+  const char* pat = pattern.data();
+  size_t n = pattern.size();
+  for (const char* p = text; *p != '\0'; ++p) {
+    if (small[static_cast<unsigned char>(*p)] != pat[0]) continue;
+    size_t i = 1;
+    while (i < n && p[i] != '\0' &&
+           small[static_cast<unsigned char>(p[i])] == pat[i]) {
+      ++i;
+    }
+    if (i == n) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -52,7 +60,6 @@ int SearchCodes(POD& codedb, const std::string& text_latin1,
   // The node forms step on within the node read last instead of descending
   // from the root for every key.
   BtreeNode node(index->KeySize(), index->NodeOrder());
-  std::string title_folded, code_folded;
   int hits = 0;
   for (int found = index->FindFirst(key, node, 0); found;
        found = index->FindNext(key, compare, node, 0)) {
@@ -60,10 +67,7 @@ int SearchCodes(POD& codedb, const std::string& text_latin1,
       code.clear();
       continue;
     }
-    FoldInto(code.title, &title_folded);
-    FoldInto(code.code, &code_folded);
-    if (title_folded.find(pattern) != std::string::npos ||
-        code_folded.find(pattern) != std::string::npos) {
+    if (ContainsFolded(code.title, pattern) || ContainsFolded(code.code, pattern)) {
       sink.AddHit(code.code, code.title);
       ++hits;
     }
