@@ -282,13 +282,19 @@ int gxDatabase::HeaderFits(const gxFileHeader& hdr) const {
   return 1;
 }
 
-// Reads bytes as they stand in the file now, so that changes made through
-// another handle are seen.
 gxDatabaseError gxDatabase::ReadFresh(void* buf, unsigned long bytes, FAU address) {
   if (!IsOK() || !ready_for_reading) return error = gxErrFileNotReady;
+  if (gxdFPTRFlush(file_handle) != 0) return error = gxErrFileWrite;
+  return Read(buf, bytes, address);
+}
+
+// Reads the file header as it stands on disk without dropping the read
+// window, which every walk step would otherwise refill.  A failed read is
+// not reported.
+int gxDatabase::ReadDiskHeader(gxFileHeader& disk) {
+  if (!IsOK() || !ready_for_reading) return 0;
   last_operation = kRead;
-  if (gxdFPTRReadFresh(file_handle, buf, bytes, address) != bytes) return error = gxErrFileRead;
-  return error = gxErrNone;
+  return gxdFPTRReadFresh(file_handle, &disk, sizeof(gxFileHeader), 0) == sizeof(gxFileHeader);
 }
 
 // Another handle changed the header: what was read before may be stale too.
@@ -303,11 +309,7 @@ void gxDatabase::ReloadFileHdr(const gxFileHeader& disk) {
 
 int gxDatabase::TestFileHeader() {
   gxFileHeader disk;
-  gxDatabaseError saved = error;
-  if (ReadFresh(&disk, sizeof(gxFileHeader), 0) != gxErrNone) {
-    error = saved;
-    return 0;
-  }
+  if (!ReadDiskHeader(disk)) return 0;
   int differences = (disk.free_list_head != file_header.free_list_head) +
                     (disk.end_of_file != file_header.end_of_file) +
                     (disk.heap_start != file_header.heap_start) +
@@ -318,11 +320,7 @@ int gxDatabase::TestFileHeader() {
 
 void gxDatabase::RefreshField(gxINT32 gxFileHeader::*field) {
   gxFileHeader disk;
-  gxDatabaseError saved = error;
-  if (ReadFresh(&disk, sizeof(gxFileHeader), 0) != gxErrNone) {
-    error = saved;
-    return;
-  }
+  if (!ReadDiskHeader(disk)) return;
   if (disk.*field != file_header.*field) ReloadFileHdr(disk);
 }
 

@@ -152,6 +152,10 @@ class gxDatabase {
   // reads the bytes back and compares their CRC (gxErrChecksum).
   gxDatabaseError Write(const void* buf, unsigned long bytes, FAU address = gxCurrAddress,
                         int flush = 1, int bit_test = 1);
+  // Like Read at an address, but first drops everything buffered, so that
+  // this read and the ones after it see changes made through other handles
+  // (the lock operations use it).
+  gxDatabaseError ReadFresh(void* buf, unsigned long bytes, FAU address);
   gxDatabaseError Seek(FAU offset, gxDatabaseSeekMode mode = gxSeekFromStart);
   FAU SeekTo(FAU address);
   FAU FilePosition();
@@ -262,7 +266,7 @@ class gxDatabase {
   FAU BlockOverhead() const;
 
   int HeaderFits(const gxFileHeader& hdr) const;
-  gxDatabaseError ReadFresh(void* buf, unsigned long bytes, FAU address);
+  int ReadDiskHeader(gxFileHeader& disk);
   void ReloadFileHdr(const gxFileHeader& disk);
   void RefreshField(gxINT32 gxFileHeader::*field);
   int IsBlockAt(const unsigned char* bytes, gxBlockHeader& hdr) const;

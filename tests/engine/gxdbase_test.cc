@@ -373,6 +373,26 @@ TEST_F(DatabaseTest, AChangedHeaderAlsoRefreshesTheObjectsRead) {
   EXPECT_EQ(std::string(buf, 4), "new!");
 }
 
+TEST_F(DatabaseTest, ReadFreshSeesBytesChangedElsewhere) {
+  std::string path = Path("shared.gxd");
+  gxDatabase writer;
+  ASSERT_EQ(writer.Create(path.c_str()), gxErrNone);
+  FAU obj = writer.Alloc(4);
+  ASSERT_EQ(writer.Write("old!", 4, obj, 1, 0), gxErrNone);
+  gxDatabase reader;
+  ASSERT_EQ(reader.Open(path.c_str(), gxOpenReadOnly), gxErrNone);
+  char buf[4];
+  ASSERT_EQ(reader.Read(buf, 4, obj), gxErrNone);
+  ASSERT_EQ(writer.Write("new!", 4, obj, 1, 0), gxErrNone);  // the header stays as it was
+  EXPECT_EQ(reader.ReadFresh(buf, 4, obj), gxErrNone);
+  EXPECT_EQ(std::string(buf, 4), "new!");
+  ASSERT_EQ(writer.Write("NEW!", 4, obj, 1, 0), gxErrNone);
+  EXPECT_EQ(reader.ReadFresh(buf, 2, obj), gxErrNone);
+  EXPECT_EQ(reader.Read(buf + 2, 2), gxErrNone) << "reads after it see the file too";
+  EXPECT_EQ(std::string(buf, 4), "NEW!");
+  EXPECT_EQ(reader.ReadFresh(buf, 4, 1000), gxErrFileRead);
+}
+
 TEST_F(DatabaseTest, ObjectLengthFollowsTheRevision) {
   struct Case {
     char letter;
