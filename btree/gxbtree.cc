@@ -831,7 +831,7 @@ gxDatabaseError gxBtree::InsertDatabaseKey(DatabaseKeyB& key,
       node.InsertDatabaseKey(key, insert_at);
       err = WriteNode(node, address);
       if (err != gxErrNone) return err;
-      header.key_count = header.key_count + 1;
+      ++header.key_count;
       return gxErrNone;
     }
     // Full: the median of the node's keys and the new one moves up, the
@@ -839,7 +839,7 @@ gxDatabaseError gxBtree::InsertDatabaseKey(DatabaseKeyB& key,
     split = 1;
     FAU sibling_address = AllocNode();
     if (sibling_address == 0) return DatabaseFailure(gxErrBlockAllocation);
-    header.node_count = header.node_count + 1;
+    ++header.node_count;
     // The order + 1 keys of the node and the new one: the one at order / 2
     // moves up. A new key below it takes one place in the lower half, so
     // the node then hands one entry more to the sibling.
@@ -864,7 +864,7 @@ gxDatabaseError gxBtree::InsertDatabaseKey(DatabaseKeyB& key,
     if (address == header.root) {
       err = GrowNewRoot(key);
       if (err != gxErrNone) return err;
-      header.key_count = header.key_count + 1;
+      ++header.key_count;
       return gxErrNone;
     }
   }
@@ -877,8 +877,8 @@ gxDatabaseError gxBtree::GrowNewRoot(DatabaseKeyB& key) {
   if (root.EntryBuffer() == nullptr) return Fail(gxErrMemory);
   FAU address = AllocNode();
   if (address == 0) return DatabaseFailure(gxErrBlockAllocation);
-  header.node_count = header.node_count + 1;
-  header.height = header.height + 1;
+  ++header.node_count;
+  ++header.height;
   root.left_child = header.root;
   header.root = address;
   root.InsertDatabaseKey(key, 0);
@@ -930,7 +930,7 @@ gxDatabaseError gxBtree::DeleteDatabaseKey(DatabaseKeyB& key,
     node.DeleteDatabaseKey(position);
     err = WriteNode(node, node.address);
     if (err != gxErrNone) return err;
-    header.key_count = header.key_count - 1;
+    --header.key_count;
     err = Repair(node, path.Pop(), path, key, compare_key);
     return err != gxErrNone ? err : CollapseRoot();
   }
@@ -956,7 +956,7 @@ gxDatabaseError gxBtree::DeleteDatabaseKey(DatabaseKeyB& key,
   err = WriteNode(node, node.address);
   if (err == gxErrNone) err = WriteNode(leaf, leaf.address);
   if (err != gxErrNone) return err;
-  header.key_count = header.key_count - 1;
+  --header.key_count;
   err = Repair(leaf, path.Pop(), path, key, compare_key);
   return err != gxErrNone ? err : CollapseRoot();
 }
@@ -1097,7 +1097,7 @@ gxDatabaseError gxBtree::Merge(BtreeNode& parent, long position,
   left.MergeNode(right);
   err = RemoveNode(right.address);
   if (err != gxErrNone) return err;
-  header.node_count = header.node_count - 1;
+  --header.node_count;
   err = WriteNode(parent, parent.address);
   if (err == gxErrNone) err = WriteNode(left, left.address);
   return err;
@@ -1119,8 +1119,8 @@ gxDatabaseError gxBtree::CollapseRoot(BtreeNode& root_node) {
   if (root_node.left_child == 0) return Fail(gxErrFileCorrupt);
   FAU old_root = header.root;
   header.root = root_node.left_child;
-  header.node_count = header.node_count - 1;
-  header.height = header.height - 1;
+  --header.node_count;
+  --header.height;
   err = RemoveNode(old_root);
   if (err != gxErrNone) return err;
   // FastDelete can leave an empty node right below the old root as well.
@@ -1152,7 +1152,7 @@ gxDatabaseError gxBtree::FastDeleteDatabaseKey(DatabaseKeyB& key,
     node.DeleteDatabaseKey(position);
     err = WriteNode(node, node.address);
     if (err != gxErrNone) return err;
-    header.key_count = header.key_count - 1;
+    --header.key_count;
     return node.address == header.root ? CollapseRoot(node) : gxErrNone;
   }
   // Walk down to the leftmost leaf after the key; empty nodes met on the
@@ -1170,7 +1170,7 @@ gxDatabaseError gxBtree::FastDeleteDatabaseKey(DatabaseKeyB& key,
   while (below.key_count == 0) {
     err = RemoveNode(holder);
     if (err != gxErrNone) return err;
-    header.node_count = header.node_count - 1;
+    --header.node_count;
     if (path.IsEmpty()) {
       holder = 0;
       break;
@@ -1188,14 +1188,14 @@ gxDatabaseError gxBtree::FastDeleteDatabaseKey(DatabaseKeyB& key,
     err = WriteNode(node, node.address);
     if (err == gxErrNone) err = WriteNode(below, holder);
     if (err != gxErrNone) return err;
-    header.key_count = header.key_count - 1;
+    --header.key_count;
     return gxErrNone;
   }
   // The whole subtree after the key was empty: drop the key with its link.
   node.DeleteDatabaseKey(position);
   err = WriteNode(node, node.address);
   if (err != gxErrNone) return err;
-  header.key_count = header.key_count - 1;
+  --header.key_count;
   if (node.key_count == 0 && node.address == header.root) {
     return CollapseRoot(node);
   }

@@ -138,6 +138,25 @@ TEST_F(DamageTest, UnsoundHeadersRefuseTheTree) {
   }
 }
 
+TEST_F(DamageTest, ExtremeCountsInTheHeaderAreOnlyStatistics) {
+  PatchInt32(path_, kHeader + 8, 0x7FFFFFFF);   // key_count
+  PatchInt32(path_, kHeader + 12, -0x7FFFFFFF - 1);  // node_count
+  gxBtree tree(proto_, 29);
+  ASSERT_EQ(gxErrNone, tree.Open(path_.c_str()));
+  TestKey key, compare;
+  for (int n = 61; n <= 120; ++n) {
+    key.SetNumber(n);
+    ASSERT_EQ(1, tree.Insert(key, compare, 0));
+  }
+  for (int n = 1; n <= 120; n += 2) {
+    key.SetNumber(n);
+    ASSERT_EQ(1, tree.Delete(key, compare, 0));
+  }
+  key.SetNumber(0);
+  ASSERT_EQ(1, tree.FindFirst(key));
+  EXPECT_EQ(2, key.Number());
+}
+
 TEST_F(DamageTest, UnsortedEntriesCannotMakeAWalkGoRound) {
   // Swap the first and last keys of the first leaf.
   std::vector<unsigned char> bytes = ReadFileBytes(path_);
