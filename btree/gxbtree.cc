@@ -834,28 +834,12 @@ gxDatabaseError gxBtree::InsertDatabaseKey(DatabaseKeyB& key,
       ++header.key_count;
       return gxErrNone;
     }
-    // Full: the median of the node's keys and the new one moves up, the
-    // keys after it go to a new right sibling.
+    // Full: the median moves up, the keys after it go to a new sibling.
     split = 1;
     FAU sibling_address = AllocNode();
     if (sibling_address == 0) return DatabaseFailure(gxErrBlockAllocation);
     ++header.node_count;
-    // The order + 1 keys of the node and the new one: the one at order / 2
-    // moves up. A new key below it takes one place in the lower half, so
-    // the node then hands one entry more to the sibling.
-    long half = SplitOrder() / 2;
-    node.SplitNode(sibling, insert_at < half ? half - 1 : half);
-    if (insert_at > half) {
-      sibling.LoadKey(compare_key, 0);
-      sibling.DeleteDatabaseKey(0);
-      sibling.InsertDatabaseKey(key, insert_at - half - 1);
-      key.CopyFrom(compare_key);
-    } else if (insert_at < half) {
-      node.InsertDatabaseKey(key, insert_at);
-      sibling.LoadKey(compare_key, 0);
-      key.CopyFrom(compare_key);
-      sibling.DeleteDatabaseKey(0);
-    }
+    SplitFullNode(node, sibling, insert_at, key, compare_key);
     sibling.left_child = key.branch;
     key.branch = sibling_address;
     err = WriteNode(sibling, sibling_address);
@@ -867,6 +851,29 @@ gxDatabaseError gxBtree::InsertDatabaseKey(DatabaseKeyB& key,
       ++header.key_count;
       return gxErrNone;
     }
+  }
+}
+
+// The capacity keys of node and key (to go in at insert_at) form a run of
+// order keys; the one at index order / 2 ends up in key, the ones before it
+// in node and the ones after it in sibling.
+void gxBtree::SplitFullNode(BtreeNode& node, BtreeNode& sibling,
+                            long insert_at, DatabaseKeyB& key,
+                            DatabaseKeyB& compare_key) {
+  long half = SplitOrder() / 2;
+  // A new key below the median takes a place in the lower half, so the node
+  // hands one entry more to the sibling.
+  node.SplitNode(sibling, insert_at < half ? half - 1 : half);
+  if (insert_at > half) {
+    sibling.LoadKey(compare_key, 0);
+    sibling.DeleteDatabaseKey(0);
+    sibling.InsertDatabaseKey(key, insert_at - half - 1);
+    key.CopyFrom(compare_key);
+  } else if (insert_at < half) {
+    node.InsertDatabaseKey(key, insert_at);
+    sibling.LoadKey(compare_key, 0);
+    key.CopyFrom(compare_key);
+    sibling.DeleteDatabaseKey(0);
   }
 }
 

@@ -281,6 +281,8 @@ class gxBtree {
   FAU AllocNode();
   gxDatabaseError RemoveNode(FAU address);
   int FinishChange(gxDatabaseError err, int flush);
+  void SplitFullNode(BtreeNode& node, BtreeNode& sibling, long insert_at,
+                     DatabaseKeyB& key, DatabaseKeyB& compare_key);
   gxDatabaseError Repair(BtreeNode& child, FAU parent_address,
                          BtreeStack& path, DatabaseKeyB& key,
                          DatabaseKeyB& compare_key);
