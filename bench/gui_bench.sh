@@ -45,12 +45,13 @@ xvfb_pid=$!
 for _ in $(seq 200); do [ -s "$work/display" ] && break; sleep 0.05; done
 export DISPLAY=":$(head -n1 "$work/display")"
 
-# Polls for the main window every few milliseconds; prints its id.
+# Polls for the main window about every 25 milliseconds; prints its id.
 wait_main_window() {
   local id=''
   for _ in $(seq 4000); do
     id=$(xdotool search --onlyvisible --name '^Morvane Ordovis 1.0$' 2>/dev/null | head -n1) || true
     if [ -n "$id" ]; then echo "$id"; return; fi
+    sleep 0.02  # leave the processors to the browser and the X server
   done
   echo "no main window" >&2
   exit 1
