@@ -1,0 +1,223 @@
+// Writes the seed corpora of the fuzz harnesses (see make-corpus.sh):
+//
+//   make_fuzz_seeds CORPUS_DIR SAMPLE_DB_DIR [FULL_DB_DIR]
+//
+// SAMPLE_DB_DIR and FULL_DB_DIR hold the six databases of an import (the
+// bundled sample, and a full edition). Every seed stays small: the full
+// edition gives a cut-down copy of its first records, written afresh.
+#include <stdio.h>
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "btree/gxbtree.h"
+#include "engine/gxdbase.h"
+#include "fuzz/fuzz_support.h"
+#include "fuzz/sample_classification.h"
+#include "records/icd10code.h"
+#include "records/icd10group.h"
+#include "records/icd10kapitel.h"
+#include "tools/latin1text.h"
+
+namespace {
+
+const char* const kDataFiles[] = {"data1.dat", "data2.dat", "data3.dat"};
+const char* const kIndexFiles[] = {"data1.ndx", "data2.ndx", "data3.ndx"};
+
+std::string corpus;
+
+void Save(const std::string& harness, const std::string& name, const std::string& bytes) {
+  std::string dir = corpus + "/" + harness;
+  mkdir(dir.c_str(), 0755);
+  if (!fuzz::WriteFile(dir + "/" + name, bytes)) fuzz::Fail(("cannot write seed " + name).c_str());
+}
+
+std::string Contents(const std::string& path) {
+  std::string bytes;
+  if (!fuzz::ReadFile(path, &bytes)) fuzz::Fail(("cannot read " + path).c_str());
+  return bytes;
+}
+
+// The six files of an import as seeds of every harness that reads them.
+void SaveDatabases(const std::string& dir, const std::string& prefix) {
+  for (int i = 0; i < 3; ++i) {
+    std::string data = Contents(dir + kDataFiles[i]);
+    std::string index = Contents(dir + kIndexFiles[i]);
+    std::string stem = prefix + "-data" + std::to_string(i + 1);
+    Save("database", stem + ".dat", data);
+    Save("database", stem + ".ndx", index);
+    Save("record", stem + ".dat", data);
+    Save("btree", stem + ".ndx", index);
+    // The core harness reads the chapter, group and code databases in this
+    // order; its first byte picks the file: data file 2n, index file 2n+1.
+    int db = i == 0 ? 1 : i == 1 ? 0 : 2;
+    Save("core", stem + ".dat", std::string(1, static_cast<char>(2 * db)) + data);
+    Save("core", stem + ".ndx", std::string(1, static_cast<char>(2 * db + 1)) + index);
+  }
+}
+
+// Database files of every revision letter, with blocks in use, deleted and
+// removed, and a static area.
+void SaveRevisions() {
+  const char letters[] = {'\0', ' ', 'A', 'B', 'C', 'D', 'E'};
+  for (char letter : letters) {
+    std::string path = fuzz::ScratchPath("revision.gxd");
+    gxDatabase db;
+    if (db.Create(path.c_str(), letter == 'C' ? 28 : 0, letter) != gxErrNone) fuzz::Fail("create");
+    std::vector<FAU> objects;
+    for (int i = 0; i < 6; ++i) {
+      std::string bytes(10 + 9 * i, static_cast<char>('a' + i));
+      FAU a = db.Alloc(bytes.size());
+      if (a == 0 || db.Write(bytes.data(), bytes.size(), a) != gxErrNone) fuzz::Fail("alloc");
+      db.WriteObjectChecksum(a);
+      objects.push_back(a);
+    }
+    db.Delete(objects[1]);
+    db.Remove(objects[3]);
+    db.Delete(objects[4]);
+    // A smaller block taken from the free list splits it.
+    FAU a = db.Alloc(8, gxReclaimBestFit);
+    if (a != 0) db.WriteObjectChecksum(a);
+    db.Close();
+    std::string name = letter == '\0' ? "rev-zero" : letter == ' ' ? "rev-blank"
+                                                                   : std::string("rev-") + letter;
+    Save("database", name + ".gxd", Contents(path));
+  }
+}
+
+// Index files the classification does not make: several trees, a small
+// order that gives a deeper tree, nodes freed by deletion.
+void SaveIndexShapes() {
+  std::string path = fuzz::ScratchPath("shape.ndx");
+  ICD10CodeKey key_class, compare;
+  {
+    gxBtree tree(key_class, 5);
+    if (tree.Create(path.c_str(), 1) != gxErrNone) fuzz::Fail("create index");
+    for (int i = 0; i < 60; ++i) {
+      char name[8];
+      snprintf(name, sizeof(name), "K%02d.%d", (i * 37) % 60, i % 10);
+      ICD10CodeKey key(name, 1000 + i, 1024);
+      tree.Insert(key, compare, 0);
+    }
+    for (int i = 0; i < 60; i += 7) {
+      char name[8];
+      snprintf(name, sizeof(name), "K%02d.%d", (i * 37) % 60, i % 10);
+      ICD10CodeKey key(name, 0, 0);
+      tree.Delete(key, compare, 0);
+    }
+  }
+  Save("btree", "order5-deleted.ndx", Contents(path));
+  Save("database", "order5-deleted.ndx", Contents(path));
+  {
+    gxBtree tree(key_class, 29);
+    if (tree.Create(path.c_str(), 3) != gxErrNone) fuzz::Fail("create index");
+    for (int t = 1; t <= 3; t += 2) {
+      tree.ReConnect(t);
+      for (int i = 0; i < 12; ++i) {
+        char name[8];
+        snprintf(name, sizeof(name), "T%dC%02d", t, i);
+        ICD10CodeKey key(name, 100 * t + i, 1024);
+        tree.Insert(key, compare, 0);
+      }
+    }
+  }
+  Save("btree", "three-trees.ndx", Contents(path));
+}
+
+template <class Record, class Key>
+void CopyFirst(const std::string& from, const std::string& to, int data_file, size_t count) {
+  Key key;
+  POD in, out;
+  std::string dname = from + kDataFiles[data_file], iname = from + kIndexFiles[data_file];
+  if (in.Open(dname.c_str(), iname.c_str(), key, 29, gxOpenReadOnly) != gxErrNone) {
+    fuzz::Fail(("cannot open " + dname).c_str());
+  }
+  dname = to + kDataFiles[data_file];
+  iname = to + kIndexFiles[data_file];
+  if (out.Open(dname.c_str(), iname.c_str(), key, 29) != gxErrNone) fuzz::Fail("cannot create");
+  Key compare;
+  Record record(&in);
+  size_t n = 0;
+  for (int found = in.Index(0)->FindFirst(key); found && n < count;
+       found = in.Index(0)->FindNext(key, compare), ++n) {
+    if (!record.ReadObject(key.object_address)) fuzz::Fail("cannot read a record");
+    record.Connect(&out);
+    if (record.Write() != gxErrNone) fuzz::Fail("cannot write a record");
+    record.Connect(&in);
+    record.clear();
+  }
+}
+
+// The first records of a full edition, written afresh into small
+// databases; and a copy of the code database after two deletions.
+void SaveCutDown(const std::string& full) {
+  std::string dir = fuzz::EmptyScratchFolder("cut");
+  CopyFirst<ICD10Group, ICD10GroupKey>(full, dir, 0, 12);
+  CopyFirst<ICD10Kapitel, ICD10KapitelKey>(full, dir, 1, 8);
+  CopyFirst<ICD10Code, ICD10CodeKey>(full, dir, 2, 36);
+  SaveDatabases(dir, "cut");
+  {
+    ICD10CodeKey key;
+    POD pod;
+    std::string dname = dir + kDataFiles[2], iname = dir + kIndexFiles[2];
+    if (pod.Open(dname.c_str(), iname.c_str(), key, 29) != gxErrNone) fuzz::Fail("reopen");
+    ICD10CodeKey first, compare;
+    pod.Index(0)->FindFirst(first);
+    ICD10CodeKey second = first;
+    pod.Index(0)->FindNext(second, compare);
+    for (ICD10CodeKey* k : {&first, &second}) {
+      ICD10Code code(&pod);
+      std::string name = k->name;
+      code.code = &name[0];
+      code.Delete();
+      code.code = nullptr;
+    }
+  }
+  Save("database", "cut-deleted-data3.dat", Contents(dir + kDataFiles[2]));
+  Save("record", "cut-deleted-data3.dat", Contents(dir + kDataFiles[2]));
+  Save("btree", "cut-deleted-data3.ndx", Contents(dir + kIndexFiles[2]));
+}
+
+// The parser's seeds: the invented sample in the forms editions use.
+void SaveTexts() {
+  const std::string files[3] = {fuzz::kSampleChapters, fuzz::kSampleGroups, fuzz::kSampleCodes};
+  const char* names[3] = {"chapters", "groups", "codes"};
+  for (int i = 0; i < 3; ++i) {
+    Save("parser", std::string(names[i]) + "-latin1", std::string(1, static_cast<char>(i)) + files[i]);
+    std::string utf8 = "\xEF\xBB\xBF" + Latin1ToUtf8(files[i]);
+    std::string lf;
+    for (char c : utf8) {
+      if (c != '\r') lf.push_back(c);
+    }
+    Save("parser", std::string(names[i]) + "-utf8-lf", std::string(1, static_cast<char>(i)) + lf);
+  }
+  Save("parser", "all-three", "\x03" + files[0] + "\x1E" + files[1] + "\x1E" + files[2]);
+  // Older group layouts: first code; chapter; title, and first code; title.
+  Save("parser", "groups-three-fields",
+       "\x01" "A00;01;Erdachte Darmleiden\r\nB00;01;Erdachte Hautleiden\r\n"
+       "C00;02;Erdachte Neubildungen am Mund\r\nU00;22;Vorl\xE4ufige Zuordnungen\r\n");
+  Save("parser", "groups-two-fields",
+       "\x01" "A00;Erdachte Darmleiden\r\nB00;Erdachte Hautleiden\r\n"
+       "C00;Erdachte Neubildungen am Mund\r\nU00;Vorl\xE4ufige Zuordnungen\r\n");
+  // Code page 850 names its umlauts differently (0x81 is a small u umlaut).
+  Save("parser", "chapters-cp850", "\x08" "01;Erdachte Krankheiten\r\n02;Erdachte Neubildungen\r\n"
+       "22;Schl\x81sselnummern f\x81r besondere Zwecke\r\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    fprintf(stderr, "usage: make_fuzz_seeds CORPUS_DIR SAMPLE_DB_DIR [FULL_DB_DIR]\n");
+    return 2;
+  }
+  corpus = argv[1];
+  mkdir(corpus.c_str(), 0755);
+  SaveDatabases(std::string(argv[2]) + "/", "sample");
+  SaveRevisions();
+  SaveIndexShapes();
+  if (argc > 3) SaveCutDown(std::string(argv[3]) + "/");
+  SaveTexts();
+  return 0;
+}

@@ -1,0 +1,47 @@
+#include "fuzz/sample_classification.h"
+
+#include "fuzz/fuzz_support.h"
+#include "tools/classificationparser.h"
+#include "tools/classificationwriter.h"
+
+namespace fuzz {
+
+const char kSampleChapters[] =
+    "01;Erdachte Krankheiten des Darmes und der Haut\r\n"
+    "02;Erdachte Neubildungen\r\n"
+    "22;Schl\xFCsselnummern f\xFCr besondere Zwecke\r\n";
+
+const char kSampleGroups[] =
+    "A00;A09;01;Erdachte Darmleiden\r\n"
+    "B00;B09;01;Erdachte Hautleiden\r\n"
+    "C00;C14;02;Erdachte Neubildungen am Mund\r\n"
+    "U00;U49;22;Vorl\xE4ufige Zuordnungen\r\n";
+
+const char kSampleCodes[] =
+    "3;N;X;01;A00;A00.-;A00;A00;Darmfieber;;;;;;;;;;;;;;;;;;;;;\r\n"
+    "4;T;X;01;A00;A00.0;A00.0;A000;Darmfieber, leichte Form;;;;;;;;;;;;;;;;;;;;;\r\n"
+    "4;N;X;01;A00;A00.1;A00.1;A001;Darmfieber, schwere Form;;;;;;;;;;;;;;;;;;;;;\r\n"
+    "5;T;X;01;A00;A00.10;A00.10;A0010;\xDC" "belkeit bei schwerem Darmfieber;;;;;;;;;;;;;;;;;;;;;\r\n"
+    "3;T;X;01;A00;A01;A01;A01;Erdachtes Darmleiden mit einem sehr langen Titel, der weit "
+    "\xFC" "ber die Breite einer Zeile hinausgeht und trotzdem vollst\xE4ndig bleibt;;;;;;;;;\r\n"
+    "3;N;X;01;B00;B00.-;B00;B00;Erdachter Hautbefall;;;;;;;;;\r\n"
+    "4;T;S;01;B00;B00.0*;B00.0;B000;Hautbefall am Auge;;;;;;;;;\r\n"
+    "4;T;X;01;B00;B00.1!;B00.1;B001;Hautbefall, Zusatzkode;;;;;;;;;\r\n"
+    "3;T;X;02;C00;C00;C00;C00;Erdachte Neubildung der Lippe;;;;;;;;;\r\n"
+    "3;N;X;22;U00;U00.-;U00;U00;Vorl\xE4ufig zugeordnete Krankheit;;;;;;;;;\r\n"
+    "4;T;X;22;U00;U00.0;U00.0;U000;Vorl\xE4ufig zugeordnet, erste Form;;;;;;;;;\r\n";
+
+void WriteSampleDatabases(const std::string& dir) {
+  ClassificationSource source;
+  source.chapters = {"kapitel.txt", kSampleChapters};
+  source.groups = {"gruppen.txt", kSampleGroups};
+  source.codes = {"kodes.txt", kSampleCodes};
+  Classification c;
+  std::string error;
+  if (!ParseClassification(source, "", &c, &error)) Fail(("sample does not parse: " + error).c_str());
+  if (!WriteClassificationDatabases(c, dir, WriteProgress(), &error)) {
+    Fail(("cannot write the sample databases: " + error).c_str());
+  }
+}
+
+}  // namespace fuzz
