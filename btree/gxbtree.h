@@ -20,10 +20,11 @@
 // class's entry size gives gxErrWrongObjectType (4); a node address outside
 // the file's heap gives gxErrBadObjectAddress (5); a key count below 0 or
 // above the node capacity, a height outside 1..64, an order too large for
-// memory, or a descent deeper than the header's height (child links that
-// form a cycle) give gxErrFileCorrupt (16). A tree whose header failed these
-// checks refuses every operation with the same code until a sound header is
-// read, and its header is never written back.
+// memory, a descent deeper than the header's height (child links that form
+// a cycle), or a FindNext/FindPrev answer that does not lie beyond the key
+// (unsorted entries; so every walk ends) give gxErrFileCorrupt (16). A tree
+// whose header failed these checks refuses every operation with the same
+// code until a sound header is read, and its header is never written back.
 //
 // Keys: the first DatabaseKeyB& is the caller's key, the second a compare
 // key of the same class used as scratch. Both must have the tree's entry
