@@ -428,6 +428,50 @@ case_read_only() {
   [ "$(database_sums)" = "$before" ] || fail "a read-only database file changed"
 }
 
+# Top-level windows on the screen besides the root window and the given one.
+other_top_windows() {  # window
+  local root
+  root=$(xdotool search --maxdepth 0 --name '' 2>/dev/null | head -n1) || true
+  xdotool search --onlyvisible --maxdepth 1 --name '' 2>/dev/null | grep -v -x -e "$1" -e "$root" || true
+}
+
+# Drags from a window's point by steps of (dx, dy), with the left button down.
+drag() {  # window, x, y, dx, dy
+  xdotool mousemove --window "$1" "$2" "$3" mousedown 1
+  local i
+  for i in $(seq 8); do
+    xdotool mousemove_relative -- "$4" "$5"
+    sleep 0.05
+  done
+  xdotool mouseup 1
+}
+
+# The menu bar leaves the window by its grip into a floating shell and docks again.
+case_menu_bar_floats() {
+  install_browser
+  skip_welcome
+  start_display
+  start_browser
+  local window shell=''
+  window=$(wait_window 'Morvane Ordovis 1.0')
+  [ -z "$(other_top_windows "$window")" ] || fail "a second top-level window before the drag"
+  drag "$window" 6 13 0 40
+  for _ in $(seq 100); do
+    shell=$(other_top_windows "$window" | head -n1)
+    [ -n "$shell" ] && break
+    sleep 0.05
+  done
+  [ -n "$shell" ] || fail "the menu bar did not float"
+  shot menu-bar-floating
+  drag "$shell" 7 12 0 -40
+  for _ in $(seq 100); do
+    [ -z "$(other_top_windows "$window")" ] && break
+    sleep 0.05
+  done
+  [ -z "$(other_top_windows "$window")" ] || fail "the menu bar did not dock again"
+  quit_browser "$window"
+}
+
 case "$case_name" in
   first_start_return) case_first_start Return ;;
   first_start_escape) case_first_start Escape ;;
@@ -437,6 +481,7 @@ case "$case_name" in
   missing_chapters) case_missing_chapters ;;
   files_unchanged) case_files_unchanged ;;
   read_only) case_read_only ;;
+  menu_bar_floats) case_menu_bar_floats ;;
   *) fail "unknown case" ;;
 esac
 echo "ok ($case_name)"
