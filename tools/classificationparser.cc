@@ -11,8 +11,13 @@ namespace {
 
 struct Line {
   int number;
-  std::vector<std::string> fields;
+  size_t field_count;               // fields on the line
+  std::vector<std::string> fields;  // the first ones; the last kept holds the rest
 };
+
+// Fields the parser looks at: code lines have 30, of which the first 9 are
+// used; splitting only these keeps the import of a full edition quick.
+const size_t kKeptFields = 10;
 
 // Splits decoded text into non-blank lines of ';'-separated fields; CRLF and
 // LF line ends both.
@@ -30,9 +35,11 @@ std::vector<Line> SplitLines(const std::string& text) {
     if (line.find_first_not_of(" \t") == std::string::npos) continue;
     Line l;
     l.number = number;
+    l.field_count = 1 + static_cast<size_t>(std::count(line.begin(), line.end(), ';'));
     size_t start = 0;
     for (;;) {
-      size_t semi = line.find(';', start);
+      size_t semi = l.fields.size() + 1 < kKeptFields ? line.find(';', start)
+                                                      : std::string::npos;
       l.fields.push_back(line.substr(start, semi - start));
       if (semi == std::string::npos) break;
       start = semi + 1;
@@ -123,7 +130,7 @@ class Parser {
   bool ReadChapters(const std::vector<Line>& lines) {
     const SourceFile& f = source_.chapters;
     for (const Line& l : lines) {
-      if (l.fields.size() < 2) {
+      if (l.field_count < 2) {
         return Fail(f, l.number, 2, "title", "missing");
       }
       ClassificationChapter c;
@@ -154,7 +161,7 @@ class Parser {
   bool ReadGroups(const std::vector<Line>& lines) {
     const SourceFile& f = source_.groups;
     for (const Line& l : lines) {
-      size_t n = l.fields.size();
+      size_t n = l.field_count;
       if (n < 2) return Fail(f, l.number, 2, "title", "missing");
       ClassificationGroup g;
       g.first = Trim(l.fields[0]);
@@ -214,9 +221,9 @@ class Parser {
 
   bool ReadCode(const Line& l) {
     const SourceFile& f = source_.codes;
-    if (l.fields.size() < 9) {
+    if (l.field_count < 9) {
       return Fail(f, l.number, "missing fields: the line has " +
-                                   std::to_string(l.fields.size()) +
+                                   std::to_string(l.field_count) +
                                    ", a code needs at least 9");
     }
     ClassificationCode c;
