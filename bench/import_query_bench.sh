@@ -28,6 +28,8 @@ db=$work/db
 mkdir "$db"
 
 # Median wall time of a command in milliseconds; output is thrown away.
+# With hyperfine the mean CPU time (user + system) of the runs is left in
+# $work/cpu (a loaded machine stretches wall times, not CPU times).
 median_ms() {
   local n=$1; shift
   if command -v hyperfine > /dev/null; then
@@ -35,9 +37,11 @@ median_ms() {
     quoted=$(printf '%q ' "$@")
     hyperfine -N --style none --warmup 3 --runs "$n" --export-csv "$work/t.csv" \
       -- "$quoted" > /dev/null 2>&1
+    awk -F, 'NR == 2 { printf "%.2f", ($5 + $6) * 1000 }' "$work/t.csv" > "$work/cpu"
     awk -F, 'NR == 2 { printf "%.2f", $4 * 1000 }' "$work/t.csv"
   else
     local i start end
+    echo "-" > "$work/cpu"
     for ((i = 0; i < 3; i++)); do "$@" > /dev/null 2>&1 || true; done
     for ((i = 0; i < n; i++)); do
       start=$(date +%s%N)
@@ -48,7 +52,9 @@ median_ms() {
   fi
 }
 
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+ratio() {
+  awk -v a="$1" -v b="$2" 'BEGIN { if (a == "-" || b == "-") print "-"; else printf "%.2f", a / b }'
+}
 
 "$import" --quiet -o "$db" "$edition"
 echo "edition:  $edition"
@@ -57,19 +63,25 @@ echo "timer:    $(command -v hyperfine > /dev/null && echo hyperfine || echo dat
 echo
 
 import_ms=$(median_ms 5 "$import" --quiet -o "$db" "$edition")
-printf '%-40s %9s ms   (target < 3000 ms)\n' "ordovis-import (full edition)" "$import_ms"
+printf '%-34s %9s ms wall, %s ms CPU  (target < 3000 ms)\n' "ordovis-import (full edition)" \
+  "$import_ms" "$(cat "$work/cpu")"
 echo
 
-printf '%-40s %9s    %9s    %s\n' "command" "median" "grep" "ratio"
+printf '%-34s %12s %12s %6s   %10s %10s %6s\n' "command" "wall" "grep wall" "ratio" \
+  "CPU" "grep CPU" "ratio"
 compare() {
   local label=$1; shift
-  local grep_ms q_ms
+  local grep_ms grep_cpu q_ms q_cpu
   grep_ms=$(median_ms "$runs" grep -ci diabetes "$codes")
+  grep_cpu=$(cat "$work/cpu")
   q_ms=$(median_ms "$runs" "$query" --data "$db" "$@")
-  printf '%-40s %9s ms %9s ms %6s\n' "$label" "$q_ms" "$grep_ms" "$(ratio "$q_ms" "$grep_ms")"
+  q_cpu=$(cat "$work/cpu")
+  printf '%-34s %9s ms %9s ms %6s   %7s ms %7s ms %6s\n' "$label" "$q_ms" "$grep_ms" \
+    "$(ratio "$q_ms" "$grep_ms")" "$q_cpu" "$grep_cpu" "$(ratio "$q_cpu" "$grep_cpu")"
 }
 compare "ordovis-query --tree" --tree
 compare "ordovis-query --search diabetes" --search diabetes
 compare "ordovis-query --search ''" --search ""
 echo
+echo "wall: median; CPU: mean user + system time (hyperfine only)"
 echo "ratio = ordovis-query / grep -ci diabetes (target for a search: <= 1.00)"
