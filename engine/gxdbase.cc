@@ -153,8 +153,12 @@ gxDatabaseError gxDatabase::Open(const char* fname, gxDatabaseAccessMode mode) {
 
 gxDatabaseError gxDatabase::Close() {
   if (file_handle != nullptr) {
-    if (IsOK() && ready_for_writing) WriteFileHdr();
-    if (gxdFPTRClose(file_handle) != 0) return error = gxErrFileClose;
+    // A header that cannot be written, or output lost when the stream is
+    // closed, is reported; the stream is gone either way.
+    int lost = IsOK() && ready_for_writing && WriteFileHdr() != gxErrNone;
+    if (gxdFPTRClose(file_handle) != 0) lost = 1;
+    Release();
+    if (lost) return error = gxErrFileClose;
   }
   return Release();
 }
@@ -169,7 +173,8 @@ gxDatabaseError gxDatabase::Release() {
 
 gxDatabaseError gxDatabase::Create(const char* fname, FAU static_size, char revision_letter_in) {
   // Checked before anything is truncated: the heap must start at an address.
-  if (static_size < 0 || static_size > INT32_MAX - HeaderSizeOf(revision_letter_in == ' ' ? 0 : revision_letter_in)) {
+  const FAU kLargestHeader = 52;
+  if (static_size < 0 || static_size > INT32_MAX - kLargestHeader) {
     return error = gxErrFileCreate;
   }
   if (file_handle != nullptr) {

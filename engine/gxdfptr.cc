@@ -56,12 +56,14 @@ gxdFPTR* gxdFPTROpen(const char* fname, gxDatabaseAccessMode mode) {
   return NewHandle(std::fopen(fname, mode == gxOpenReadOnly ? "rb" : "r+b"));
 }
 
+// fclose leaves the stream unusable even when it fails (typically when the
+// last output cannot be written), so the handle is freed either way.
 int gxdFPTRClose(gxdFPTR* stream) {
   if (stream == nullptr) return 0;
-  if (std::fclose(stream->fptr) != 0) return 1;
+  int failed = std::fclose(stream->fptr) != 0;
   delete[] stream->window;
   delete stream;
-  return 0;
+  return failed;
 }
 
 int gxdFPTRFlush(gxdFPTR* stream) {

@@ -37,8 +37,9 @@ gxdFPTR* gxdFPTRCreate(const char* fname);
 // ("r+b").  Returns a new handle, or null.
 gxdFPTR* gxdFPTROpen(const char* fname, gxDatabaseAccessMode mode);
 
-// Closes the stream and frees the handle.  Returns 0 on success or for a null
-// handle, 1 when closing fails (the handle is then kept).
+// Closes the stream and frees the handle, also when closing fails (the
+// stream is then unusable).  Returns 0 on success or for a null handle, 1
+// when closing failed, for instance because pending output was lost.
 int gxdFPTRClose(gxdFPTR* stream);
 
 // Writes pending output and drops buffered input.  Returns 0 on success or

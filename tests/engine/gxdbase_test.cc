@@ -261,6 +261,29 @@ TEST_F(DatabaseTest, CloseRewritesTheHeadersOfAWritableFileOnly) {
   }
 }
 
+TEST_F(DatabaseTest, LostOutputIsReportedByFlushWriteAndClose) {
+  if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
+  {
+    gxDatabase db;
+    ASSERT_EQ(db.Create("/dev/full", 0, 'A'), gxErrNone) << "the header still sits in the buffer";
+    EXPECT_EQ(db.Close(), gxErrFileClose);
+    EXPECT_EQ(db.GetDatabaseError(), gxErrFileClose);
+    EXPECT_EQ(db.IsOK(), 0) << "the stream is gone all the same";
+    EXPECT_STREQ(db.DatabaseName(), "closed.gxd");
+    EXPECT_EQ(db.Close(), gxErrNone);
+  }
+  {
+    gxDatabase db;
+    ASSERT_EQ(db.Create("/dev/full", 0, 'A'), gxErrNone);
+    EXPECT_EQ(db.Flush(), gxErrFileWrite);
+  }
+  {
+    gxDatabase db;
+    ASSERT_EQ(db.Create("/dev/full", 0, 'A'), gxErrNone);
+    EXPECT_EQ(db.Write("abc", 3, 40, 1, 0), gxErrFileWrite);
+  }
+}
+
 TEST_F(DatabaseTest, ReadWriteAndPositions) {
   std::string path = Path("rw.gxd");
   gxDatabase db;
