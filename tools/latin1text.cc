@@ -164,13 +164,27 @@ bool DecodeWithIconv(const std::string& bytes, const std::string& encoding,
     *error = "unknown encoding \"" + encoding + "\"";
     return false;
   }
-  std::string utf8(bytes.size() * 4 + 16, '\0');
+  std::string utf8(bytes.size() * 2 + 16, '\0');
   char* in = const_cast<char*>(bytes.data());
   size_t in_left = bytes.size();
-  char* out = &utf8[0];
-  size_t out_left = utf8.size();
-  size_t rc = iconv(cd, &in, &in_left, &out, &out_left);
-  int saved = errno;
+  size_t used = 0;
+  int saved = 0;
+  size_t rc = 0;
+  for (bool done = false; !done;) {
+    char* out = &utf8[used];
+    size_t out_left = utf8.size() - used;
+    // With all input taken, one last call writes a final shift state.
+    bool finishing = in_left == 0;
+    rc = finishing ? iconv(cd, nullptr, nullptr, &out, &out_left)
+                   : iconv(cd, &in, &in_left, &out, &out_left);
+    saved = errno;
+    used = utf8.size() - out_left;
+    if (rc == static_cast<size_t>(-1) && saved == E2BIG) {
+      utf8.resize(utf8.size() * 2);
+      continue;
+    }
+    done = rc == static_cast<size_t>(-1) || finishing;
+  }
   iconv_close(cd);
   if (rc == static_cast<size_t>(-1)) {
     size_t offset = bytes.size() - in_left;
@@ -178,7 +192,7 @@ bool DecodeWithIconv(const std::string& bytes, const std::string& encoding,
              encoding + (saved == EINVAL ? " (file ends in a character)" : "");
     return false;
   }
-  utf8.resize(utf8.size() - out_left);
+  utf8.resize(used);
   return DecodeUtf8(utf8, file_name, latin1, error);
 }
 

@@ -46,6 +46,12 @@ INSTANTIATE_TEST_SUITE_P(
                    "f.txt:3: character U+2192"},
         DecodeCase{"InvalidUtf8Named", "ok\n\xC3(\n", "UTF-8", "",
                    "f.txt:2: invalid UTF-8 byte 0xC3"},
+        DecodeCase{"Utf16Named", std::string("\xFF\xFE" "a\0\xFC\0\n\0", 8), "UTF-16",
+                   "a\xFC\n", nullptr},
+        DecodeCase{"InvalidForNamedEncoding", std::string("a\0\x00\xD8" "b\0", 6), "UTF-16LE",
+                   "", "f.txt:1: bytes that are not UTF-16LE"},
+        DecodeCase{"TruncatedForNamedEncoding", std::string("a\0b", 3), "UTF-16LE", "",
+                   "f.txt:1: bytes that are not UTF-16LE (file ends in a character)"},
         DecodeCase{"UnknownEncoding", "x", "NO-SUCH-CODE-PAGE", "",
                    "unknown encoding"}),
     [](const ::testing::TestParamInfo<DecodeCase>& info) {
