@@ -64,6 +64,29 @@ void RemoveFolder(const std::string& dir) {
   rmdir(dir.c_str());
 }
 
+// Copies a file, for folders on file systems without hard links.
+bool CopyFile(const std::string& from, const std::string& to) {
+  FILE* in = std::fopen(from.c_str(), "rb");
+  if (in == nullptr) return false;
+  FILE* out = std::fopen(to.c_str(), "wb");
+  bool ok = out != nullptr;
+  char buf[65536];
+  size_t n;
+  while (ok && (n = std::fread(buf, 1, sizeof(buf), in)) > 0) {
+    ok = std::fwrite(buf, 1, n, out) == n;
+  }
+  ok = ok && std::ferror(in) == 0;
+  std::fclose(in);
+  if (out != nullptr && std::fclose(out) != 0) ok = false;
+  return ok;
+}
+
+// Keeps the previous file as a hard link (or, where links are not
+// possible, a copy) in the temporary folder.
+bool KeepPrevious(const std::string& old, const std::string& backup) {
+  return link(old.c_str(), backup.c_str()) == 0 || CopyFile(old, backup);
+}
+
 // Puts back what the first `moved` renames replaced.
 void Restore(const std::string& temp, const std::string& target,
              const std::vector<std::string>& names, size_t moved) {
@@ -78,13 +101,13 @@ void Restore(const std::string& temp, const std::string& target,
 }
 
 // Replaces the six files in target by those in temp. The old files are kept
-// as hard links in temp first, so that a failed rename can be undone.
+// in temp first, so that a failed rename can be undone.
 bool MoveIntoPlace(const std::string& temp, const std::string& target,
                    std::string* error) {
   std::vector<std::string> names = DatabaseFileNames();
   for (const std::string& name : names) {
     std::string old = target + name;
-    if (Exists(old) && link(old.c_str(), (temp + kBackupPrefix + name).c_str()) != 0) {
+    if (Exists(old) && !KeepPrevious(old, temp + kBackupPrefix + name)) {
       *error = old + ": cannot keep the previous file (" + std::strerror(errno) + ")";
       return false;
     }

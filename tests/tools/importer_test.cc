@@ -148,6 +148,20 @@ TEST_F(ImporterTest, FailedImportLeavesTheTargetAsItWas) {
   EXPECT_EQ(before, TargetFiles());
 }
 
+// Here the failure comes only when the new files are to be moved into place.
+TEST_F(ImporterTest, FailedMoveLeavesTheTargetAsItWas) {
+  std::string error;
+  ASSERT_TRUE(Import(SampleDir(), &error)) << error;
+  fs::remove(target_ + "/data3.ndx");
+  fs::create_directory(target_ + "/data3.ndx");
+  std::ofstream(target_ + "/data3.ndx/keep") << "x";
+  std::map<std::string, std::string> before = TargetFiles();
+  ASSERT_FALSE(Import(SampleDir(), &error));
+  EXPECT_NE(std::string::npos, error.find("/data3.ndx: cannot")) << error;
+  EXPECT_EQ(before, TargetFiles());
+  EXPECT_TRUE(fs::exists(target_ + "/data3.ndx/keep"));
+}
+
 TEST_F(ImporterTest, FailedFirstImportLeavesTheTargetEmpty) {
   std::string error;
   ASSERT_FALSE(Import(dir_ + "/missing", &error));
