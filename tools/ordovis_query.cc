@@ -38,6 +38,12 @@ std::string ForTerminal(const std::string& latin1) {
 // of them costs next to nothing.
 class TreePrinter : public ClassificationTreeBuilder {
  public:
+  // Room for about `items` items, so that the buffers need not grow.
+  explicit TreePrinter(size_t items) {
+    nodes_.reserve(items);
+    texts_.reserve(items * 96);
+  }
+
   void* AddItem(void* parent, unsigned kind, const char* code,
                 const char* title) override {
     Node node;
@@ -123,7 +129,11 @@ int Tree(const std::string& dir) {
       !Open(codedb, dir, kCodeDatabase)) {
     return 2;
   }
-  TreePrinter printer;
+  size_t items = 2;  // the walk adds a chapter and a group even when empty
+  for (POD* pod : {&kapiteldb, &groupdb, &codedb}) {
+    if (pod->Index(0) != nullptr) items += static_cast<size_t>(pod->Index(0)->NumKeys());
+  }
+  TreePrinter printer(items);
   int complete = WalkClassification(kapiteldb, groupdb, codedb, printer);
   printer.Print();
   if (!complete) {
