@@ -1,6 +1,7 @@
 // ordovis-query: the browser's tree and search on the command line.
 #include <langinfo.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cstdio>
 #include <cstring>
@@ -131,9 +132,12 @@ int Tree(const std::string& dir) {
   }
   size_t items = 2;  // the walk adds a chapter and a group even when empty
   for (POD* pod : {&kapiteldb, &groupdb, &codedb}) {
-    if (pod->Index(0) != nullptr) items += static_cast<size_t>(pod->Index(0)->NumKeys());
+    long keys = pod->Index(0) != nullptr ? pod->Index(0)->NumKeys() : 0;
+    if (keys > 0) items += static_cast<size_t>(keys);
   }
-  TreePrinter printer(items);
+  // The counts come from the files: a damaged header must not ask for more.
+  const size_t kMostItemsReserved = 1u << 18;
+  TreePrinter printer(std::min(items, kMostItemsReserved));
   int complete = WalkClassification(kapiteldb, groupdb, codedb, printer);
   printer.Print();
   if (!complete) {
