@@ -29,8 +29,23 @@ const char kUsage[] =
 // UTF-8.
 bool g_latin1_terminal = false;
 
-std::string ForTerminal(const std::string& latin1) {
-  return g_latin1_terminal ? latin1 : Latin1ToUtf8(latin1);
+// Appends ISO-8859-1 text in the terminal's encoding.
+void AppendForTerminal(const char* latin1, std::string* out) {
+  if (latin1 == nullptr) return;
+  for (const char* p = latin1; *p != '\0'; ++p) {
+    unsigned char c = static_cast<unsigned char>(*p);
+    if (c < 0x80 || g_latin1_terminal) {
+      out->push_back(static_cast<char>(c));
+    } else {
+      out->push_back(static_cast<char>(0xC0 | (c >> 6)));
+      out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+  }
+}
+
+void WriteOut(std::string* out) {
+  std::fwrite(out->data(), 1, out->size(), stdout);
+  out->clear();
 }
 
 // Keeps the walk's items, to print them depth-first afterwards: the walk
@@ -49,7 +64,7 @@ class TreePrinter : public ClassificationTreeBuilder {
                 const char* title) override {
     Node node;
     node.text_begin = texts_.size();
-    texts_ += ForTerminal(EntryText(kind, code, title));
+    AppendForTerminal(EntryText(kind, code, title).c_str(), &texts_);
     node.text_end = texts_.size();
     size_t id = nodes_.size() + 1;  // handles count from 1: nullptr is the top
     size_t parent_id = reinterpret_cast<size_t>(parent);
@@ -80,9 +95,9 @@ class TreePrinter : public ClassificationTreeBuilder {
       out += '\n';
       if (n.first_child != 0) stack.push_back(n.first_child);
       while (!stack.empty() && stack.back() == 0) stack.pop_back();
-      if (out.size() > (1u << 16)) Flush(&out);
+      if (out.size() > (1u << 16)) WriteOut(&out);
     }
-    Flush(&out);
+    WriteOut(&out);
   }
 
  private:
@@ -91,11 +106,6 @@ class TreePrinter : public ClassificationTreeBuilder {
     size_t first_child = 0, last_child = 0, next_sibling = 0;  // ids, 0 none
   };
 
-  static void Flush(std::string* out) {
-    std::fwrite(out->data(), 1, out->size(), stdout);
-    out->clear();
-  }
-
   std::vector<Node> nodes_;
   std::string texts_;
   size_t first_root_ = 0, last_root_ = 0;
@@ -103,14 +113,18 @@ class TreePrinter : public ClassificationTreeBuilder {
 
 class HitPrinter : public SearchHitSink {
  public:
+  ~HitPrinter() override { WriteOut(&out_); }
+
   void AddHit(const char* code, const char* title) override {
-    std::string line = code == nullptr ? "" : code;
-    line += '\t';
-    if (title != nullptr) line += title;
-    line = ForTerminal(line);
-    line += '\n';
-    std::fwrite(line.data(), 1, line.size(), stdout);
+    AppendForTerminal(code, &out_);
+    out_ += '\t';
+    AppendForTerminal(title, &out_);
+    out_ += '\n';
+    if (out_.size() > (1u << 16)) WriteOut(&out_);
   }
+
+ private:
+  std::string out_;
 };
 
 bool Open(POD& pod, const std::string& dir, ClassificationDatabase which) {
