@@ -600,7 +600,8 @@ std::int32_t gxDatabase::TotalBlocks() {
 std::int32_t gxDatabase::NormalBlocks() {
   std::int32_t total = TotalBlocks();
   std::int32_t free_blocks = DeletedBlocks();
-  return free_blocks < 0 ? total : total - free_blocks;
+  if (free_blocks < 0) return total;
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(total) - static_cast<std::uint32_t>(free_blocks));
 }
 
 std::int32_t gxDatabase::DeletedBlocks(std::int32_t* deleted, std::int32_t* removed) {
@@ -608,7 +609,9 @@ std::int32_t gxDatabase::DeletedBlocks(std::int32_t* deleted, std::int32_t* remo
   if (HasStats()) {
     if (deleted) *deleted = stats.deleted_blocks;
     if (removed) *removed = stats.removed_blocks;
-    return stats.deleted_blocks + stats.removed_blocks;
+    // Counts read from a damaged file may be anything: add without overflow.
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(stats.deleted_blocks.PackBits()) +
+                                     static_cast<std::uint32_t>(stats.removed_blocks.PackBits()));
   }
   if (deleted) *deleted = 0;
   if (removed) *removed = 0;

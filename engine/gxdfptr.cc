@@ -1,8 +1,10 @@
 #include "engine/gxdfptr.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstring>
 
@@ -70,6 +72,7 @@ int gxdFPTRFlush(gxdFPTR* stream) {
   if (stream == nullptr) return 0;
   stream->window_length = 0;
   stream->stream_pos = -1;
+  stream->stream_writing = 0;
   return std::fflush(stream->fptr) == 0 ? 0 : 1;
 }
 
@@ -100,13 +103,26 @@ unsigned long gxdFPTRRead(gxdFPTR* stream, void* buf, unsigned long bytes) {
   return done;
 }
 
+// One pread: the header tests call this at every walk step, and it must not
+// disturb the window or the stream's buffer.  Only output still pending in
+// the stream is written first.
 unsigned long gxdFPTRReadFresh(gxdFPTR* stream, void* buf, unsigned long bytes, FAU address) {
   if (stream == nullptr || address < 0) return 0;
-  stream->stream_pos = -1;
-  if (std::fflush(stream->fptr) != 0) return 0;
-  std::size_t n = StreamRead(stream, buf, bytes, address);
-  stream->position = address + static_cast<std::int64_t>(n);
-  return static_cast<unsigned long>(n);
+  if (stream->stream_writing) {
+    stream->stream_pos = -1;
+    stream->stream_writing = 0;
+    if (std::fflush(stream->fptr) != 0) return 0;
+  }
+  unsigned char* out = static_cast<unsigned char*>(buf);
+  unsigned long done = 0;
+  while (done < bytes) {
+    ssize_t n = pread(fileno(stream->fptr), out + done, bytes - done, static_cast<off_t>(address) + done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<unsigned long>(n);
+  }
+  stream->position = address + static_cast<std::int64_t>(done);
+  return done;
 }
 
 unsigned long gxdFPTRWrite(gxdFPTR* stream, const void* buf, unsigned long bytes) {

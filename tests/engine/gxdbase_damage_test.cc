@@ -185,6 +185,18 @@ TEST_F(DamageTest, HeaderAddressesThatDoNotFitTheFileAreReported) {
   }
 }
 
+TEST_F(DamageTest, HugeStatisticsAreCountedWithoutOverflow) {
+  Build('E', 2, {});
+  PatchU32(path_, 40, 0x80000000u);  // total_blocks
+  PatchU32(path_, 44, 0x7FFFFFFFu);  // deleted_blocks
+  PatchU32(path_, 48, 0x7FFFFFFFu);  // removed_blocks
+  gxDatabase db;
+  ASSERT_EQ(db.Open(path_.c_str(), gxOpenReadOnly), gxErrNone);
+  EXPECT_EQ(db.DeletedBlocks(), -2);
+  EXPECT_EQ(db.TotalBlocks(), INT32_MIN);
+  EXPECT_EQ(db.NormalBlocks(), INT32_MIN);
+}
+
 TEST_F(DamageTest, ChangedHeaderThatDoesNotFitIsNotReloaded) {
   Build('E', 2, {});
   gxDatabase reader;
