@@ -118,14 +118,17 @@ class gxDatabase {
 
   // Creates or truncates fname as a new file of the given revision letter
   // (normalised as SetRevisionLetter does) with a zero-filled static area of
-  // static_size bytes, and leaves it open for reading and writing.
+  // static_size bytes, and leaves it open for reading and writing.  A
+  // negative static_size gives gxErrFileCreate before anything is touched.
   virtual gxDatabaseError Create(const char* fname, FAU static_size = 0,
                                  char revision_letter = gxDatabaseRevisionLetter);
   // Attaches an existing file; mode 0 is read-only, any other read-write.
   // A bad signature gives gxErrWrongFileType, a header whose addresses do not
   // fit the file gxErrFileCorrupt; the file then stays attached but not OK.
   virtual gxDatabaseError Open(const char* fname, gxDatabaseAccessMode mode = gxOpenReadWrite);
-  // Rewrites the headers of a writable file and detaches it.
+  // Rewrites the headers of a writable file and detaches it.  Returns
+  // gxErrFileClose when the headers could not be written or closing lost
+  // output; the file is detached all the same.
   virtual gxDatabaseError Close();
   // Writes the headers and flushes the stream of a writable file.
   virtual gxDatabaseError Flush();
@@ -133,7 +136,8 @@ class gxDatabase {
   // exactly bytes bytes, or 0.  The file is left positioned at that address.
   virtual FAU Alloc(unsigned long bytes, gxDatabaseReclaimMethod method = gxReclaimFirstFit);
 
-  // Detaches without closing the stream.
+  // Detaches without closing the stream (its handle is then no longer
+  // owned by anyone).
   gxDatabaseError Release();
 
   int IsOK() const { return is_ok && is_open; }
