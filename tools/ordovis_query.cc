@@ -129,8 +129,9 @@ class HitPrinter : public SearchHitSink {
 
 bool Open(POD& pod, const std::string& dir, ClassificationDatabase which) {
   std::string data = dir + DataFileName(which);
-  gxDatabaseError err =
-      OpenClassificationDatabase(pod, data, dir + IndexFileName(which), which);
+  // Read-only: a query must leave the files as they are.
+  gxDatabaseError err = OpenClassificationDatabaseReadOnly(
+      pod, data, dir + IndexFileName(which), which);
   if (err != gxErrNone) {
     std::fprintf(stderr, "ordovis-query: cannot open %s: %s\n", data.c_str(),
                  gxDatabaseExceptionMessage(err));

@@ -58,3 +58,16 @@ gxDatabaseError OpenClassificationDatabase(POD& pod, const std::string& data_fil
   pod.Close();
   return err;
 }
+
+gxDatabaseError OpenClassificationDatabaseReadOnly(POD& pod, const std::string& data_file,
+                                                   const std::string& index_file,
+                                                   ClassificationDatabase which) {
+  // The store creates whatever file is missing, whatever the mode: look
+  // first, so that a missing file is an error and nothing is written.
+  if (access(data_file.c_str(), F_OK) != 0 || access(index_file.c_str(), F_OK) != 0) {
+    return gxErrFileOpen;
+  }
+  gxDatabaseError err = OpenWithMode(pod, data_file, index_file, which, gxOpenReadOnly);
+  if (err != gxErrNone) pod.Close();
+  return err;
+}

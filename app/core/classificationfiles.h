@@ -30,4 +30,12 @@ gxDatabaseError OpenClassificationDatabase(POD& pod, const std::string& data_fil
                                            const std::string& index_file,
                                            ClassificationDatabase which);
 
+// Opens one database like OpenClassificationDatabase, but read-only
+// (gxOpenReadOnly) from the start: the files are never written, not even
+// their headers at close; a missing data or index file is gxErrFileOpen.
+// For tools that only display.
+gxDatabaseError OpenClassificationDatabaseReadOnly(POD& pod, const std::string& data_file,
+                                                   const std::string& index_file,
+                                                   ClassificationDatabase which);
+
 #endif  // ORDOVIS_APP_CORE_CLASSIFICATIONFILES_H_

@@ -1,10 +1,12 @@
 // Runs ordovis-import and ordovis-query as a user would.
 #include <sys/wait.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -77,6 +79,44 @@ TEST_F(CommandLineTest, TreeAndSearchOfTheSampleInUtf8) {
   Result none = Query("--search keine-solche-krankheit");
   EXPECT_EQ(1, none.status);
   EXPECT_EQ("", none.out);
+}
+
+std::string FileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST_F(CommandLineTest, QueriesLeaveTheFilesUntouched) {
+  ASSERT_EQ(0, Import(std::string(ORDOVIS_SOURCE_DIR) + "/data/sample").status);
+  const char* const kFiles[] = {"data1.dat", "data1.ndx", "data2.dat",
+                                "data2.ndx", "data3.dat", "data3.ndx"};
+  // An old time, so that any write would show in the time too.
+  const auto kOld = fs::file_time_type::clock::now() - std::chrono::hours(48);
+  std::string before[6];
+  for (int i = 0; i < 6; ++i) {
+    before[i] = FileBytes(dir_ + "/" + kFiles[i]);
+    ASSERT_FALSE(before[i].empty()) << kFiles[i];
+    fs::last_write_time(dir_ + "/" + kFiles[i], kOld);
+  }
+  EXPECT_EQ(0, Query("--tree").status);
+  EXPECT_EQ(0, Query("--search diabetes").status);
+  EXPECT_EQ(1, Query("--search keine-solche-krankheit").status);
+  for (int i = 0; i < 6; ++i) {
+    std::string path = dir_ + "/" + kFiles[i];
+    EXPECT_TRUE(before[i] == FileBytes(path)) << kFiles[i] << " was changed";
+    EXPECT_TRUE(kOld == fs::last_write_time(path)) << kFiles[i] << " was written";
+  }
+}
+
+TEST_F(CommandLineTest, QueryOfAFolderWithoutIndexFilesCreatesNothing) {
+  ASSERT_EQ(0, Import(std::string(ORDOVIS_SOURCE_DIR) + "/data/sample").status);
+  fs::remove(dir_ + "/data3.ndx");
+  Result search = Query("--search x");
+  EXPECT_EQ(2, search.status);
+  EXPECT_EQ("ordovis-query: cannot open " + dir_ +
+                "/data3.dat: Database exception: Error opening file\n",
+            search.out);
+  EXPECT_FALSE(fs::exists(dir_ + "/data3.ndx"));
 }
 
 TEST_F(CommandLineTest, MissingDataIsAClearFailure) {
