@@ -334,7 +334,7 @@ gxDatabaseError gxBtree::ReadBtreeHeader() {
   ForgetAllNodes();
   if (database == nullptr) return Fail(gxErrNoDatabaseOpen);
   unsigned char bytes[kHeaderSize];
-  gxDatabaseError err = database->Read(bytes, kHeaderSize, header_address);
+  gxDatabaseError err = database->ReadFresh(bytes, kHeaderSize, header_address);
   if (err == gxErrNone) {
     gxBtreeHeader candidate;
     DecodeHeader(bytes, candidate);
@@ -389,8 +389,9 @@ gxDatabaseError gxBtree::ReConnect(int tree_number) {
 int gxBtree::TestTree(FAU address, int reread) {
   header_address = address;
   if (database == nullptr) return gxErrCacheBucket;
+  // Another writer's header must be seen, not bytes the stream still holds.
   unsigned char bytes[kHeaderSize];
-  if (database->Read(bytes, kHeaderSize, address) != gxErrNone) {
+  if (database->ReadFresh(bytes, kHeaderSize, address) != gxErrNone) {
     return gxErrCacheBucket;
   }
   gxBtreeHeader disk;

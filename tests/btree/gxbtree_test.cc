@@ -467,18 +467,14 @@ TEST_F(BtreeTest, TestTreeNamesTheLastFieldThatDiffersOnDisk) {
   InsertRange(1, 40, 1);
   ASSERT_EQ(gxErrNone, tree_->Flush(1));
   EXPECT_EQ(0, tree_->TestTree(0));
-  // Another writer changes the header; the flush makes the stream drop
-  // bytes it may still hold from before.
+  // Another writer changes the header behind the object's back.
   PatchInt32(path_, 52 + 8, 12345);
-  ASSERT_EQ(gxErrNone, tree_->Flush(0));
   EXPECT_EQ(3, tree_->TestTree(52, 0));
   PatchInt32(path_, 52 + 20, 96);
-  ASSERT_EQ(gxErrNone, tree_->Flush(0));
   EXPECT_EQ(6, tree_->TestTree(52, 0));
   EXPECT_EQ(40, tree_->NumKeys());
   // With rereading allowed, the object takes the header on disk.
   PatchInt32(path_, 52 + 20, tree_->Root());
-  ASSERT_EQ(gxErrNone, tree_->Flush(0));
   EXPECT_EQ(3, tree_->TestTree(52, 1));
   EXPECT_EQ(12345, tree_->NumKeys());
   EXPECT_EQ(0, tree_->TestTree(0));
@@ -517,7 +513,6 @@ TEST_F(BtreeTest, SearchWithTestFlagSeesAnotherWritersHeader) {
   InsertRange(1, 40, 1);
   ASSERT_EQ(gxErrNone, tree_->Flush(1));
   PatchInt32(path_, 52 + 8, 0);  // another writer says the tree is empty
-  ASSERT_EQ(gxErrNone, tree_->Flush(0));
   TestKey key;
   EXPECT_EQ(1, tree_->FindFirst(key, 0));
   EXPECT_EQ(0, tree_->FindFirst(key, 1));
