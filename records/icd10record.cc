@@ -93,6 +93,17 @@ gxDatabaseError ICD10Record::Fail(gxDatabaseError err) {
 }
 
 gxDatabaseError ICD10Record::Read(FAU address) {
+  return ReadAt(address, nullptr, nullptr, nullptr);
+}
+
+gxDatabaseError ICD10Record::ReadCodeAndTitle(FAU address, std::string* object,
+                                              std::string_view* code_text,
+                                              std::string_view* title_text) {
+  return ReadAt(address, object, code_text, title_text);
+}
+
+gxDatabaseError ICD10Record::ReadAt(FAU address, std::string* object_bytes,
+                                    std::string_view* code_text, std::string_view* title_text) {
   gxDatabase* db = DataFile();
   if (db == nullptr) return gxErrNoDatabaseOpen;
   // The whole object in one read: its block says how long it is.
@@ -106,14 +117,24 @@ gxDatabaseError ICD10Record::Read(FAU address) {
     if (static_cast<int64_t>(length) > static_cast<int64_t>(db->GetEOF()) - address) {
       return Fail(gxErrFileCorrupt);
     }
-    heap_bytes.reset(new (std::nothrow) char[length]);
-    if (heap_bytes == nullptr) return Fail(gxErrMemory);
-    bytes = heap_bytes.get();
+    if (object_bytes == nullptr) {
+      heap_bytes.reset(new (std::nothrow) char[length]);
+      if (heap_bytes == nullptr) return Fail(gxErrMemory);
+      bytes = heap_bytes.get();
+    }
+  }
+  if (object_bytes != nullptr) {
+    // Grows only for a longer object than any before; the bytes past the
+    // object are left as they are.
+    if (object_bytes->size() < length) object_bytes->resize(length);
+    bytes = &(*object_bytes)[0];
   }
   gxDatabaseError err = db->Read(bytes, length, address);
   if (err != gxErrNone) return err;
   ObjectBytes object(bytes, length);
-  if ((err = ReadObjectBytes(object)) != gxErrNone) return Fail(err);
+  err = code_text == nullptr ? ReadObjectBytes(object)
+                             : ReadCodeAndTitleBytes(object, code_text, title_text);
+  if (err != gxErrNone) return Fail(err);
   object_address = address;
   return gxErrNone;
 }
@@ -125,6 +146,20 @@ gxDatabaseError ICD10Record::ReadObjectBytes(ObjectBytes& bytes) {
   if (header.class_id != class_id_) return gxErrWrongObjectType;
   if ((err = bytes.TakeString(&code)) != gxErrNone) return err;
   if ((err = bytes.TakeString(&title)) != gxErrNone) return err;
+  return ReadFields(bytes);
+}
+
+gxDatabaseError ICD10Record::ReadCodeAndTitleBytes(ObjectBytes& bytes,
+                                                   std::string_view* code_text,
+                                                   std::string_view* title_text) {
+  gxObjectHeader header;
+  gxDatabaseError err;
+  if ((err = bytes.Take(&header, sizeof(header))) != gxErrNone) return err;
+  if (header.class_id != class_id_) return gxErrWrongObjectType;
+  if ((err = bytes.TakeString(code_text)) != gxErrNone) return err;
+  if ((err = bytes.TakeString(title_text)) != gxErrNone) return err;
+  // The kind's fields are checked as Read checks them, but not kept.
+  bytes.SkipStrings();
   return ReadFields(bytes);
 }
 

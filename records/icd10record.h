@@ -21,6 +21,8 @@
 #include <stddef.h>
 
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "engine/gxderror.h"
 #include "engine/gxdtypes.h"
@@ -38,6 +40,14 @@ class ICD10Record : public gxPersistent {
   // address that is not the object address of a block fails, and a stored
   // length that runs past the object gives gxErrFileCorrupt.
   gxDatabaseError Read(FAU object_address) override;
+  // Reads the object into *object, with every check of Read (the kind's
+  // own fields included), and points *code_text and *title_text at its code
+  // and title, each up to its first zero byte as Read's strings would end;
+  // the views are valid while *object is unchanged.  The string members
+  // stay as they are.  For walks over many objects: *object keeps its room
+  // between calls, so that a walk need not allocate.
+  gxDatabaseError ReadCodeAndTitle(FAU object_address, std::string* object,
+                                   std::string_view* code_text, std::string_view* title_text);
   // 0, or the data file's error, or the error of index 0 (gxErrDuplicateEntry
   // when a record with the same key name is indexed already; the object
   // written stays in the data file then).
@@ -85,9 +95,15 @@ class ICD10Record : public gxPersistent {
   // Objects up to this size are read into a buffer on the stack.
   static const size_t kStackObjectSize = 1024;
 
+  // Read, or with object (and the views) ReadCodeAndTitle.
+  gxDatabaseError ReadAt(FAU address, std::string* object, std::string_view* code_text,
+                         std::string_view* title_text);
   // Takes the stored fields apart; the members receive each string as soon
   // as it is read.
   gxDatabaseError ReadObjectBytes(ObjectBytes& bytes);
+  // Takes code and title into the given strings and checks the rest.
+  gxDatabaseError ReadCodeAndTitleBytes(ObjectBytes& bytes, std::string_view* code_text,
+                                        std::string_view* title_text);
   int FindByIndex();
   int FindByScan();
 

@@ -9,6 +9,8 @@
 
 #include <stddef.h>
 
+#include <string_view>
+
 #include "engine/gxderror.h"
 
 class ObjectBytes {
@@ -20,10 +22,21 @@ class ObjectBytes {
   // The next stored string (4-byte length, then the characters) as a new
   // zero-terminated array in *s; gxErrMemory when it cannot be allocated.
   gxDatabaseError TakeString(char** s);
+  // The same string as a view into the borrowed bytes, up to its first zero
+  // byte as the array would read: nothing is copied or allocated.
+  gxDatabaseError TakeString(std::string_view* s);
+  // From now on TakeString(char**) checks and steps over each string
+  // without copying it, and leaves *s as it is.
+  void SkipStrings() { skip_strings_ = true; }
 
  private:
+  // Checks the next stored string's length; *chars and *length describe
+  // its characters, which are then passed.
+  gxDatabaseError NextString(const char** chars, size_t* length);
+
   const char* next_;
   size_t left_;
+  bool skip_strings_ = false;
 };
 
 #endif  // ORDOVIS_RECORDS_OBJECTBYTES_H_

@@ -1,6 +1,8 @@
 #include "app/core/codesearch.h"
 
+#include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -92,6 +94,41 @@ TEST_F(SearchTest, UnreadableRecordIsSkipped) {
   HitRecorder recorder;
   EXPECT_EQ(1, SearchCodes(codedb, "eins", recorder));
   EXPECT_EQ((std::vector<std::string>{"A01\tEins b"}), recorder.hits);
+}
+
+// The match tests eight bytes at once: the text found at every place of a
+// title, cut off at its end, and next to bytes that differ from its first
+// one in bit 0x20 only.
+TEST(SearchPlacesTest, FindsTheTextAtEveryPlaceAndNothingElse) {
+  std::vector<std::pair<std::string, std::string>> rows;  // code, title
+  std::vector<std::string> expected;
+  for (int n = 0; n < 18; ++n) {
+    std::string filler(static_cast<size_t>(n), '.');
+    char code[8];
+    std::snprintf(code, sizeof(code), "C%02d", n);
+    rows.push_back({code, filler + "DiABETES" + std::string(17 - n, '.')});
+    expected.push_back(rows.back().first + "\t" + rows.back().second);
+    std::snprintf(code, sizeof(code), "D%02d", n);
+    rows.push_back({code, filler + "$iabete"});
+    std::snprintf(code, sizeof(code), "E%02d", n);
+    rows.push_back({code, filler + "@x" + filler + "\xC4x"});
+  }
+  std::vector<TestCode> codes;
+  for (const auto& row : rows) {
+    codes.push_back({row.first.c_str(), row.second.c_str(), "4", "A", "B", 'T'});
+  }
+  TestDatabaseFolder folder;
+  folder.WriteCodes(codes);
+  POD codedb;
+  ASSERT_EQ(gxErrNone, OpenClassificationDatabase(codedb, folder.DataPath(kCodeDatabase),
+                                                  folder.IndexPath(kCodeDatabase),
+                                                  kCodeDatabase));
+  HitRecorder diabetes, backquote, umlaut;
+  EXPECT_EQ(1, SearchCodes(codedb, "diabetes", diabetes));
+  EXPECT_EQ(expected, diabetes.hits);
+  EXPECT_EQ(0, SearchCodes(codedb, "`x", backquote));  // '@' is no capital
+  EXPECT_EQ(1, SearchCodes(codedb, "\xE4X", umlaut));
+  EXPECT_EQ(18u, umlaut.hits.size());
 }
 
 TEST(SearchWithoutIndexTest, GivesZero) {

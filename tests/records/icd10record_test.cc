@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 #include <stdio.h>
+#include <string.h>
 
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -355,7 +357,16 @@ TEST_F(DamagedDataFileTest, ImpossibleStringLengthsFailTheRead) {
     EXPECT_NE(address, chapter.object_address);
     chapter.clear();
   }
+  std::string object;
+  std::string_view code_text, title;
+  for (FAU address : damaged) {
+    ICD10Kapitel chapter(&db_.pod);
+    EXPECT_NE(gxErrNone, chapter.ReadCodeAndTitle(address, &object, &code_text, &title));
+  }
   ICD10Kapitel sound(&db_.pod);
+  ASSERT_EQ(gxErrNone, sound.ReadCodeAndTitle(addresses_[4], &object, &code_text, &title));
+  EXPECT_EQ("V", code_text);
+  EXPECT_EQ("TV", title);
   EXPECT_EQ(1, sound.ReadObject(addresses_[4]));
   EXPECT_STREQ("TV", sound.title);
   sound.clear();
@@ -372,6 +383,87 @@ TEST_F(DamagedDataFileTest, ImpossibleStringLengthsFailTheRead) {
   chapter.code = const_cast<char*>("I");
   EXPECT_EQ(1, chapter.Find());
   chapter.clear();
+}
+
+// ReadCodeAndTitle on codes: the same code and title as Read, the same
+// checks of the fields after them, and the members left alone.
+class CodeAndTitleTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    db_.Open(0);
+    ICD10Code code(&db_.pod);
+    code.code = const_cast<char*>("A00.0");
+    code.title = const_cast<char*>("Cholera klassisch");
+    code.level = const_cast<char*>("4");
+    code.chapter_code = const_cast<char*>("01");
+    code.group_code = const_cast<char*>("A00");
+    ASSERT_EQ(gxErrNone, code.Write());
+    address_ = code.object_address;
+    db_.Close();  // the bytes on disk
+    db_.Open(0);
+  }
+  // Overwrites the 4 bytes at offset within the object, on disk.
+  void PatchObject(int offset, uint32_t value) {
+    db_.Close();
+    WriteBytes(db_.Data(), address_ + offset, Le32(value));
+    db_.Open(0);
+  }
+
+  RecordDB db_;
+  FAU address_ = 0;
+  std::string object_;
+  std::string_view code_text_, title_;
+};
+
+TEST_F(CodeAndTitleTest, ViewsOfTheStoredStrings) {
+  ICD10Code code(&db_.pod);
+  char keep[] = "keep";
+  code.code = keep;
+  // A longer object read before leaves its bytes behind in the buffer.
+  object_.assign(4096, 'x');
+  ASSERT_EQ(gxErrNone, code.ReadCodeAndTitle(address_, &object_, &code_text_, &title_));
+  EXPECT_EQ("A00.0", code_text_);
+  EXPECT_EQ("Cholera klassisch", title_);
+  EXPECT_EQ(keep, code.code);
+  EXPECT_EQ(nullptr, code.title);
+  EXPECT_EQ(nullptr, code.level);
+  EXPECT_EQ(address_, code.object_address);
+}
+
+TEST_F(CodeAndTitleTest, ChecksAsReadDoes) {
+  // Object: header (8), code length (4) at 8, "A00.0", title length at 17,
+  // title at 21, level length at 38.
+  struct Case {
+    int offset;
+    uint32_t value;
+    gxDatabaseError expected;
+  } const kCases[] = {
+      {0, 1025, gxErrWrongObjectType},
+      {8, 0xFFFFFFF0u, gxErrFileCorrupt},
+      {17, 1000, gxErrFileCorrupt},
+      {38, 1000, gxErrFileCorrupt},  // a field after the title
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.offset);
+    uint32_t original = 0;
+    std::vector<unsigned char> bytes = ReadBytes(db_.Data());
+    memcpy(&original, bytes.data() + address_ + c.offset, 4);
+    PatchObject(c.offset, c.value);
+    ICD10Code read(&db_.pod);
+    EXPECT_EQ(c.expected, read.Read(address_));
+    read.clear();
+    ICD10Code view(&db_.pod);
+    EXPECT_EQ(c.expected, view.ReadCodeAndTitle(address_, &object_, &code_text_, &title_));
+    PatchObject(c.offset, original);
+  }
+  // A zero byte inside the title ends it, as it ends Read's string.
+  PatchObject(21 + 7, 0);  // "Cholera\0lassisch"
+  ICD10Code code(&db_.pod);
+  ASSERT_EQ(gxErrNone, code.ReadCodeAndTitle(address_, &object_, &code_text_, &title_));
+  EXPECT_EQ("Cholera", title_);
+  ASSERT_EQ(gxErrNone, code.Read(address_));
+  EXPECT_STREQ("Cholera", code.title);
+  code.clear();
 }
 
 }  // namespace
