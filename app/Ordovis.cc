@@ -7,7 +7,7 @@
 
 #include "app/FirstStartWindow.h"
 #include "app/core/classificationfiles.h"
-#include "app/latin1text.h"
+#include "app/core/latin1text.h"
 #include "app/pictures.h"
 #include "records/icd10code.h"
 

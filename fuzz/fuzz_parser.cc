@@ -11,6 +11,7 @@
 
 #include <string>
 
+#include "app/core/latin1text.h"
 #include "fuzz/fuzz_support.h"
 #include "fuzz/sample_classification.h"
 #include "tools/classificationcheck.h"
@@ -64,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // The pieces the parser is made of, on their own.
   DetectEncoding(text);
-  Latin1ToUtf8(text);
+  Utf8FromLatin1(text);
   std::string latin1, error;
   DecodeToLatin1(text, encoding, "fuzz.txt", &latin1, &error);
   ClassifySourceFileName(text.substr(0, 64));

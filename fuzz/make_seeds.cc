@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/latin1text.h"
 #include "btree/gxbtree.h"
 #include "engine/gxdbase.h"
 #include "fuzz/fuzz_support.h"
@@ -18,7 +19,6 @@
 #include "records/icd10code.h"
 #include "records/icd10group.h"
 #include "records/icd10kapitel.h"
-#include "tools/latin1text.h"
 
 namespace {
 
@@ -185,7 +185,7 @@ void SaveTexts() {
   const char* names[3] = {"chapters", "groups", "codes"};
   for (int i = 0; i < 3; ++i) {
     Save("parser", std::string(names[i]) + "-latin1", std::string(1, static_cast<char>(i)) + files[i]);
-    std::string utf8 = "\xEF\xBB\xBF" + Latin1ToUtf8(files[i]);
+    std::string utf8 = "\xEF\xBB\xBF" + Utf8FromLatin1(files[i]);
     std::string lf;
     for (char c : utf8) {
       if (c != '\r') lf.push_back(c);

@@ -4,10 +4,10 @@
 
 #include "app/core/classificationfiles.h"
 #include "app/core/classificationwalk.h"
+#include "app/core/latin1text.h"
 #include "records/icd10code.h"
 #include "records/icd10group.h"
 #include "records/icd10kapitel.h"
-#include "tools/latin1text.h"
 
 namespace {
 
@@ -125,9 +125,9 @@ bool CheckClassificationDatabases(const Classification& c, const std::string& di
       continue;
     }
     *error = "self-check: tree item " + std::to_string(i + 1) + " should be \"" +
-             Latin1ToUtf8(i < expected.size() ? expected[i] : none) +
+             Utf8FromLatin1(i < expected.size() ? expected[i] : none) +
              "\" but the walk gives \"" +
-             Latin1ToUtf8(i < walked.size() ? walked[i] : none) + "\"";
+             Utf8FromLatin1(i < walked.size() ? walked[i] : none) + "\"";
     return false;
   }
   POD kapiteldb, groupdb, codedb;

@@ -231,10 +231,3 @@ bool DecodeToLatin1(const std::string& bytes, const std::string& encoding,
   }
   return DecodeWithIconv(bytes, encoding, file_name, latin1, error);
 }
-
-std::string Latin1ToUtf8(const std::string& latin1) {
-  std::string out;
-  out.reserve(latin1.size() + latin1.size() / 8);
-  for (char ch : latin1) AppendUtf8(static_cast<unsigned char>(ch), &out);
-  return out;
-}

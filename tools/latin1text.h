@@ -1,5 +1,6 @@
 // Conversion of the classification's text files to the system's strings
-// (ISO-8859-1 bytes), and back to UTF-8 for output.
+// (ISO-8859-1 bytes). Output goes back to UTF-8 through
+// app/core/latin1text.h.
 //
 // The published files come as UTF-8 (with or without byte-order mark),
 // ISO-8859-1 or Windows-1252; these are recognised from the bytes. Other
@@ -21,8 +22,5 @@ bool DecodeToLatin1(const std::string& bytes, const std::string& encoding,
 // The encoding DecodeToLatin1 recognises for `bytes`: "UTF-8",
 // "ISO-8859-1" or "WINDOWS-1252" (pure ASCII counts as UTF-8).
 const char* DetectEncoding(const std::string& bytes);
-
-// ISO-8859-1 bytes as UTF-8.
-std::string Latin1ToUtf8(const std::string& latin1);
 
 #endif  // ORDOVIS_TOOLS_LATIN1TEXT_H_

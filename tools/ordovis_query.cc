@@ -11,6 +11,7 @@
 #include "app/core/classificationfiles.h"
 #include "app/core/classificationwalk.h"
 #include "app/core/codesearch.h"
+#include "app/core/latin1text.h"
 #include "tools/latin1text.h"
 #include "tools/toolpaths.h"
 
@@ -32,14 +33,11 @@ bool g_latin1_terminal = false;
 // Appends ISO-8859-1 text in the terminal's encoding.
 void AppendForTerminal(const char* latin1, std::string* out) {
   if (latin1 == nullptr) return;
-  for (const char* p = latin1; *p != '\0'; ++p) {
-    unsigned char c = static_cast<unsigned char>(*p);
-    if (c < 0x80 || g_latin1_terminal) {
-      out->push_back(static_cast<char>(c));
-    } else {
-      out->push_back(static_cast<char>(0xC0 | (c >> 6)));
-      out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
+  size_t length = std::strlen(latin1);
+  if (g_latin1_terminal) {
+    out->append(latin1, length);
+  } else {
+    AppendUtf8FromLatin1(latin1, length, out);
   }
 }
 

@@ -9,7 +9,7 @@
 
 #include "app/core/classificationfiles.h"
 #include "app/core/classificationwalk.h"
-#include "app/latin1text.h"
+#include "app/core/latin1text.h"
 #include "tests/app/xvfbdisplay.h"
 
 // The main window on the sample classification, which the build copies beside this test.

@@ -65,9 +65,4 @@ TEST(DetectEncodingTest, TellsTheThreeApart) {
   EXPECT_STREQ("WINDOWS-1252", DetectEncoding("\x93quoted\x94"));
 }
 
-TEST(Latin1ToUtf8Test, EncodesEveryByte) {
-  EXPECT_EQ("\xC3\x84rger \xC3\x9F", Latin1ToUtf8("\xC4rger \xDF"));
-  EXPECT_EQ("abc", Latin1ToUtf8("abc"));
-}
-
 }  // namespace

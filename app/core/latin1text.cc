@@ -1,17 +1,21 @@
-#include "app/latin1text.h"
+#include "app/core/latin1text.h"
+
+void AppendUtf8FromLatin1(const char* latin1, std::size_t length, std::string* utf8) {
+  for (std::size_t i = 0; i < length; ++i) {
+    const unsigned char c = static_cast<unsigned char>(latin1[i]);
+    if (c < 0x80) {
+      utf8->push_back(static_cast<char>(c));
+    } else {
+      utf8->push_back(static_cast<char>(0xC0 | (c >> 6)));
+      utf8->push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+  }
+}
 
 std::string Utf8FromLatin1(const char* latin1, std::size_t length) {
   std::string utf8;
   utf8.reserve(length);
-  for (std::size_t i = 0; i < length; ++i) {
-    const unsigned char c = static_cast<unsigned char>(latin1[i]);
-    if (c < 0x80) {
-      utf8 += static_cast<char>(c);
-    } else {
-      utf8 += static_cast<char>(0xC0 | (c >> 6));
-      utf8 += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
+  AppendUtf8FromLatin1(latin1, length, &utf8);
   return utf8;
 }
 

@@ -1,4 +1,4 @@
-#include "app/latin1text.h"
+#include "app/core/latin1text.h"
 
 #include <gtest/gtest.h>
 
@@ -49,6 +49,23 @@ TEST(Latin1TextTest, ReplacesWhatLatin1CannotHold) {
   for (const Case& c : kReplaced) {
     EXPECT_EQ(Latin1FromUtf8(std::string(c.utf8)), c.latin1) << c.latin1;
   }
+}
+
+TEST(Latin1TextTest, EncodesEveryByte) {
+  EXPECT_EQ("\xC3\x84rger \xC3\x9F", Utf8FromLatin1("\xC4rger \xDF"));
+  EXPECT_EQ("abc", Utf8FromLatin1("abc"));
+  for (int c = 0x80; c <= 0xFF; ++c) {
+    const char byte = static_cast<char>(c);
+    const std::string utf8 = Utf8FromLatin1(&byte, 1);
+    ASSERT_EQ(2u, utf8.size()) << c;
+    EXPECT_EQ(c, ((utf8[0] & 0x1F) << 6) | (utf8[1] & 0x3F)) << c;
+  }
+}
+
+TEST(Latin1TextTest, AppendsToWhatIsThere) {
+  std::string out = "x\t";
+  AppendUtf8FromLatin1("\xFC" "bel", 4, &out);
+  EXPECT_EQ("x\t\xC3\xBC" "bel", out);
 }
 
 TEST(Latin1TextTest, ReadsNoFurtherThanTheLength) {
