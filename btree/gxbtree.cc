@@ -454,7 +454,9 @@ gxDatabaseError gxBtree::ReadNode(BtreeNode& node, FAU address) {
   }
   node.key_count = count;
   node.left_child = head[1];
-  KeepNode(address, node);
+  // Only inner nodes are kept on a read: every descent passes them, while a
+  // walk reads each leaf once, and copying all leaves cost more than it saved.
+  if (node.left_child != 0) KeepNode(address, node);
   return gxErrNone;
 }
 

@@ -32,9 +32,10 @@
 // entry into the caller's key; Insert and Delete may leave other stored
 // bytes in it.
 //
-// Node images read or written through this object are kept in memory (up
-// to kNodeCacheBytes) so that repeated descents, such as a walk with the
-// fresh-node FindNext, do not go back to the file. The object must therefore
+// Node images written through this object, and inner node images read
+// through it, are kept in memory (up to kNodeCacheBytes) so that repeated
+// descents, such as a walk with the fresh-node FindNext, do not go back to
+// the file; a leaf read is not kept (a walk reads each leaf once). The object must therefore
 // be the only writer of its index file; a header found changed on disk
 // (TestTree with reread, ReInit, ReConnect) drops every kept image. The
 // fresh-node searches likewise keep their scratch node between calls and
