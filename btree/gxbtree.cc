@@ -135,10 +135,6 @@ gxDatabaseError gxBtree::ValidateHeader(const gxBtreeHeader& candidate) const {
   return gxErrNone;
 }
 
-long gxBtree::Capacity() const {
-  return BtreeNode::MaxKeysForOrder(header.order);
-}
-
 long gxBtree::SizeOfBtreeNode() const {
   return header.key_size * Capacity() + kNodeHeadSize;
 }
@@ -154,11 +150,7 @@ void gxBtree::ResetStats() {
   node_writes = node_reads = header_writes = header_reads = 0;
 }
 
-int gxBtree::ShapeNode(BtreeNode& node) {
-  if (node.key_size == header.key_size && node.max_keys == Capacity() &&
-      node.EntryBuffer() != nullptr) {
-    return 1;
-  }
+int gxBtree::ReshapeNode(BtreeNode& node) {
   BtreeNode fresh(header.key_size, header.order);
   if (fresh.EntryBuffer() == nullptr) return 0;
   node.Copy(fresh);
@@ -581,6 +573,19 @@ int gxBtree::LocateInNode(const DatabaseKeyB& key, DatabaseKeyB& compare_key,
   return node.FindKeyLocation(key, compare_key, position) == 0;
 }
 
+// A walk's usual step: key is still the entry delivered last, from the leaf
+// in node, and the next entry of that leaf follows it. The key bytes are
+// compared as they lie, which is cheaper than the key class's comparison.
+int gxBtree::HoldsSuccessorInLeaf(const DatabaseKeyB& key,
+                                  const BtreeNode& node) const {
+  if (node.left_child != 0 || node.address != candidate_address) return 0;
+  if (candidate_position < 0 || candidate_position + 1 >= node.key_count) {
+    return 0;
+  }
+  const unsigned char* entry = node.Entry(candidate_position);
+  return memcmp(entry + 4, key.key_data, node.key_size - 4) == 0;
+}
+
 // Leaves in node the node that holds the remembered entry, so that the next
 // FindNext or FindPrev with the same node starts from there: after the last
 // key of a leaf that is an inner node above it, not the leaf.
@@ -753,6 +758,18 @@ int gxBtree::FindNext(DatabaseKeyB& key, DatabaseKeyB& compare_key,
 int gxBtree::FindNext(DatabaseKeyB& key, DatabaseKeyB& compare_key,
                       BtreeNode& node, int test_tree) {
   if (!BeginSearch(key, &compare_key, node, test_tree)) return 0;
+  if (HoldsSuccessorInLeaf(key, node)) {
+    long next = candidate_position + 1;
+    node.LoadKey(compare_key, next);
+    // Unsorted entries in a damaged leaf must not send a walk round.
+    if (!(compare_key > key)) {
+      Fail(gxErrFileCorrupt);
+      return 0;
+    }
+    Remember(node, next);
+    key.CopyFrom(compare_key);
+    return 1;
+  }
   int answer = NeighbourInNode(key, compare_key, node, kNext);
   if (answer != 0) return answer > 0 ? 1 : 0;
   return FindNeighbour(key, compare_key, node, kNext);

@@ -266,12 +266,20 @@ class gxBtree {
   gxDatabaseError DatabaseFailure(gxDatabaseError fallback);
   gxDatabaseError ValidateShape(long order, long key_size) const;
   gxDatabaseError ValidateHeader(const gxBtreeHeader& candidate) const;
-  long Capacity() const;
+  long Capacity() const { return BtreeNode::MaxKeysForOrder(header.order); }
   // The order splits follow: the one the node capacity implies, so that a
   // stored order below 5 splits as 5.
   long SplitOrder() const { return Capacity() + 1; }
   // Gives node the current tree's entry size and capacity; 0 without memory.
-  int ShapeNode(BtreeNode& node);
+  // Every search asks, and the node nearly always has its shape already.
+  int ShapeNode(BtreeNode& node) {
+    if (node.key_size == header.key_size && node.max_keys == Capacity() &&
+        node.EntryBuffer() != nullptr) {
+      return 1;
+    }
+    return ReshapeNode(node);
+  }
+  int ReshapeNode(BtreeNode& node);
   void NoteFileBounds();
   int AddressInFile(FAU address, long bytes);
   // ReadNode for the depth-th level of a descent (the root is level 1);
@@ -293,6 +301,8 @@ class gxBtree {
   int HoldCandidateNode(BtreeNode& node);
   int LocateInNode(const DatabaseKeyB& key, DatabaseKeyB& compare_key,
                    const BtreeNode& node, long& position);
+  int HoldsSuccessorInLeaf(const DatabaseKeyB& key,
+                           const BtreeNode& node) const;
   int FindNeighbour(DatabaseKeyB& key, DatabaseKeyB& compare_key,
                     BtreeNode& node, Direction direction);
   int Deliver(DatabaseKeyB& key, DatabaseKeyB& compare_key,

@@ -52,13 +52,6 @@ gxDatabase::~gxDatabase() { Close(); }
 // ---------------------------------------------------------------------------
 // Revision layout
 
-char gxDatabase::LayoutOf(char letter) {
-  if (letter == 0 || letter == ' ') return '0';
-  if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
-  if (letter >= 'B' && letter <= 'E') return letter;
-  return 'A';  // A, and every letter this engine does not know
-}
-
 FAU gxDatabase::HeaderSizeOf(char letter) {
   switch (LayoutOf(letter)) {
     case 'B':
@@ -69,14 +62,7 @@ FAU gxDatabase::HeaderSizeOf(char letter) {
   }
 }
 
-int gxDatabase::HasChecksum() const { return Layout() != '0' && Layout() != 'E'; }
-int gxDatabase::HasFileLock() const { return Layout() >= 'B' && Layout() <= 'E'; }
-int gxDatabase::HasRecordLock() const { return Layout() == 'C' || Layout() == 'D'; }
-int gxDatabase::HasStats() const { return Layout() == 'D' || Layout() == 'E'; }
-
 FAU gxDatabase::FileHeaderSize() const { return HeaderSizeOf(revision_letter); }
-FAU gxDatabase::BlockHeaderSize() const { return HasRecordLock() ? 28 : 16; }
-FAU gxDatabase::BlockOverhead() const { return BlockHeaderSize() + (HasChecksum() ? 4 : 0); }
 
 void gxDatabase::SetRevisionLetter(char letter) {
   switch (letter) {
@@ -268,9 +254,17 @@ int gxDatabase::TestBlockHeader(const gxBlockHeader& hdr) const {
   unsigned char letter = status & 0xFF;
   unsigned char request = (status >> 8) & 0xFF;
   if (((status >> 16) & 0xFF) != 0 && ((status >> 24) & 0xFF) != 0) return 0;
-  if (request == 0 && std::strchr("BDNR", letter) != nullptr && letter != 0) return 1;
-  if (letter == gxRemoteDeviceBlock && request != 0 && std::strchr("ACDFKLRSW", request) != nullptr) return 1;
-  return 0;
+  if (request == 0) {
+    switch (letter) {
+      case 'B': case 'D': case 'N': case 'R': return 1;
+      default: return 0;
+    }
+  }
+  if (letter != gxRemoteDeviceBlock) return 0;
+  switch (request) {
+    case 'A': case 'C': case 'D': case 'F': case 'K': case 'L': case 'R': case 'S': case 'W': return 1;
+    default: return 0;
+  }
 }
 
 // A header read from the file is followed only when its addresses lie where
@@ -574,6 +568,31 @@ unsigned long gxDatabase::ObjectLength(FAU object_address) {
   unsigned long length = BlockLength(object_address);
   unsigned long overhead = static_cast<unsigned long>(BlockOverhead());
   return length < overhead ? 0 : length - overhead;
+}
+
+gxDatabaseError gxDatabase::ReadObject(FAU object_address, void* buf, unsigned long room,
+                                       unsigned long* length) {
+  *length = 0;
+  if (!IsOK() || !ready_for_reading) return error = gxErrFileNotReady;
+  if (object_address == gxCurrAddress) object_address = FilePosition();
+  if (object_address < 0) return error;
+  // The handle is positioned and read directly: this runs once for every
+  // record a search or a walk reads.
+  if (gxdFPTRSeek(file_handle, object_address - BlockHeaderSize(), gxSeekFromStart) != 0) {
+    return error = gxErrFileSeek;
+  }
+  last_operation = kRead;
+  gxBlockHeader hdr;
+  if (gxdFPTRRead(file_handle, &hdr, sizeof(hdr)) != sizeof(hdr)) return error = gxErrFileRead;
+  if (!TestBlockHeader(hdr)) return error = gxErrSync;
+  unsigned long block_length = hdr.block_length;
+  unsigned long overhead = static_cast<unsigned long>(BlockOverhead());
+  *length = block_length < overhead ? 0 : block_length - overhead;
+  if (*length > room) return error = gxErrNone;
+  // Revisions with record locks keep the lock between header and object.
+  if (gxdFPTRSeek(file_handle, object_address, gxSeekFromStart) != 0) return error = gxErrFileSeek;
+  if (gxdFPTRRead(file_handle, buf, *length) != *length) return error = gxErrFileRead;
+  return error = gxErrNone;
 }
 
 // ---------------------------------------------------------------------------

@@ -180,7 +180,7 @@ class gxDatabase {
   int TestFileHeader();
 
   FAU FileHeaderSize() const;
-  FAU BlockHeaderSize() const;
+  FAU BlockHeaderSize() const { return HasRecordLock() ? 28 : 16; }
   char GetRevLetter() const { return revision_letter; }
   void SetRevisionLetter(char letter);
   gxINT32 GetVersion() const { return file_header.version; }
@@ -211,6 +211,11 @@ class gxDatabase {
   // its header cannot be read.
   unsigned long ObjectLength(FAU object_address = gxCurrAddress);
   unsigned long BlockLength(FAU object_address = gxCurrAddress);
+  // Reads the block header in front of object_address and the object after
+  // it in one pass: *length gets ObjectLength(), and when the object fits
+  // into room bytes it is read into buf; else only *length is set.  Fails
+  // like ReadBlockHdr (and then *length is 0) or like Read.
+  gxDatabaseError ReadObject(FAU object_address, void* buf, unsigned long room, unsigned long* length);
 
   std::int32_t TotalBlocks();
   std::int32_t NormalBlocks();
@@ -260,14 +265,21 @@ class gxDatabase {
   // How a block met on the free list turned out.
   enum FreeBlockState { kFreeBlockOk, kFreeBlockUnreadable, kFreeBlockBadHeader, kFreeBlockBadLink };
 
-  static char LayoutOf(char letter);
+  // The layout a revision letter stands for: '0' (zero letter or blank),
+  // 'A' (A and every letter this engine does not know), or 'B' to 'E'.
+  static char LayoutOf(char letter) {
+    if (letter == 0 || letter == ' ') return '0';
+    if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
+    if (letter >= 'B' && letter <= 'E') return letter;
+    return 'A';
+  }
   static FAU HeaderSizeOf(char letter);
   char Layout() const { return LayoutOf(revision_letter); }
-  int HasChecksum() const;
-  int HasFileLock() const;
-  int HasRecordLock() const;
-  int HasStats() const;
-  FAU BlockOverhead() const;
+  int HasChecksum() const { return Layout() != '0' && Layout() != 'E'; }
+  int HasFileLock() const { return Layout() >= 'B' && Layout() <= 'E'; }
+  int HasRecordLock() const { return Layout() == 'C' || Layout() == 'D'; }
+  int HasStats() const { return Layout() == 'D' || Layout() == 'E'; }
+  FAU BlockOverhead() const { return BlockHeaderSize() + (HasChecksum() ? 4 : 0); }
 
   int HeaderFits(const gxFileHeader& hdr) const;
   int ReadDiskHeader(gxFileHeader& disk);

@@ -10,14 +10,16 @@
 
 namespace {
 
-gxdFPTR* NewHandle(std::FILE* fp) {
+gxdFPTR* NewHandle(std::FILE* fp, int read_only) {
   if (fp == nullptr) return nullptr;
   gxdFPTR* stream = new gxdFPTR;
   stream->fptr = fp;
   stream->position = 0;
   stream->stream_pos = 0;
   stream->stream_writing = 0;
-  stream->window = new unsigned char[gxdFPTRWindowSize];
+  stream->read_only = read_only;
+  stream->window_size = read_only ? gxdFPTRReadOnlyWindowSize : gxdFPTRWindowSize;
+  stream->window = new unsigned char[stream->window_size];
   stream->window_start = 0;
   stream->window_length = 0;
   return stream;
@@ -46,16 +48,64 @@ std::size_t StreamRead(gxdFPTR* stream, void* buf, std::size_t bytes, std::int64
   return n;
 }
 
+// Reads up to bytes bytes at address with pread, past the stream's buffer.
+std::size_t DirectRead(gxdFPTR* stream, void* buf, std::size_t bytes, std::int64_t address) {
+  unsigned char* out = static_cast<unsigned char*>(buf);
+  std::size_t done = 0;
+  while (done < bytes) {
+    ssize_t n = pread(fileno(stream->fptr), out + done, bytes - done, static_cast<off_t>(address + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  return done;
+}
+
+// A handle that never writes has nothing in the stream to keep in order
+// with, so its reads skip the stream and its buffer.
+std::size_t FileRead(gxdFPTR* stream, void* buf, std::size_t bytes, std::int64_t address) {
+  if (stream->read_only) return DirectRead(stream, buf, bytes, address);
+  return StreamRead(stream, buf, bytes, address);
+}
+
+// Serves a read that the window does not hold, refilling it as needed.
+unsigned long ReadPastWindow(gxdFPTR* stream, void* buf, unsigned long bytes) {
+  unsigned char* out = static_cast<unsigned char*>(buf);
+  unsigned long done = 0;
+  while (done < bytes) {
+    std::int64_t pos = stream->position;
+    std::int64_t window_end = stream->window_start + static_cast<std::int64_t>(stream->window_length);
+    if (pos >= stream->window_start && pos < window_end) {
+      std::size_t n = static_cast<std::size_t>(std::min<std::int64_t>(window_end - pos, bytes - done));
+      std::memcpy(out + done, stream->window + (pos - stream->window_start), n);
+      done += n;
+      stream->position += static_cast<std::int64_t>(n);
+    } else if (bytes - done >= stream->window_size) {
+      // Large reads bypass the window.
+      std::size_t n = FileRead(stream, out + done, bytes - done, pos);
+      done += n;
+      stream->position += static_cast<std::int64_t>(n);
+      break;
+    } else {
+      stream->window_start = pos;
+      stream->window_length = FileRead(stream, stream->window, stream->window_size, pos);
+      if (stream->window_length == 0) break;
+    }
+  }
+  return done;
+}
+
 }  // namespace
 
 gxdFPTR* gxdFPTRCreate(const char* fname) {
   if (fname == nullptr) return nullptr;
-  return NewHandle(std::fopen(fname, "w+b"));
+  return NewHandle(std::fopen(fname, "w+b"), 0);
 }
 
 gxdFPTR* gxdFPTROpen(const char* fname, gxDatabaseAccessMode mode) {
   if (fname == nullptr) return nullptr;
-  return NewHandle(std::fopen(fname, mode == gxOpenReadOnly ? "rb" : "r+b"));
+  int read_only = mode == gxOpenReadOnly;
+  return NewHandle(std::fopen(fname, read_only ? "rb" : "r+b"), read_only);
 }
 
 // fclose leaves the stream unusable even when it fails (typically when the
@@ -78,29 +128,15 @@ int gxdFPTRFlush(gxdFPTR* stream) {
 
 unsigned long gxdFPTRRead(gxdFPTR* stream, void* buf, unsigned long bytes) {
   if (stream == nullptr) return 0;
-  unsigned char* out = static_cast<unsigned char*>(buf);
-  unsigned long done = 0;
-  while (done < bytes) {
-    std::int64_t pos = stream->position;
-    std::int64_t window_end = stream->window_start + static_cast<std::int64_t>(stream->window_length);
-    if (pos >= stream->window_start && pos < window_end) {
-      std::size_t n = static_cast<std::size_t>(std::min<std::int64_t>(window_end - pos, bytes - done));
-      std::memcpy(out + done, stream->window + (pos - stream->window_start), n);
-      done += n;
-      stream->position += static_cast<std::int64_t>(n);
-    } else if (bytes - done >= gxdFPTRWindowSize) {
-      // Large reads bypass the window.
-      std::size_t n = StreamRead(stream, out + done, bytes - done, pos);
-      done += n;
-      stream->position += static_cast<std::int64_t>(n);
-      break;
-    } else {
-      stream->window_start = pos;
-      stream->window_length = StreamRead(stream, stream->window, gxdFPTRWindowSize, pos);
-      if (stream->window_length == 0) break;
-    }
+  // The usual case first, kept apart from the rest so that it stays cheap:
+  // all of it in the window.
+  std::int64_t offset = stream->position - stream->window_start;
+  if (offset >= 0 && static_cast<std::uint64_t>(offset) + bytes <= stream->window_length) {
+    std::memcpy(buf, stream->window + offset, bytes);
+    stream->position += static_cast<std::int64_t>(bytes);
+    return bytes;
   }
-  return done;
+  return ReadPastWindow(stream, buf, bytes);
 }
 
 // One pread: the header tests call this at every walk step, and it must not
@@ -113,14 +149,7 @@ unsigned long gxdFPTRReadFresh(gxdFPTR* stream, void* buf, unsigned long bytes, 
     stream->stream_writing = 0;
     if (std::fflush(stream->fptr) != 0) return 0;
   }
-  unsigned char* out = static_cast<unsigned char*>(buf);
-  unsigned long done = 0;
-  while (done < bytes) {
-    ssize_t n = pread(fileno(stream->fptr), out + done, bytes - done, static_cast<off_t>(address) + done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += static_cast<unsigned long>(n);
-  }
+  unsigned long done = static_cast<unsigned long>(DirectRead(stream, buf, bytes, address));
   stream->position = address + static_cast<std::int64_t>(done);
   return done;
 }

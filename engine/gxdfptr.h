@@ -6,9 +6,12 @@
 // also gives the stream its positioning call between reads and writes).
 // Reads are served from a read window of the handle, filled a large piece at
 // a time, so that reading small records and nodes costs no system call while
-// they lie in the window.  Writes go through the stream and update the
-// window.  gxdFPTRFlush empties the window and the stream's buffers, so the
-// next read sees what other handles wrote to the file.
+// they lie in the window.  A handle opened for reading only has a larger
+// window, filled straight from the file: a walk over a whole index or data
+// file then reads it in a few pieces, each byte once.  Writes go through the
+// stream and update the window.  gxdFPTRFlush empties the window and the
+// stream's buffers, so the next read sees what other handles wrote to the
+// file.
 #ifndef ORDOVIS_ENGINE_GXDFPTR_H_
 #define ORDOVIS_ENGINE_GXDFPTR_H_
 
@@ -22,12 +25,15 @@ struct gxdFPTR {
   std::int64_t position;       // the handle's file position
   std::int64_t stream_pos;     // where the stream stands, -1 when it must be positioned
   int stream_writing;          // the stream's last transfer was a write
-  unsigned char* window;       // read window of gxdFPTRWindowSize bytes
+  int read_only;               // opened for reading only
+  unsigned char* window;       // the read window
+  std::size_t window_size;     // its room: one of the two sizes below
   std::int64_t window_start;   // file address of window[0]
   std::size_t window_length;   // valid bytes in the window
 };
 
 const std::size_t gxdFPTRWindowSize = 65536;
+const std::size_t gxdFPTRReadOnlyWindowSize = 32768;
 
 // Creates or truncates fname for reading and writing ("w+b").  Returns a new
 // handle, or null.

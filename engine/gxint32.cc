@@ -1,19 +1,5 @@
 #include "engine/gxint32.h"
 
-std::int32_t gxINT32::PackBits() const {
-  std::uint32_t v = static_cast<std::uint32_t>(byte_[0]) | (static_cast<std::uint32_t>(byte_[1]) << 8) |
-                    (static_cast<std::uint32_t>(byte_[2]) << 16) | (static_cast<std::uint32_t>(byte_[3]) << 24);
-  return static_cast<std::int32_t>(v);
-}
-
-void gxINT32::UnPackBits(std::int32_t value) {
-  std::uint32_t v = static_cast<std::uint32_t>(value);
-  byte_[0] = static_cast<unsigned char>(v & 0xFF);
-  byte_[1] = static_cast<unsigned char>((v >> 8) & 0xFF);
-  byte_[2] = static_cast<unsigned char>((v >> 16) & 0xFF);
-  byte_[3] = static_cast<unsigned char>((v >> 24) & 0xFF);
-}
-
 // Arithmetic goes through unsigned values so that it wraps instead of
 // overflowing.
 static std::int32_t AddWrapped(std::int32_t a, std::uint32_t b) {

@@ -27,9 +27,19 @@ class gxINT32 {
   operator std::int32_t() const { return PackBits(); }
 
   // Assembles the native value from the four stored bytes.
-  std::int32_t PackBits() const;
+  std::int32_t PackBits() const {
+    std::uint32_t v = static_cast<std::uint32_t>(byte_[0]) | (static_cast<std::uint32_t>(byte_[1]) << 8) |
+                      (static_cast<std::uint32_t>(byte_[2]) << 16) | (static_cast<std::uint32_t>(byte_[3]) << 24);
+    return static_cast<std::int32_t>(v);
+  }
   // Stores a native value into the four bytes.
-  void UnPackBits(std::int32_t value);
+  void UnPackBits(std::int32_t value) {
+    std::uint32_t v = static_cast<std::uint32_t>(value);
+    byte_[0] = static_cast<unsigned char>(v & 0xFF);
+    byte_[1] = static_cast<unsigned char>((v >> 8) & 0xFF);
+    byte_[2] = static_cast<unsigned char>((v >> 16) & 0xFF);
+    byte_[3] = static_cast<unsigned char>((v >> 24) & 0xFF);
+  }
 
   gxINT32 operator++(int);
   gxINT32 operator--(int);

@@ -1,17 +1,5 @@
 #include "engine/gxuint32.h"
 
-std::uint32_t gxUINT32::PackBits() const {
-  return static_cast<std::uint32_t>(byte_[0]) | (static_cast<std::uint32_t>(byte_[1]) << 8) |
-         (static_cast<std::uint32_t>(byte_[2]) << 16) | (static_cast<std::uint32_t>(byte_[3]) << 24);
-}
-
-void gxUINT32::UnPackBits(std::uint32_t value) {
-  byte_[0] = static_cast<unsigned char>(value & 0xFF);
-  byte_[1] = static_cast<unsigned char>((value >> 8) & 0xFF);
-  byte_[2] = static_cast<unsigned char>((value >> 16) & 0xFF);
-  byte_[3] = static_cast<unsigned char>((value >> 24) & 0xFF);
-}
-
 gxUINT32 gxUINT32::operator++(int) {
   gxUINT32 old(*this);
   UnPackBits(PackBits() + 1u);

@@ -1,5 +1,6 @@
 #include "records/icd10namekey.h"
 
+#include <stdint.h>
 #include <string.h>
 
 namespace {
@@ -10,13 +11,29 @@ const unsigned char* NameOf(const DatabaseKeyB& key) {
   return static_cast<const unsigned char*>(key.key_data);
 }
 
-// C-string order of two names, byte by byte as unsigned characters.
+// The 8 name bytes with the first one lowest, whatever the machine's order.
+uint64_t LoadName(const unsigned char* name) {
+  uint64_t word;
+  memcpy(&word, name, sizeof(word));
+#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+  word = __builtin_bswap64(word);
+#endif
+  return word;
+}
+
+// C-string order of two names, byte by byte as unsigned characters. All 8
+// bytes are compared at once: the first differing byte decides, unless a
+// name has ended before it (then both ended at the same place).
 int CompareNames(const unsigned char* a, const unsigned char* b) {
-  for (size_t i = 0; i < ICD10_KEY_NAME_SIZE; i++) {
-    if (a[i] != b[i]) return a[i] < b[i] ? -1 : 1;
-    if (a[i] == 0) return 0;
-  }
-  return 0;
+  static_assert(ICD10_KEY_NAME_SIZE == 8, "a name is one 8-byte word");
+  uint64_t x = LoadName(a), y = LoadName(b);
+  uint64_t differ = x ^ y;
+  if (differ == 0) return 0;
+  int first = __builtin_ctzll(differ) / 8;
+  const uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
+  uint64_t zeros = (x - kOnes) & ~x & kHighs;  // exact up to the first zero byte
+  if (zeros != 0 && __builtin_ctzll(zeros) / 8 < first) return 0;
+  return a[first] < b[first] ? -1 : 1;
 }
 
 }  // namespace

@@ -106,31 +106,40 @@ gxDatabaseError ICD10Record::ReadAt(FAU address, std::string* object_bytes,
                                     std::string_view* code_text, std::string_view* title_text) {
   gxDatabase* db = DataFile();
   if (db == nullptr) return gxErrNoDatabaseOpen;
-  // The whole object in one read: its block says how long it is.
-  unsigned long length = db->ObjectLength(address);
-  if (length < sizeof(gxObjectHeader)) return DataFileError(gxErrBadObjectAddress);
   char stack_bytes[kStackObjectSize];
-  std::unique_ptr<char[]> heap_bytes;
   char* bytes = stack_bytes;
-  if (length > sizeof(stack_bytes)) {
+  size_t room = sizeof(stack_bytes);
+  if (object_bytes != nullptr) {
+    // Keeps its room from one object to the next; the bytes past an object
+    // are left as they are.
+    if (object_bytes->size() < kStackObjectSize) object_bytes->resize(kStackObjectSize);
+    bytes = &(*object_bytes)[0];
+    room = object_bytes->size();
+  }
+  // The block says how long the object is; one pass reads both unless the
+  // object is longer than the room at hand.
+  unsigned long length = 0;
+  gxDatabaseError err = db->ReadObject(address, bytes, room, &length);
+  if (err != gxErrNone || length < sizeof(gxObjectHeader)) {
+    return DataFileError(gxErrBadObjectAddress);
+  }
+  std::unique_ptr<char[]> heap_bytes;
+  if (length > room) {
     // A block that reaches past the end of the file is damaged.
     if (static_cast<int64_t>(length) > static_cast<int64_t>(db->GetEOF()) - address) {
       return Fail(gxErrFileCorrupt);
     }
-    if (object_bytes == nullptr) {
+    if (object_bytes != nullptr) {
+      object_bytes->resize(length);
+      bytes = &(*object_bytes)[0];
+    } else {
       heap_bytes.reset(new (std::nothrow) char[length]);
       if (heap_bytes == nullptr) return Fail(gxErrMemory);
       bytes = heap_bytes.get();
     }
+    err = db->Read(bytes, length, address);
+    if (err != gxErrNone) return err;
   }
-  if (object_bytes != nullptr) {
-    // Grows only for a longer object than any before; the bytes past the
-    // object are left as they are.
-    if (object_bytes->size() < length) object_bytes->resize(length);
-    bytes = &(*object_bytes)[0];
-  }
-  gxDatabaseError err = db->Read(bytes, length, address);
-  if (err != gxErrNone) return err;
   ObjectBytes object(bytes, length);
   err = code_text == nullptr ? ReadObjectBytes(object)
                              : ReadCodeAndTitleBytes(object, code_text, title_text);

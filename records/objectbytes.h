@@ -8,23 +8,45 @@
 #define ORDOVIS_RECORDS_OBJECTBYTES_H_
 
 #include <stddef.h>
+#include <stdint.h>
+#include <string.h>
 
 #include <string_view>
 
 #include "engine/gxderror.h"
+#include "engine/gxuint32.h"
 
 class ObjectBytes {
  public:
   ObjectBytes(const char* bytes, size_t size) : next_(bytes), left_(size) {}
 
   // Copies the next n bytes to out.
-  gxDatabaseError Take(void* out, size_t n);
+  gxDatabaseError Take(void* out, size_t n) {
+    if (n > left_) return gxErrFileCorrupt;
+    memcpy(out, next_, n);
+    next_ += n;
+    left_ -= n;
+    return gxErrNone;
+  }
   // The next stored string (4-byte length, then the characters) as a new
   // zero-terminated array in *s; gxErrMemory when it cannot be allocated.
-  gxDatabaseError TakeString(char** s);
+  gxDatabaseError TakeString(char** s) {
+    const char* chars;
+    size_t length;
+    gxDatabaseError err = NextString(&chars, &length);
+    if (err != gxErrNone || skip_strings_) return err;
+    return CopyString(chars, length, s);
+  }
   // The same string as a view into the borrowed bytes, up to its first zero
   // byte as the array would read: nothing is copied or allocated.
-  gxDatabaseError TakeString(std::string_view* s);
+  gxDatabaseError TakeString(std::string_view* s) {
+    const char* chars;
+    size_t length;
+    gxDatabaseError err = NextString(&chars, &length);
+    if (err != gxErrNone) return err;
+    *s = std::string_view(chars, strnlen(chars, length));
+    return gxErrNone;
+  }
   // From now on TakeString(char**) checks and steps over each string
   // without copying it, and leaves *s as it is.
   void SkipStrings() { skip_strings_ = true; }
@@ -32,7 +54,19 @@ class ObjectBytes {
  private:
   // Checks the next stored string's length; *chars and *length describe
   // its characters, which are then passed.
-  gxDatabaseError NextString(const char** chars, size_t* length);
+  static gxDatabaseError CopyString(const char* chars, size_t length, char** s);
+  gxDatabaseError NextString(const char** chars, size_t* length) {
+    gxUINT32 stored;
+    gxDatabaseError err = Take(&stored, sizeof(stored));
+    if (err != gxErrNone) return err;
+    uint32_t n = stored;
+    if (n > left_) return gxErrFileCorrupt;
+    *chars = next_;
+    *length = n;
+    next_ += n;
+    left_ -= n;
+    return gxErrNone;
+  }
 
   const char* next_;
   size_t left_;

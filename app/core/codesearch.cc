@@ -5,6 +5,10 @@
 
 #include <string_view>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "records/icd10code.h"
 
 namespace {
@@ -26,39 +30,70 @@ const FoldTable& Table() {
   return table;
 }
 
-// The folded pattern, and what the scan for its first byte needs.
+const uint64_t kOnes = 0x0101010101010101ull;
+const uint64_t kHighs = 0x8080808080808080ull;
+
+// The high bit of every zero byte of x is set in the result, and maybe of
+// some bytes above the lowest zero byte; no zero byte is missed.
+uint64_t ZeroBytes(uint64_t x) { return (x - kOnes) & ~x & kHighs; }
+
+// How a folded pattern byte is found without the table: case pairs differ
+// in bit 0x20 only, so a byte with a capital that folds to it is found as
+// (c | 0x20) == small, any other one as itself.
+unsigned char CaseBit(unsigned char small, const char* fold) {
+  unsigned char capital = static_cast<unsigned char>(small & ~0x20);
+  return capital != small && static_cast<unsigned char>(fold[capital]) == small ? 0x20 : 0;
+}
+
+// The folded pattern, and what the scan for its first two bytes needs.
 class Pattern {
  public:
   Pattern(const std::string& folded, const char* small) : text_(folded), small_(small) {
     if (text_.empty()) return;
     first_ = static_cast<unsigned char>(text_[0]);
-    // Case pairs differ in bit 0x20 only: a first byte with a capital that
-    // folds to it is found as (c | 0x20) == first, any other one as itself.
-    unsigned char capital = static_cast<unsigned char>(first_ & ~0x20);
-    if (capital != first_ && static_cast<unsigned char>(small_[capital]) == first_) {
-      mask_ = 0x20;
+    first_case_ = CaseBit(first_, small_);
+    if (text_.size() > 1) {
+      second_ = static_cast<unsigned char>(text_[1]);
+      second_case_ = CaseBit(second_, small_);
     }
   }
 
-  // True when the folded text contains the pattern. Eight bytes are tested
-  // at once for a byte that folds to the pattern's first byte; only such a
-  // candidate is compared further.
+  // True when the folded text contains the pattern. Many starts are tested
+  // at once for their first two bytes (the second byte's word is loaded one
+  // byte further on); only the starts that pass are compared further.
   bool FoundIn(std::string_view text) const {
     size_t m = text_.size();
     if (m == 0) return true;
     if (text.size() < m) return false;
     const unsigned char* p = reinterpret_cast<const unsigned char*>(text.data());
     const unsigned char* last = p + (text.size() - m);  // the last start
-    const uint64_t kOnes = 0x0101010101010101ull;
-    const uint64_t kHighs = 0x8080808080808080ull;
-    const uint64_t mask = kOnes * mask_, first = kOnes * first_;
-    for (; last - p >= 7; p += 8) {
-      uint64_t word;
-      memcpy(&word, p, sizeof(word));
-      uint64_t x = (word | mask) ^ first;  // a zero byte marks a candidate
-      if (((x - kOnes) & ~x & kHighs) == 0) continue;
-      for (int k = 0; k < 8; ++k) {
-        if (MatchesAt(p + k)) return true;
+    const uint64_t first_case = kOnes * first_case_, first = kOnes * first_;
+    const uint64_t second_case = kOnes * second_case_, second = kOnes * second_;
+#ifdef __SSE2__
+    // Sixteen starts at once where the machine has 16-byte compares; with
+    // m >= 2 the bytes p .. p + 16 lie inside the text while last - p >= 15.
+    const __m128i first16 = _mm_set1_epi8(static_cast<char>(first_));
+    const __m128i first_case16 = _mm_set1_epi8(static_cast<char>(first_case_));
+    const __m128i second16 = _mm_set1_epi8(static_cast<char>(second_));
+    const __m128i second_case16 = _mm_set1_epi8(static_cast<char>(second_case_));
+    for (; m >= 2 && last - p >= 15; p += 16) {
+      __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
+      __m128i fit = _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(here, first_case16), first16),
+                                  _mm_cmpeq_epi8(_mm_or_si128(next, second_case16), second16));
+      for (unsigned starts = static_cast<unsigned>(_mm_movemask_epi8(fit)); starts != 0;
+           starts &= starts - 1) {
+        if (MatchesAt(p + __builtin_ctz(starts))) return true;
+      }
+    }
+#endif
+    // Eight starts at once; the bytes p .. p + 8 lie inside the text while
+    // last - p >= 7.
+    for (; m >= 2 && last - p >= 7; p += 8) {
+      uint64_t word = Load(p), next = Load(p + 1);
+      uint64_t starts = ZeroBytes(((word | first_case) ^ first) | ((next | second_case) ^ second));
+      for (; starts != 0; starts &= starts - 1) {
+        if (MatchesAt(p + LowestByte(starts))) return true;
       }
     }
     for (; p <= last; ++p) {
@@ -68,9 +103,21 @@ class Pattern {
   }
 
  private:
+  // Eight bytes with the one at p lowest, whatever the machine's order.
+  static uint64_t Load(const unsigned char* p) {
+    uint64_t word;
+    memcpy(&word, p, sizeof(word));
+#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    word = __builtin_bswap64(word);
+#endif
+    return word;
+  }
+
+  static int LowestByte(uint64_t bits) { return __builtin_ctzll(bits) / 8; }
+
   // p has room for the whole pattern.
   bool MatchesAt(const unsigned char* p) const {
-    if ((*p | mask_) != first_) return false;
+    if ((*p | first_case_) != first_) return false;
     size_t i = 1;
     while (i < text_.size() && small_[p[i]] == text_[i]) ++i;
     return i == text_.size();
@@ -78,8 +125,8 @@ class Pattern {
 
   const std::string text_;
   const char* const small_;
-  unsigned char first_ = 0;
-  unsigned char mask_ = 0;
+  unsigned char first_ = 0, first_case_ = 0;
+  unsigned char second_ = 0, second_case_ = 0;
 };
 
 }  // namespace

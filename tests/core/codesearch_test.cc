@@ -96,8 +96,9 @@ TEST_F(SearchTest, UnreadableRecordIsSkipped) {
   EXPECT_EQ((std::vector<std::string>{"A01\tEins b"}), recorder.hits);
 }
 
-// The match tests eight bytes at once: the text found at every place of a
-// title, cut off at its end, and next to bytes that differ from its first
+// The match tests the first two bytes of eight places at once: the text
+// found at every place of a title, whichever case its first two letters
+// have, cut off at its end, and next to bytes that differ from its first
 // one in bit 0x20 only.
 TEST(SearchPlacesTest, FindsTheTextAtEveryPlaceAndNothingElse) {
   std::vector<std::pair<std::string, std::string>> rows;  // code, title
@@ -106,7 +107,7 @@ TEST(SearchPlacesTest, FindsTheTextAtEveryPlaceAndNothingElse) {
     std::string filler(static_cast<size_t>(n), '.');
     char code[8];
     std::snprintf(code, sizeof(code), "C%02d", n);
-    rows.push_back({code, filler + "DiABETES" + std::string(17 - n, '.')});
+    rows.push_back({code, filler + (n % 2 ? "dIabeteS" : "DiABETES") + std::string(17 - n, '.')});
     expected.push_back(rows.back().first + "\t" + rows.back().second);
     std::snprintf(code, sizeof(code), "D%02d", n);
     rows.push_back({code, filler + "$iabete"});
@@ -123,12 +124,14 @@ TEST(SearchPlacesTest, FindsTheTextAtEveryPlaceAndNothingElse) {
   ASSERT_EQ(gxErrNone, OpenClassificationDatabase(codedb, folder.DataPath(kCodeDatabase),
                                                   folder.IndexPath(kCodeDatabase),
                                                   kCodeDatabase));
-  HitRecorder diabetes, backquote, umlaut;
+  HitRecorder diabetes, backquote, umlaut, second_umlaut;
   EXPECT_EQ(1, SearchCodes(codedb, "diabetes", diabetes));
   EXPECT_EQ(expected, diabetes.hits);
   EXPECT_EQ(0, SearchCodes(codedb, "`x", backquote));  // '@' is no capital
   EXPECT_EQ(1, SearchCodes(codedb, "\xE4X", umlaut));
   EXPECT_EQ(18u, umlaut.hits.size());
+  EXPECT_EQ(1, SearchCodes(codedb, "X\xE4", second_umlaut));  // only "@x\xC4x"
+  EXPECT_EQ((std::vector<std::string>{"E00\t@x\xC4x"}), second_umlaut.hits);
 }
 
 TEST(SearchWithoutIndexTest, GivesZero) {

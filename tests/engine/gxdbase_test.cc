@@ -435,6 +435,36 @@ TEST_F(DatabaseTest, ObjectLengthFollowsTheRevision) {
   }
 }
 
+// ReadObject reads block header and object in one pass, for every block
+// header size, and only the length when the object does not fit.
+TEST_F(DatabaseTest, ReadObjectGivesLengthAndBytesForEveryRevision) {
+  for (char letter : {'E', 'D', 'C', 'A', '\0'}) {
+    SCOPED_TRACE(letter);
+    gxDatabase db;
+    ASSERT_EQ(db.Create(Path("obj.gxd").c_str(), 0, letter), gxErrNone);
+    FAU first = db.Alloc(10);
+    ASSERT_EQ(db.Write("0123456789", 10, first, 0, 0), gxErrNone);
+    FAU second = db.Alloc(3);
+    ASSERT_EQ(db.Write("abc", 3, second, 0, 0), gxErrNone);
+
+    char buf[16] = {0};
+    unsigned long length = 99;
+    ASSERT_EQ(db.ReadObject(first, buf, sizeof(buf), &length), gxErrNone);
+    EXPECT_EQ(length, 10ul);
+    EXPECT_EQ(std::string(buf, 10), "0123456789");
+    ASSERT_EQ(db.ReadObject(second, buf, 3, &length), gxErrNone);
+    EXPECT_EQ(std::string(buf, 3), "abc");
+
+    char small[4] = {'x', 'x', 'x', 'x'};
+    ASSERT_EQ(db.ReadObject(first, small, sizeof(small), &length), gxErrNone);
+    EXPECT_EQ(length, 10ul) << "too long for the room: the length only";
+    EXPECT_EQ(std::string(small, 4), "xxxx");
+
+    EXPECT_EQ(db.ReadObject(first + 1, buf, sizeof(buf), &length), gxErrSync);
+    EXPECT_EQ(length, 0ul);
+  }
+}
+
 TEST_F(DatabaseTest, ChecksumsOfRevisionsAToD) {
   std::string path = Path("crc.gxd");
   for (char letter : {'A', 'B', 'C', 'D'}) {

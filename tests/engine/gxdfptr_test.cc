@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine_fixture.h"
 
 namespace {
@@ -50,37 +52,47 @@ TEST_F(FilePointerTest, OpenModes) {
   EXPECT_EQ(gxdFPTROpen(Path("missing").c_str(), gxOpenReadOnly), nullptr);
 }
 
+// A read-only handle has a window of its own size and reads past the
+// stream; both kinds must give the same bytes at window borders.
 TEST_F(FilePointerTest, ReadsAcrossWindowsAndLargeReads) {
   std::string path = Path("big.bin");
-  const std::size_t size = 3 * gxdFPTRWindowSize + 123;
+  const std::size_t size = 3 * std::max(gxdFPTRWindowSize, gxdFPTRReadOnlyWindowSize) + 123;
   Bytes content(size);
   for (std::size_t i = 0; i < size; i++) content[i] = static_cast<unsigned char>(i * 7 + i / 251);
   WriteFileBytes(path, content);
-  gxdFPTR* f = gxdFPTROpen(path.c_str(), gxOpenReadOnly);
-  ASSERT_NE(f, nullptr);
-  struct Case {
-    std::size_t at, length;
-  } cases[] = {
-      {0, 16},
-      {gxdFPTRWindowSize - 5, 10},                 // across a window border
-      {10, 2 * gxdFPTRWindowSize},                 // larger than a window
-      {gxdFPTRWindowSize + 1, gxdFPTRWindowSize},  // exactly a window
-      {size - 7, 7},
-      {3, 1},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.at);
-    Bytes buf(c.length);
-    ASSERT_EQ(gxdFPTRSeek(f, static_cast<FAU>(c.at), gxSeekFromStart), 0);
-    ASSERT_EQ(gxdFPTRRead(f, buf.data(), c.length), c.length);
-    EXPECT_EQ(buf, Slice(content, c.at, c.length));
-    EXPECT_EQ(gxdFPTRTell(f), static_cast<FAU>(c.at + c.length));
+  struct Handle {
+    gxDatabaseAccessMode mode;
+    std::size_t window;
+  } const handles[] = {{gxOpenReadOnly, gxdFPTRReadOnlyWindowSize},
+                       {gxOpenReadWrite, gxdFPTRWindowSize}};
+  for (const Handle& h : handles) {
+    SCOPED_TRACE(h.window);
+    gxdFPTR* f = gxdFPTROpen(path.c_str(), h.mode);
+    ASSERT_NE(f, nullptr);
+    struct Case {
+      std::size_t at, length;
+    } cases[] = {
+        {0, 16},
+        {h.window - 5, 10},        // across a window border
+        {10, 2 * h.window},        // larger than a window
+        {h.window + 1, h.window},  // exactly a window
+        {size - 7, 7},
+        {3, 1},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.at);
+      Bytes buf(c.length);
+      ASSERT_EQ(gxdFPTRSeek(f, static_cast<FAU>(c.at), gxSeekFromStart), 0);
+      ASSERT_EQ(gxdFPTRRead(f, buf.data(), c.length), c.length);
+      EXPECT_EQ(buf, Slice(content, c.at, c.length));
+      EXPECT_EQ(gxdFPTRTell(f), static_cast<FAU>(c.at + c.length));
+    }
+    Bytes tail(100);
+    ASSERT_EQ(gxdFPTRSeek(f, static_cast<FAU>(size - 10), gxSeekFromStart), 0);
+    EXPECT_EQ(gxdFPTRRead(f, tail.data(), 100), 10ul);
+    EXPECT_EQ(gxdFPTRTell(f), static_cast<FAU>(size));
+    EXPECT_EQ(gxdFPTRClose(f), 0);
   }
-  Bytes tail(100);
-  ASSERT_EQ(gxdFPTRSeek(f, static_cast<FAU>(size - 10), gxSeekFromStart), 0);
-  EXPECT_EQ(gxdFPTRRead(f, tail.data(), 100), 10ul);
-  EXPECT_EQ(gxdFPTRTell(f), static_cast<FAU>(size));
-  EXPECT_EQ(gxdFPTRClose(f), 0);
 }
 
 TEST_F(FilePointerTest, WritesShowInLaterReadsAndGrowTheFile) {

@@ -75,6 +75,20 @@ TEST(ICD10NameKeyTest, NameWithoutZeroIsComparedWithinItsEightBytes) {
   EXPECT_TRUE(damaged == twin);
 }
 
+TEST(ICD10NameKeyTest, BytesAfterTheZeroDoNotCount) {
+  // Stored names may carry anything after their zero; the difference in the
+  // last byte must not count either, nor one that lies right after the zero.
+  ICD10CodeKey a("A0", 0, 0), b("A0", 0, 0);
+  memcpy(a.name, "A0\0XYZ\0\x01", 8);
+  memcpy(b.name, "A0\0xyz\0\xff", 8);
+  EXPECT_TRUE(a == b);
+  EXPECT_FALSE(a > b);
+  EXPECT_FALSE(b > a);
+  ICD10CodeKey longer("A0\x01", 0, 0);
+  EXPECT_TRUE(longer > a);
+  EXPECT_FALSE(a > longer);
+}
+
 TEST(ICD10NameKeyTest, CopiesKeepTheirOwnKeyBytes) {
   ICD10CodeKey original("K35", 100, 1024);
   ICD10CodeKey copy(original);

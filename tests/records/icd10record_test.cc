@@ -430,6 +430,25 @@ TEST_F(CodeAndTitleTest, ViewsOfTheStoredStrings) {
   EXPECT_EQ(address_, code.object_address);
 }
 
+TEST_F(CodeAndTitleTest, ObjectLongerThanTheBufferIsReadWhole) {
+  std::string title(3000, 't');
+  title.back() = '!';
+  ICD10Code code(&db_.pod);
+  code.code = const_cast<char*>("Z99.9");
+  code.title = &title[0];
+  code.level = const_cast<char*>("4");
+  code.chapter_code = const_cast<char*>("21");
+  code.group_code = const_cast<char*>("Z99");
+  ASSERT_EQ(gxErrNone, code.Write());
+  ICD10Code reader(&db_.pod);
+  ASSERT_EQ(gxErrNone, reader.ReadCodeAndTitle(code.object_address, &object_, &code_text_, &title_));
+  EXPECT_EQ("Z99.9", code_text_);
+  EXPECT_EQ(title, title_);
+  // And a short one after it, from the grown buffer.
+  ASSERT_EQ(gxErrNone, reader.ReadCodeAndTitle(address_, &object_, &code_text_, &title_));
+  EXPECT_EQ("Cholera klassisch", title_);
+}
+
 TEST_F(CodeAndTitleTest, ChecksAsReadDoes) {
   // Object: header (8), code length (4) at 8, "A00.0", title length at 17,
   // title at 21, level length at 38.
