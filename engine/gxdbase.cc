@@ -37,6 +37,7 @@ gxBlockHeader::gxBlockHeader() : check_word(gxCheckWord), block_length(0), statu
 
 gxDatabase::gxDatabase()
     : revision_letter(gxDatabaseRevisionLetter),
+      layout(LayoutOf(gxDatabaseRevisionLetter)),
       file_handle(nullptr),
       last_operation(kNoOperation),
       error(gxErrNone),
@@ -67,16 +68,16 @@ FAU gxDatabase::FileHeaderSize() const { return HeaderSizeOf(revision_letter); }
 void gxDatabase::SetRevisionLetter(char letter) {
   switch (letter) {
     case 0:
-    case ' ': revision_letter = 0; break;
+    case ' ': KeepRevisionLetter(0); break;
     case 'A':
-    case 'a': revision_letter = 'A'; break;
+    case 'a': KeepRevisionLetter('A'); break;
     case 'B':
-    case 'b': revision_letter = 'B'; break;
+    case 'b': KeepRevisionLetter('B'); break;
     case 'C':
-    case 'c': revision_letter = 'C'; break;
+    case 'c': KeepRevisionLetter('C'); break;
     case 'D':
-    case 'd': revision_letter = 'D'; break;
-    default: revision_letter = 'E'; break;
+    case 'd': KeepRevisionLetter('D'); break;
+    default: KeepRevisionLetter('E'); break;
   }
 }
 
@@ -212,7 +213,7 @@ gxDatabaseError gxDatabase::InitFileHdr() {
 gxDatabaseError gxDatabase::ReadFileHdr() {
   gxDatabaseError err = Read(&file_header, sizeof(gxFileHeader), 0);
   if (err != gxErrNone) return err;
-  revision_letter = file_header.signature[kCompareSignatureSize];
+  KeepRevisionLetter(file_header.signature[kCompareSignatureSize]);
   return ReadFileStatsHdr();
 }
 

@@ -274,7 +274,12 @@ class gxDatabase {
     return 'A';
   }
   static FAU HeaderSizeOf(char letter);
-  char Layout() const { return LayoutOf(revision_letter); }
+  // The layout of revision_letter, kept beside it: block reads ask for it.
+  char Layout() const { return layout; }
+  void KeepRevisionLetter(char letter) {
+    revision_letter = letter;
+    layout = LayoutOf(letter);
+  }
   int HasChecksum() const { return Layout() != '0' && Layout() != 'E'; }
   int HasFileLock() const { return Layout() >= 'B' && Layout() <= 'E'; }
   int HasRecordLock() const { return Layout() == 'C' || Layout() == 'D'; }
@@ -311,6 +316,7 @@ class gxDatabase {
 
   char file_name[gxMaxNameLength];
   char revision_letter;
+  char layout;
   gxFileHeader file_header;
   gxdFPTR* file_handle;
   Operation last_operation;

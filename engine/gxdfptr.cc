@@ -69,7 +69,8 @@ std::size_t FileRead(gxdFPTR* stream, void* buf, std::size_t bytes, std::int64_t
 }
 
 // Serves a read that the window does not hold, refilling it as needed.
-unsigned long ReadPastWindow(gxdFPTR* stream, void* buf, unsigned long bytes) {
+// Kept out of line so that the caller's usual case stays a few instructions.
+[[gnu::noinline]] unsigned long ReadPastWindow(gxdFPTR* stream, void* buf, unsigned long bytes) {
   unsigned char* out = static_cast<unsigned char*>(buf);
   unsigned long done = 0;
   while (done < bytes) {
@@ -128,8 +129,7 @@ int gxdFPTRFlush(gxdFPTR* stream) {
 
 unsigned long gxdFPTRRead(gxdFPTR* stream, void* buf, unsigned long bytes) {
   if (stream == nullptr) return 0;
-  // The usual case first, kept apart from the rest so that it stays cheap:
-  // all of it in the window.
+  // The usual case first: all of it in the window.
   std::int64_t offset = stream->position - stream->window_start;
   if (offset >= 0 && static_cast<std::uint64_t>(offset) + bytes <= stream->window_length) {
     std::memcpy(buf, stream->window + offset, bytes);
