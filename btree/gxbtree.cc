@@ -52,7 +52,8 @@ gxBtree::gxBtree(DatabaseKeyB& key, long order)
       class_key_size(static_cast<long>(key.SizeOfDatabaseKey())),
       header_error(gxErrNoDatabaseOpen), closed_error(gxErrNone),
       first_node_address(0), known_end_of_file(0), node_cache_bytes(0),
-      candidate_address(0), candidate_position(-1) {
+      candidate_address(0), candidate_position(-1), leaf_parent_address(0),
+      leaf_address(0), leaf_branch(0), leaf_parent_keys(0) {
   memset(header_on_disk, 0, sizeof(header_on_disk));
   header.order = static_cast<int32_t>(class_order);
   header.key_size = static_cast<int32_t>(class_key_size);
@@ -475,6 +476,7 @@ gxDatabaseError gxBtree::WriteNode(const BtreeNode& node, FAU address) {
   }
   KeepNode(address, node);
   if (&node != &search_node) search_node.key_count = 0;
+  leaf_parent_address = 0;
   return gxErrNone;
 }
 
@@ -495,6 +497,7 @@ void gxBtree::KeepNode(FAU address, const BtreeNode& node) {
 
 void gxBtree::ForgetNode(FAU address) {
   search_node.key_count = 0;
+  leaf_parent_address = 0;
   auto kept = node_cache.find(address);
   if (kept == node_cache.end()) return;
   node_cache_bytes -= kept->second.size();
@@ -503,6 +506,7 @@ void gxBtree::ForgetNode(FAU address) {
 
 void gxBtree::ForgetAllNodes() {
   search_node.key_count = 0;
+  leaf_parent_address = 0;
   node_cache.clear();
   node_cache_bytes = 0;
 }
@@ -578,12 +582,48 @@ int gxBtree::LocateInNode(const DatabaseKeyB& key, DatabaseKeyB& compare_key,
 // compared as they lie, which is cheaper than the key class's comparison.
 int gxBtree::HoldsSuccessorInLeaf(const DatabaseKeyB& key,
                                   const BtreeNode& node) const {
-  if (node.left_child != 0 || node.address != candidate_address) return 0;
-  if (candidate_position < 0 || candidate_position + 1 >= node.key_count) {
+  return node.left_child == 0 && candidate_position + 1 < node.key_count &&
+         IsDeliveredEntry(key, node);
+}
+
+// Whether key is still the entry delivered last, from the node in node.
+int gxBtree::IsDeliveredEntry(const DatabaseKeyB& key,
+                              const BtreeNode& node) const {
+  return node.address == candidate_address && candidate_position >= 0 &&
+         candidate_position < node.key_count &&
+         memcmp(node.Entry(candidate_position) + 4, key.key_data,
+                node.key_size - 4) == 0;
+}
+
+void gxBtree::NoteDescent(FAU parent, long parent_keys, long branch,
+                          const BtreeNode& node) {
+  if (node.left_child != 0 || parent == 0) return;
+  leaf_parent_address = parent;
+  leaf_parent_keys = parent_keys;
+  leaf_branch = branch;
+  leaf_address = node.address;
+}
+
+// The entry after the last key of a leaf is the one after the leaf's branch
+// in its parent, when the parent has one. Returns 1 with the answer, 0 when
+// this does not apply (the full search follows), -1 on a failure.
+int gxBtree::StepToLeafParent(DatabaseKeyB& key, DatabaseKeyB& compare_key,
+                              BtreeNode& node) {
+  if (leaf_parent_address == 0 || node.left_child != 0 ||
+      node.address != leaf_address || candidate_position != node.key_count - 1 ||
+      leaf_branch + 1 >= leaf_parent_keys || !IsDeliveredEntry(key, node)) {
     return 0;
   }
-  const unsigned char* entry = node.Entry(candidate_position);
-  return memcmp(entry + 4, key.key_data, node.key_size - 4) == 0;
+  FAU leaf = node.address;
+  long next = leaf_branch + 1;
+  if (ReadNode(node, leaf_parent_address) != gxErrNone) return -1;
+  // The note is dropped on every change; this only guards against a
+  // damaged file answering differently.
+  if (node.key_count != leaf_parent_keys || node.GetBranch(leaf_branch) != leaf) {
+    return 0;
+  }
+  Remember(node, next);
+  return Deliver(key, compare_key, kNext) ? 1 : -1;
 }
 
 // Leaves in node the node that holds the remembered entry, so that the next
@@ -622,15 +662,19 @@ int gxBtree::Find(DatabaseKeyB& key, DatabaseKeyB& compare_key,
 }
 
 int gxBtree::FollowEdge(BtreeNode& node, FAU start, int depth, int leftmost,
-                        int have) {
+                        int have, FAU parent, long parent_keys, long branch) {
   for (FAU address = start; address != 0; ++depth) {
     if (ReadLevel(node, address, depth) != gxErrNone) return -1;
+    NoteDescent(parent, parent_keys, branch, node);
     long last = node.HighestKey();
     if (last >= 0) {
       Remember(node, leftmost ? 0 : last);
       have = 1;
     }
-    address = node.GetBranch(leftmost ? -1 : last);
+    parent = address;
+    parent_keys = node.key_count;
+    branch = leftmost ? -1 : last;
+    address = node.GetBranch(branch);
   }
   return have;
 }
@@ -642,7 +686,7 @@ int gxBtree::FindFirst(DatabaseKeyB& key, int test_tree) {
 int gxBtree::FindFirst(DatabaseKeyB& key, BtreeNode& node, int test_tree) {
   if (!BeginSearch(key, nullptr, node, test_tree)) return 0;
   if (IsEmpty()) return 0;
-  int have = FollowEdge(node, header.root, 1, 1, 0);
+  int have = FollowEdge(node, header.root, 1, 1, 0, 0, 0, 0);
   if (have < 0) return 0;
   if (have == 0) {
     Fail(gxErrEntryNotFound);
@@ -659,7 +703,7 @@ int gxBtree::FindLast(DatabaseKeyB& key, int test_tree) {
 int gxBtree::FindLast(DatabaseKeyB& key, BtreeNode& node, int test_tree) {
   if (!BeginSearch(key, nullptr, node, test_tree)) return 0;
   if (IsEmpty()) return 0;
-  if (FollowEdge(node, header.root, 1, 0, 0) <= 0) return 0;
+  if (FollowEdge(node, header.root, 1, 0, 0, 0, 0, 0) <= 0) return 0;
   key.LoadEntry(candidate.data());
   return 1;
 }
@@ -673,8 +717,11 @@ int gxBtree::FindNeighbour(DatabaseKeyB& key, DatabaseKeyB& compare_key,
   int found = 0;
   int have = 0;
   FAU address = header.root;
+  FAU parent = 0;
+  long parent_keys = 0, branch = 0;
   for (int depth = 1; address != 0; ++depth) {
     if (ReadLevel(node, address, depth) != gxErrNone) return 0;
+    NoteDescent(parent, parent_keys, branch, node);
     long position;
     if (found) {
       // Below the key's own entry every key lies on one side of it.
@@ -696,6 +743,9 @@ int gxBtree::FindNeighbour(DatabaseKeyB& key, DatabaseKeyB& compare_key,
       Remember(node, position + 1);
       have = 1;
     }
+    parent = address;
+    parent_keys = node.key_count;
+    branch = position;
     address = node.GetBranch(position);
   }
   if (direction != kNotBelow && !found) {
@@ -741,8 +791,10 @@ int gxBtree::NeighbourInNode(DatabaseKeyB& key, DatabaseKeyB& compare_key,
   int have = neighbour >= 0 && neighbour < node.key_count;
   if (have) Remember(node, neighbour);
   if (node.left_child != 0) {
-    FAU start = node.GetBranch(direction == kNext ? i : i - 1);
-    have = FollowEdge(node, start, 2, direction == kNext, have);
+    long branch = direction == kNext ? i : i - 1;
+    FAU start = node.GetBranch(branch);
+    have = FollowEdge(node, start, 2, direction == kNext, have, node.address,
+                      node.key_count, branch);
     if (have < 0) return -1;
   }
   if (!have) return 0;
@@ -770,7 +822,8 @@ int gxBtree::FindNext(DatabaseKeyB& key, DatabaseKeyB& compare_key,
     key.CopyFrom(compare_key);
     return 1;
   }
-  int answer = NeighbourInNode(key, compare_key, node, kNext);
+  int answer = StepToLeafParent(key, compare_key, node);
+  if (answer == 0) answer = NeighbourInNode(key, compare_key, node, kNext);
   if (answer != 0) return answer > 0 ? 1 : 0;
   return FindNeighbour(key, compare_key, node, kNext);
 }

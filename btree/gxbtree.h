@@ -303,6 +303,12 @@ class gxBtree {
                    const BtreeNode& node, long& position);
   int HoldsSuccessorInLeaf(const DatabaseKeyB& key,
                            const BtreeNode& node) const;
+  int IsDeliveredEntry(const DatabaseKeyB& key, const BtreeNode& node) const;
+  // Notes the node a descent has read after parent (0: none) by branch.
+  void NoteDescent(FAU parent, long parent_keys, long branch,
+                   const BtreeNode& node);
+  int StepToLeafParent(DatabaseKeyB& key, DatabaseKeyB& compare_key,
+                       BtreeNode& node);
   int FindNeighbour(DatabaseKeyB& key, DatabaseKeyB& compare_key,
                     BtreeNode& node, Direction direction);
   int Deliver(DatabaseKeyB& key, DatabaseKeyB& compare_key,
@@ -313,8 +319,10 @@ class gxBtree {
   // the first (or last) entry of the deepest node with keys. Returns 1 when
   // something is remembered (have: something already was), 0 when not, -1
   // on a read failure.
+  // parent, parent_keys and branch: the node above start (0: none), its key
+  // count and the branch that leads to start.
   int FollowEdge(BtreeNode& node, FAU start, int depth, int leftmost,
-                 int have);
+                 int have, FAU parent, long parent_keys, long branch);
 
   gxDatabase* database;
   FAU header_address;
@@ -348,6 +356,14 @@ class gxBtree {
   // The node and position it was taken from.
   FAU candidate_address;
   long candidate_position;
+  // The parent of the leaf the last descent reached: where in it the branch
+  // to the leaf lies and how many keys it holds; parent 0 when unknown or
+  // when the tree has changed since.  A walk steps from the last key of a
+  // leaf to the entry after that branch without descending from the root.
+  FAU leaf_parent_address;
+  FAU leaf_address;
+  long leaf_branch;
+  long leaf_parent_keys;
 };
 
 #endif  // ORDOVIS_BTREE_GXBTREE_H_

@@ -6,6 +6,7 @@
 #include <memory>
 #include <numeric>
 #include <random>
+#include <set>
 #include <vector>
 
 #include "test_key.h"
@@ -299,6 +300,49 @@ TEST_F(BtreeTest, WalksCrossNodeBoundariesInBothDirections) {
       backward.push_back(key.Number());
     }
     EXPECT_EQ(std::vector<int>(numbers.rbegin(), numbers.rend()), backward);
+    ASSERT_EQ(gxErrNone, tree_->Close());
+  }
+}
+
+// A walk that changes the tree as it goes: every step must see the tree as
+// it is now, also where the walk leaves a leaf for its parent. (The node
+// form answers from the caller's node, which a change does not touch.)
+TEST_F(BtreeTest, WalkSeesChangesMadeOnTheWay) {
+  for (long order : {5L, 29L}) {
+    SCOPED_TRACE(order);
+    CreateTree(order);
+    std::set<int> model;
+    for (int n = 0; n < 2000; n += 2) model.insert(n);
+    Insert(std::vector<int>(model.begin(), model.end()));
+
+    // Every seventh key: the next odd number goes in just after it, and a
+    // key forty further on goes out.
+    auto change = [](int n) { return n % 14 == 0; };
+    std::vector<int> expected;
+    std::set<int> simulated = model;
+    for (auto it = simulated.begin(); it != simulated.end();) {
+      int n = *it;
+      expected.push_back(n);
+      if (change(n)) {
+        simulated.insert(n + 1);
+        simulated.erase(n + 40);
+      }
+      it = simulated.upper_bound(n);
+    }
+
+    TestKey key, compare;
+    std::vector<int> walked;
+    for (int ok = tree_->FindFirst(key); ok; ok = tree_->FindNext(key, compare)) {
+      int n = key.Number();
+      walked.push_back(n);
+      if (change(n)) {
+        Insert({n + 1});
+        Delete(n + 40);
+      }
+    }
+    EXPECT_EQ(expected, walked);
+    EXPECT_EQ(gxErrNone, tree_->GetDatabaseError());
+    ExpectSound(false);
     ASSERT_EQ(gxErrNone, tree_->Close());
   }
 }
