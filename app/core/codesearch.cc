@@ -65,30 +65,27 @@ class Pattern {
     size_t m = text_.size();
     if (m == 0) return true;
     if (text.size() < m) return false;
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(text.data());
+    const unsigned char* begin = reinterpret_cast<const unsigned char*>(text.data());
+    const unsigned char* p = begin;
     const unsigned char* last = p + (text.size() - m);  // the last start
-    const uint64_t first_case = kOnes * first_case_, first = kOnes * first_;
-    const uint64_t second_case = kOnes * second_case_, second = kOnes * second_;
 #ifdef __SSE2__
-    // Sixteen starts at once where the machine has 16-byte compares; with
-    // m >= 2 the bytes p .. p + 16 lie inside the text while last - p >= 15.
-    const __m128i first16 = _mm_set1_epi8(static_cast<char>(first_));
-    const __m128i first_case16 = _mm_set1_epi8(static_cast<char>(first_case_));
-    const __m128i second16 = _mm_set1_epi8(static_cast<char>(second_));
-    const __m128i second_case16 = _mm_set1_epi8(static_cast<char>(second_case_));
-    for (; m >= 2 && last - p >= 15; p += 16) {
-      __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-      __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
-      __m128i fit = _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(here, first_case16), first16),
-                                  _mm_cmpeq_epi8(_mm_or_si128(next, second_case16), second16));
-      for (unsigned starts = static_cast<unsigned>(_mm_movemask_epi8(fit)); starts != 0;
-           starts &= starts - 1) {
-        if (MatchesAt(p + __builtin_ctz(starts))) return true;
+    if (m >= 2 && last - begin >= 15) {
+      // Sixteen starts at once; with m >= 2 the bytes p .. p + 16 lie
+      // inside the text while last - p >= 15.
+      for (; last - p >= 15; p += 16) {
+        if (MatchesAmong(p, Starts16(p))) return true;
       }
+      // The last starts in one more block that ends at the last start;
+      // the ones before p in it were tested already.
+      if (p > last) return false;
+      const unsigned char* q = last - 15;
+      return MatchesAmong(q, Starts16(q) >> (p - q) << (p - q));
     }
 #endif
     // Eight starts at once; the bytes p .. p + 8 lie inside the text while
     // last - p >= 7.
+    const uint64_t first_case = kOnes * first_case_, first = kOnes * first_;
+    const uint64_t second_case = kOnes * second_case_, second = kOnes * second_;
     for (; m >= 2 && last - p >= 7; p += 8) {
       uint64_t word = Load(p), next = Load(p + 1);
       uint64_t starts = ZeroBytes(((word | first_case) ^ first) | ((next | second_case) ^ second));
@@ -114,6 +111,30 @@ class Pattern {
   }
 
   static int LowestByte(uint64_t bits) { return __builtin_ctzll(bits) / 8; }
+
+#ifdef __SSE2__
+  // A bit for each of the sixteen starts from p on whose first two bytes
+  // fit the pattern's; p .. p + 16 must lie inside the text.
+  unsigned Starts16(const unsigned char* p) const {
+    const __m128i first = _mm_set1_epi8(static_cast<char>(first_));
+    const __m128i first_case = _mm_set1_epi8(static_cast<char>(first_case_));
+    const __m128i second = _mm_set1_epi8(static_cast<char>(second_));
+    const __m128i second_case = _mm_set1_epi8(static_cast<char>(second_case_));
+    __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
+    __m128i fit = _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(here, first_case), first),
+                                _mm_cmpeq_epi8(_mm_or_si128(next, second_case), second));
+    return static_cast<unsigned>(_mm_movemask_epi8(fit));
+  }
+
+  // Whether the pattern lies at one of the starts p + k for the bits k set.
+  bool MatchesAmong(const unsigned char* p, unsigned starts) const {
+    for (; starts != 0; starts &= starts - 1) {
+      if (MatchesAt(p + __builtin_ctz(starts))) return true;
+    }
+    return false;
+  }
+#endif
 
   // p has room for the whole pattern.
   bool MatchesAt(const unsigned char* p) const {
