@@ -1,15 +1,36 @@
 #include "app/core/latin1text.h"
 
+#include <cstdint>
+#include <cstring>
+
 void AppendUtf8FromLatin1(const char* latin1, std::size_t length, std::string* utf8) {
-  for (std::size_t i = 0; i < length; ++i) {
-    const unsigned char c = static_cast<unsigned char>(latin1[i]);
+  // Room for the longest outcome first, so that the bytes go through a plain
+  // pointer: a search lists thousands of titles this way.
+  const std::size_t old_size = utf8->size();
+  utf8->resize(old_size + 2 * length);
+  char* out = &(*utf8)[old_size];
+  std::size_t i = 0;
+  while (i < length) {
+    // Eight ASCII bytes at once: they stay as they are.
+    std::uint64_t word;
+    if (length - i >= sizeof(word)) {
+      std::memcpy(&word, latin1 + i, sizeof(word));
+      if ((word & 0x8080808080808080ull) == 0) {
+        std::memcpy(out, &word, sizeof(word));
+        out += sizeof(word);
+        i += sizeof(word);
+        continue;
+      }
+    }
+    const unsigned char c = static_cast<unsigned char>(latin1[i++]);
     if (c < 0x80) {
-      utf8->push_back(static_cast<char>(c));
+      *out++ = static_cast<char>(c);
     } else {
-      utf8->push_back(static_cast<char>(0xC0 | (c >> 6)));
-      utf8->push_back(static_cast<char>(0x80 | (c & 0x3F)));
+      *out++ = static_cast<char>(0xC0 | (c >> 6));
+      *out++ = static_cast<char>(0x80 | (c & 0x3F));
     }
   }
+  utf8->resize(static_cast<std::size_t>(out - utf8->data()));
 }
 
 std::string Utf8FromLatin1(const char* latin1, std::size_t length) {

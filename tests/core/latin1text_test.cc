@@ -62,6 +62,20 @@ TEST(Latin1TextTest, EncodesEveryByte) {
   }
 }
 
+// ASCII goes eight bytes at a time: an umlaut at every place of a longer
+// text, and texts that end inside such a group, round-trip all the same.
+TEST(Latin1TextTest, UmlautAtEveryPlaceOfALongText) {
+  for (size_t length = 1; length <= 20; ++length) {
+    for (size_t at = 0; at < length; ++at) {
+      std::string latin1(length, 'a');
+      latin1[at] = '\xE4';
+      std::string expected = std::string(at, 'a') + "\xC3\xA4" + std::string(length - at - 1, 'a');
+      EXPECT_EQ(expected, Utf8FromLatin1(latin1)) << length << " " << at;
+      EXPECT_EQ(latin1, Latin1FromUtf8(expected));
+    }
+  }
+}
+
 TEST(Latin1TextTest, AppendsToWhatIsThere) {
   std::string out = "x\t";
   AppendUtf8FromLatin1("\xFC" "bel", 4, &out);
