@@ -41,6 +41,12 @@ void AppendForTerminal(const char* latin1, std::string* out) {
   }
 }
 
+// Output is gathered up to this size, then written. The buffer gets its
+// room once: growing it step by step would touch fresh memory many times.
+const size_t kOutputChunk = 32768;
+
+void ReserveOutput(std::string* out) { out->reserve(kOutputChunk + 4096); }
+
 void WriteOut(std::string* out) {
   std::fwrite(out->data(), 1, out->size(), stdout);
   out->clear();
@@ -80,6 +86,7 @@ class TreePrinter : public ClassificationTreeBuilder {
 
   void Print() const {
     std::string out;
+    ReserveOutput(&out);
     // Depth-first without recursion: the stack holds the next sibling to
     // visit on each level.
     std::vector<size_t> stack;
@@ -93,7 +100,7 @@ class TreePrinter : public ClassificationTreeBuilder {
       out += '\n';
       if (n.first_child != 0) stack.push_back(n.first_child);
       while (!stack.empty() && stack.back() == 0) stack.pop_back();
-      if (out.size() > (1u << 16)) WriteOut(&out);
+      if (out.size() > kOutputChunk) WriteOut(&out);
     }
     WriteOut(&out);
   }
@@ -109,20 +116,49 @@ class TreePrinter : public ClassificationTreeBuilder {
   size_t first_root_ = 0, last_root_ = 0;
 };
 
+// Gathers hits in a buffer of its own and writes it when full: a search may
+// list every code.
 class HitPrinter : public SearchHitSink {
  public:
-  ~HitPrinter() override { WriteOut(&out_); }
+  ~HitPrinter() override { Flush(); }
 
   void AddHit(const char* code, const char* title) override {
-    AppendForTerminal(code, &out_);
-    out_ += '\t';
-    AppendForTerminal(title, &out_);
-    out_ += '\n';
-    if (out_.size() > (1u << 16)) WriteOut(&out_);
+    size_t code_length = code != nullptr ? std::strlen(code) : 0;
+    size_t title_length = title != nullptr ? std::strlen(title) : 0;
+    // The most a line can take: every byte two in UTF-8, a tab, a newline.
+    size_t most = 2 * (code_length + title_length) + 2;
+    if (sizeof(buffer_) - used_ < most) Flush();
+    if (sizeof(buffer_) < most) {  // a line longer than the buffer
+      std::string line;
+      AppendForTerminal(code, &line);
+      line += '\t';
+      AppendForTerminal(title, &line);
+      line += '\n';
+      WriteOut(&line);
+      return;
+    }
+    char* out = buffer_ + used_;
+    out = AppendLatin1(code, code_length, out);
+    *out++ = '\t';
+    out = AppendLatin1(title, title_length, out);
+    *out++ = '\n';
+    used_ = static_cast<size_t>(out - buffer_);
   }
 
  private:
-  std::string out_;
+  static char* AppendLatin1(const char* latin1, size_t length, char* out) {
+    if (!g_latin1_terminal) return WriteUtf8FromLatin1(latin1, length, out);
+    std::memcpy(out, latin1, length);
+    return out + length;
+  }
+
+  void Flush() {
+    std::fwrite(buffer_, 1, used_, stdout);
+    used_ = 0;
+  }
+
+  char buffer_[kOutputChunk];
+  size_t used_ = 0;
 };
 
 bool Open(POD& pod, const std::string& dir, ClassificationDatabase which) {

@@ -3,12 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
-void AppendUtf8FromLatin1(const char* latin1, std::size_t length, std::string* utf8) {
-  // Room for the longest outcome first, so that the bytes go through a plain
-  // pointer: a search lists thousands of titles this way.
-  const std::size_t old_size = utf8->size();
-  utf8->resize(old_size + 2 * length);
-  char* out = &(*utf8)[old_size];
+char* WriteUtf8FromLatin1(const char* latin1, std::size_t length, char* out) {
   std::size_t i = 0;
   while (i < length) {
     // Eight ASCII bytes at once: they stay as they are.
@@ -30,7 +25,16 @@ void AppendUtf8FromLatin1(const char* latin1, std::size_t length, std::string* u
       *out++ = static_cast<char>(0x80 | (c & 0x3F));
     }
   }
-  utf8->resize(static_cast<std::size_t>(out - utf8->data()));
+  return out;
+}
+
+void AppendUtf8FromLatin1(const char* latin1, std::size_t length, std::string* utf8) {
+  // Room for the longest outcome first, so that the bytes go through a plain
+  // pointer: the window converts every title it shows.
+  const std::size_t old_size = utf8->size();
+  utf8->resize(old_size + 2 * length);
+  char* end = WriteUtf8FromLatin1(latin1, length, &(*utf8)[old_size]);
+  utf8->resize(static_cast<std::size_t>(end - utf8->data()));
 }
 
 std::string Utf8FromLatin1(const char* latin1, std::size_t length) {

@@ -131,6 +131,33 @@ TEST_F(CommandLineTest, MissingDataIsAClearFailure) {
   EXPECT_TRUE(fs::is_empty(dir_));  // nothing was created
 }
 
+// A search lists its hits through a buffer of some kilobytes: many hits,
+// and a title longer than the whole buffer, come out whole and in order.
+TEST_F(CommandLineTest, SearchListsManyHitsAndVeryLongTitles) {
+  fs::create_directory(dir_ + "/src");
+  std::ofstream(dir_ + "/src/kapitel.txt") << "01;Eins\n";
+  std::ofstream(dir_ + "/src/gruppen.txt") << "A00;A99;01;Gruppe\n";
+  const std::string long_title(20000, '\xE4');
+  std::string long_utf8;  // 40,000 bytes
+  for (size_t i = 0; i < long_title.size(); ++i) long_utf8 += "\xC3\xA4";
+  std::string expected;
+  {
+    std::ofstream codes(dir_ + "/src/kodes.txt", std::ios::binary);
+    for (int n = 0; n < 100; ++n) {
+      char code[8];
+      std::snprintf(code, sizeof(code), "A%02d", n);
+      std::string title = n == 50 ? long_title : "Titel \xFC" + std::to_string(n);
+      codes << "3;T;X;01;A00;" << code << ";x;x;" << title << "\n";
+      expected += std::string(code) + "\t" +
+                  (n == 50 ? long_utf8 : "Titel \xC3\xBC" + std::to_string(n)) + "\n";
+    }
+  }
+  ASSERT_EQ(0, Import(dir_ + "/src --encoding ISO-8859-1").status);
+  Result all = Query("--search ''");
+  EXPECT_EQ(0, all.status);
+  EXPECT_EQ(expected, all.out);
+}
+
 TEST_F(CommandLineTest, ImportErrorsNameFileLineAndField) {
   fs::create_directory(dir_ + "/src");
   std::ofstream(dir_ + "/src/kapitel.txt") << "01;Eins\n";
