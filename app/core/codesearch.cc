@@ -168,7 +168,7 @@ int SearchCodes(POD& codedb, const std::string& text_latin1,
   ICD10CodeKey key, compare;
   // Only code and title are taken, as views into one buffer that keeps its
   // room: no allocation per record.
-  std::string object, hit_code, hit_title;
+  std::string object, hit;
   std::string_view code_text, title;
   // The node forms step on within the node read last instead of descending
   // from the root for every key.
@@ -180,10 +180,17 @@ int SearchCodes(POD& codedb, const std::string& text_latin1,
       continue;
     }
     if (pattern.FoundIn(title) || pattern.FoundIn(code_text)) {
-      // The sink wants zero-terminated strings.
-      hit_code.assign(code_text);
-      hit_title.assign(title);
-      sink.AddHit(hit_code.c_str(), hit_title.c_str());
+      // The sink wants zero-terminated strings: both go into one buffer
+      // that keeps its room.
+      size_t need = code_text.size() + title.size() + 2;
+      if (hit.size() < need) hit.resize(need);
+      char* hit_code = &hit[0];
+      char* hit_title = hit_code + code_text.size() + 1;
+      memcpy(hit_code, code_text.data(), code_text.size());
+      hit_code[code_text.size()] = 0;
+      memcpy(hit_title, title.data(), title.size());
+      hit_title[title.size()] = 0;
+      sink.AddHit(hit_code, hit_title);
       ++hits;
     }
   }
