@@ -6,9 +6,10 @@
 // also gives the stream its positioning call between reads and writes).
 // Reads are served from a read window of the handle, filled a large piece at
 // a time, so that reading small records and nodes costs no system call while
-// they lie in the window.  A handle opened for reading only has a larger
-// window, filled straight from the file: a walk over a whole index or data
-// file then reads it in a few pieces, each byte once.  Writes go through the
+// they lie in the window.  A handle opened for reading only fills its window
+// straight from the file, past the stream, and keeps it smaller: fresh
+// memory costs a page fault a page, and a search that reads a whole index
+// and data file pays less for a few more reads.  Writes go through the
 // stream and update the window.  gxdFPTRFlush empties the window and the
 // stream's buffers, so the next read sees what other handles wrote to the
 // file.

@@ -6,7 +6,7 @@
 char* WriteUtf8FromLatin1(const char* latin1, std::size_t length, char* out) {
   std::size_t i = 0;
   while (i < length) {
-    // Eight ASCII bytes at once: they stay as they are.
+    // Eight, or four, ASCII bytes at once: they stay as they are.
     std::uint64_t word;
     if (length - i >= sizeof(word)) {
       std::memcpy(&word, latin1 + i, sizeof(word));
@@ -14,6 +14,16 @@ char* WriteUtf8FromLatin1(const char* latin1, std::size_t length, char* out) {
         std::memcpy(out, &word, sizeof(word));
         out += sizeof(word);
         i += sizeof(word);
+        continue;
+      }
+    }
+    std::uint32_t half;
+    if (length - i >= sizeof(half)) {
+      std::memcpy(&half, latin1 + i, sizeof(half));
+      if ((half & 0x80808080u) == 0) {
+        std::memcpy(out, &half, sizeof(half));
+        out += sizeof(half);
+        i += sizeof(half);
         continue;
       }
     }

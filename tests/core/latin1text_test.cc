@@ -62,10 +62,11 @@ TEST(Latin1TextTest, EncodesEveryByte) {
   }
 }
 
-// ASCII goes eight bytes at a time: an umlaut at every place of a longer
-// text, and texts that end inside such a group, round-trip all the same.
+// ASCII goes eight or four bytes at a time: an umlaut at every place of a
+// longer text, and texts that end inside such a group, round-trip all the
+// same.
 TEST(Latin1TextTest, UmlautAtEveryPlaceOfALongText) {
-  for (size_t length = 1; length <= 20; ++length) {
+  for (size_t length = 1; length <= 40; ++length) {
     for (size_t at = 0; at < length; ++at) {
       std::string latin1(length, 'a');
       latin1[at] = '\xE4';
