@@ -566,13 +566,9 @@ void gxBtree::Remember(const BtreeNode& node, long position) {
 int gxBtree::LocateInNode(const DatabaseKeyB& key, DatabaseKeyB& compare_key,
                           const BtreeNode& node, long& position) {
   if (node.key_count <= 0) return 0;
-  if (node.address == candidate_address && candidate_position >= 0 &&
-      candidate_position < node.key_count) {
-    node.LoadKey(compare_key, candidate_position);
-    if (key == compare_key) {
-      position = candidate_position;
-      return 1;
-    }
+  if (IsDeliveredEntry(key, node)) {
+    position = candidate_position;
+    return 1;
   }
   return node.FindKeyLocation(key, compare_key, position) == 0;
 }

@@ -574,26 +574,18 @@ unsigned long gxDatabase::ObjectLength(FAU object_address) {
 gxDatabaseError gxDatabase::ReadObject(FAU object_address, void* buf, unsigned long room,
                                        unsigned long* length) {
   *length = 0;
-  if (!IsOK() || !ready_for_reading) return error = gxErrFileNotReady;
   if (object_address == gxCurrAddress) object_address = FilePosition();
   if (object_address < 0) return error;
-  // The handle is positioned and read directly: this runs once for every
-  // record a search or a walk reads.
-  if (gxdFPTRSeek(file_handle, object_address - BlockHeaderSize(), gxSeekFromStart) != 0) {
-    return error = gxErrFileSeek;
-  }
-  last_operation = kRead;
   gxBlockHeader hdr;
-  if (gxdFPTRRead(file_handle, &hdr, sizeof(hdr)) != sizeof(hdr)) return error = gxErrFileRead;
-  if (!TestBlockHeader(hdr)) return error = gxErrSync;
+  gxDatabaseError err = ReadBlockHdr(hdr, object_address - BlockHeaderSize());
+  if (err != gxErrNone) return err;
   unsigned long block_length = hdr.block_length;
   unsigned long overhead = static_cast<unsigned long>(BlockOverhead());
   *length = block_length < overhead ? 0 : block_length - overhead;
   if (*length > room) return error = gxErrNone;
-  // Revisions with record locks keep the lock between header and object.
-  if (gxdFPTRSeek(file_handle, object_address, gxSeekFromStart) != 0) return error = gxErrFileSeek;
-  if (gxdFPTRRead(file_handle, buf, *length) != *length) return error = gxErrFileRead;
-  return error = gxErrNone;
+  // Revisions with record locks keep the lock between header and object;
+  // otherwise the object follows in the same read window.
+  return Read(buf, *length, object_address);
 }
 
 // ---------------------------------------------------------------------------

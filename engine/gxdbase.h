@@ -211,10 +211,10 @@ class gxDatabase {
   // its header cannot be read.
   unsigned long ObjectLength(FAU object_address = gxCurrAddress);
   unsigned long BlockLength(FAU object_address = gxCurrAddress);
-  // Reads the block header in front of object_address and the object after
-  // it in one pass: *length gets ObjectLength(), and when the object fits
-  // into room bytes it is read into buf; else only *length is set.  Fails
-  // like ReadBlockHdr (and then *length is 0) or like Read.
+  // Reads the block header in front of object_address and then the object
+  // itself, sized by it: *length gets ObjectLength(), and when the object
+  // fits into room bytes it is read into buf; else only *length is set.
+  // Fails like ReadBlockHdr (and then *length is 0) or like Read.
   gxDatabaseError ReadObject(FAU object_address, void* buf, unsigned long room, unsigned long* length);
 
   std::int32_t TotalBlocks();

@@ -116,8 +116,8 @@ gxDatabaseError ICD10Record::ReadAt(FAU address, std::string* object_bytes,
     bytes = &(*object_bytes)[0];
     room = object_bytes->size();
   }
-  // The block says how long the object is; one pass reads both unless the
-  // object is longer than the room at hand.
+  // The block says how long the object is; ReadObject takes it at once
+  // unless it is longer than the room at hand.
   unsigned long length = 0;
   gxDatabaseError err = db->ReadObject(address, bytes, room, &length);
   if (err != gxErrNone || length < sizeof(gxObjectHeader)) {

@@ -30,27 +30,47 @@ const char kUsage[] =
 // UTF-8.
 bool g_latin1_terminal = false;
 
-// Appends ISO-8859-1 text in the terminal's encoding.
-void AppendForTerminal(const char* latin1, std::string* out) {
-  if (latin1 == nullptr) return;
-  size_t length = std::strlen(latin1);
-  if (g_latin1_terminal) {
-    out->append(latin1, length);
-  } else {
-    AppendUtf8FromLatin1(latin1, length, out);
+// Standard output, gathered in a buffer of its own and written when full: a
+// search may list every code and the tree has 16,000 lines. The buffer never
+// grows, so printing touches no fresh memory.
+class TerminalOutput {
+ public:
+  ~TerminalOutput() { Flush(); }
+
+  void Append(char c) {
+    if (used_ == sizeof(buffer_)) Flush();
+    buffer_[used_++] = c;
   }
-}
 
-// Output is gathered up to this size, then written. The buffer gets its
-// room once: growing it step by step would touch fresh memory many times.
-const size_t kOutputChunk = 32768;
+  // Appends ISO-8859-1 text in the terminal's encoding; a text longer than
+  // the buffer goes out in pieces.
+  void AppendText(const char* latin1, size_t length) {
+    while (length > 0) {
+      if (sizeof(buffer_) - used_ < 2) Flush();
+      size_t room = sizeof(buffer_) - used_;
+      size_t n;
+      if (g_latin1_terminal) {
+        n = std::min(length, room);
+        std::memcpy(buffer_ + used_, latin1, n);
+        used_ += n;
+      } else {
+        n = std::min(length, room / 2);  // a byte takes at most two in UTF-8
+        used_ = static_cast<size_t>(WriteUtf8FromLatin1(latin1, n, buffer_ + used_) - buffer_);
+      }
+      latin1 += n;
+      length -= n;
+    }
+  }
 
-void ReserveOutput(std::string* out) { out->reserve(kOutputChunk + 4096); }
+  void Flush() {
+    std::fwrite(buffer_, 1, used_, stdout);
+    used_ = 0;
+  }
 
-void WriteOut(std::string* out) {
-  std::fwrite(out->data(), 1, out->size(), stdout);
-  out->clear();
-}
+ private:
+  char buffer_[32768];
+  size_t used_ = 0;
+};
 
 // Keeps the walk's items, to print them depth-first afterwards: the walk
 // may append to an item that is no longer the last one printed. Items are
@@ -68,7 +88,7 @@ class TreePrinter : public ClassificationTreeBuilder {
                 const char* title) override {
     Node node;
     node.text_begin = texts_.size();
-    AppendForTerminal(EntryText(kind, code, title).c_str(), &texts_);
+    texts_ += EntryText(kind, code, title);
     node.text_end = texts_.size();
     size_t id = nodes_.size() + 1;  // handles count from 1: nullptr is the top
     size_t parent_id = reinterpret_cast<size_t>(parent);
@@ -85,8 +105,7 @@ class TreePrinter : public ClassificationTreeBuilder {
   }
 
   void Print() const {
-    std::string out;
-    ReserveOutput(&out);
+    TerminalOutput out;
     // Depth-first without recursion: the stack holds the next sibling to
     // visit on each level.
     std::vector<size_t> stack;
@@ -95,14 +114,15 @@ class TreePrinter : public ClassificationTreeBuilder {
       size_t id = stack.back();
       const Node& n = nodes_[id - 1];
       stack.back() = n.next_sibling;
-      out.append(2 * (stack.size() - 1), ' ');
-      out.append(texts_, n.text_begin, n.text_end - n.text_begin);
-      out += '\n';
+      for (size_t i = 1; i < stack.size(); ++i) {
+        out.Append(' ');
+        out.Append(' ');
+      }
+      out.AppendText(texts_.data() + n.text_begin, n.text_end - n.text_begin);
+      out.Append('\n');
       if (n.first_child != 0) stack.push_back(n.first_child);
       while (!stack.empty() && stack.back() == 0) stack.pop_back();
-      if (out.size() > kOutputChunk) WriteOut(&out);
     }
-    WriteOut(&out);
   }
 
  private:
@@ -116,49 +136,17 @@ class TreePrinter : public ClassificationTreeBuilder {
   size_t first_root_ = 0, last_root_ = 0;
 };
 
-// Gathers hits in a buffer of its own and writes it when full: a search may
-// list every code.
 class HitPrinter : public SearchHitSink {
  public:
-  ~HitPrinter() override { Flush(); }
-
   void AddHit(const char* code, const char* title) override {
-    size_t code_length = code != nullptr ? std::strlen(code) : 0;
-    size_t title_length = title != nullptr ? std::strlen(title) : 0;
-    // The most a line can take: every byte two in UTF-8, a tab, a newline.
-    size_t most = 2 * (code_length + title_length) + 2;
-    if (sizeof(buffer_) - used_ < most) Flush();
-    if (sizeof(buffer_) < most) {  // a line longer than the buffer
-      std::string line;
-      AppendForTerminal(code, &line);
-      line += '\t';
-      AppendForTerminal(title, &line);
-      line += '\n';
-      WriteOut(&line);
-      return;
-    }
-    char* out = buffer_ + used_;
-    out = AppendLatin1(code, code_length, out);
-    *out++ = '\t';
-    out = AppendLatin1(title, title_length, out);
-    *out++ = '\n';
-    used_ = static_cast<size_t>(out - buffer_);
+    if (code != nullptr) out_.AppendText(code, std::strlen(code));
+    out_.Append('\t');
+    if (title != nullptr) out_.AppendText(title, std::strlen(title));
+    out_.Append('\n');
   }
 
  private:
-  static char* AppendLatin1(const char* latin1, size_t length, char* out) {
-    if (!g_latin1_terminal) return WriteUtf8FromLatin1(latin1, length, out);
-    std::memcpy(out, latin1, length);
-    return out + length;
-  }
-
-  void Flush() {
-    std::fwrite(buffer_, 1, used_, stdout);
-    used_ = 0;
-  }
-
-  char buffer_[kOutputChunk];
-  size_t used_ = 0;
+  TerminalOutput out_;
 };
 
 bool Open(POD& pod, const std::string& dir, ClassificationDatabase which) {

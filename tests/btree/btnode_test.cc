@@ -17,16 +17,6 @@ void Fill(BtreeNode& node, const std::vector<int>& numbers) {
   }
 }
 
-std::vector<int> Numbers(const BtreeNode& node) {
-  std::vector<int> numbers;
-  for (long i = 0; i < node.key_count; ++i) {
-    TestKey key;
-    node.LoadKey(key, i);
-    numbers.push_back(key.Number());
-  }
-  return numbers;
-}
-
 }  // namespace
 
 TEST(BtreeNode, ShapeFollowsOrderWithFiveAsTheLeast) {
@@ -66,18 +56,18 @@ TEST(BtreeNode, InsertOverwriteAndDeleteKeepEntriesInPlace) {
   TestKey key(20);
   key.branch = 2000;
   ASSERT_EQ(1, node.InsertDatabaseKey(key, 1));
-  EXPECT_EQ((std::vector<int>{10, 20, 30}), Numbers(node));
+  EXPECT_EQ((std::vector<int>{10, 20, 30}), KeyNumbers(node));
   EXPECT_EQ(2000, node.GetBranch(1));
   node.left_child = 7;
   EXPECT_EQ(7, node.GetBranch(-1));
 
   TestKey other(25);
   ASSERT_EQ(1, node.OverWriteDatabaseKey(other, 1));
-  EXPECT_EQ((std::vector<int>{10, 25, 30}), Numbers(node));
+  EXPECT_EQ((std::vector<int>{10, 25, 30}), KeyNumbers(node));
   EXPECT_EQ(0, node.GetBranch(1));
 
   ASSERT_EQ(1, node.DeleteDatabaseKey(0));
-  EXPECT_EQ((std::vector<int>{25, 30}), Numbers(node));
+  EXPECT_EQ((std::vector<int>{25, 30}), KeyNumbers(node));
   EXPECT_EQ(3000, node.GetBranch(1));
   // Positions outside the node are refused.
   EXPECT_EQ(0, node.DeleteDatabaseKey(2));
@@ -120,14 +110,14 @@ TEST(BtreeNode, SplitAndMergeMoveEntriesButNotLeftChildren) {
   Fill(node, {1, 2, 3, 4, 5, 6});
   sibling.left_child = 77;
   ASSERT_EQ(1, node.SplitNode(sibling, 2));
-  EXPECT_EQ((std::vector<int>{1, 2}), Numbers(node));
-  EXPECT_EQ((std::vector<int>{3, 4, 5, 6}), Numbers(sibling));
+  EXPECT_EQ((std::vector<int>{1, 2}), KeyNumbers(node));
+  EXPECT_EQ((std::vector<int>{3, 4, 5, 6}), KeyNumbers(sibling));
   EXPECT_EQ(77, sibling.left_child);
   EXPECT_EQ(300, sibling.GetBranch(0));
 
   node.left_child = 5;
   ASSERT_EQ(1, node.MergeNode(sibling));
-  EXPECT_EQ((std::vector<int>{1, 2, 3, 4, 5, 6}), Numbers(node));
+  EXPECT_EQ((std::vector<int>{1, 2, 3, 4, 5, 6}), KeyNumbers(node));
   EXPECT_EQ(5, node.left_child);
   // A merge that would overflow the node is refused.
   EXPECT_EQ(0, node.MergeNode(sibling));
@@ -148,7 +138,7 @@ TEST(BtreeNode, CopyHandsTheBufferOverAndTheSourceReleasesIt) {
   EXPECT_EQ(6, target.max_keys);
   EXPECT_EQ(680, target.address);
   EXPECT_EQ(96, target.left_child);
-  EXPECT_EQ((std::vector<int>{3, 4}), Numbers(target));
+  EXPECT_EQ((std::vector<int>{3, 4}), KeyNumbers(target));
 
   target = target;  // self-assignment keeps everything
   EXPECT_EQ(buffer, target.EntryBuffer());

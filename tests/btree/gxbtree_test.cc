@@ -47,13 +47,7 @@ class BtreeTest : public ::testing::Test {
   std::vector<int> NodeNumbers(FAU address) {
     BtreeNode node(20, tree_->NodeOrder());
     EXPECT_EQ(gxErrNone, tree_->ReadNode(node, address));
-    std::vector<int> numbers;
-    for (long i = 0; i < node.key_count; ++i) {
-      TestKey key;
-      node.LoadKey(key, i);
-      numbers.push_back(key.Number());
-    }
-    return numbers;
+    return KeyNumbers(node);
   }
 
   std::vector<FAU> Children(FAU address) {

@@ -8,7 +8,9 @@
 #include <string.h>
 
 #include <string>
+#include <vector>
 
+#include "btree/btnode.h"
 #include "btree/dbasekey.h"
 #include "engine/gxint32.h"
 
@@ -56,5 +58,16 @@ class TestKey : public DatabaseKeyB {
 
 static_assert(sizeof(TestKey::name) + 2 * sizeof(gxINT32) == 16,
               "the key bytes are 16 contiguous bytes");
+
+// The numbers of the keys in a node, in their order.
+inline std::vector<int> KeyNumbers(const BtreeNode& node) {
+  std::vector<int> numbers;
+  for (long i = 0; i < node.key_count; ++i) {
+    TestKey key;
+    node.LoadKey(key, i);
+    numbers.push_back(key.Number());
+  }
+  return numbers;
+}
 
 #endif  // ORDOVIS_TESTS_BTREE_TEST_KEY_H_
