@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/core/codestem.h"
+
 #include "records/icd10code.h"
 #include "records/icd10group.h"
 #include "records/icd10kapitel.h"
@@ -108,6 +110,8 @@ class Walk {
         group_item_ = Add(chapter_item_, kGroupEntry, group_);
         current_group_ = OrEmpty(group_.code);
         group_.clear();
+        // A code of the new group never hangs under one of the group before.
+        level3_ = level4_ = nullptr;
       }
       PlaceCode();
     }
@@ -123,17 +127,35 @@ class Walk {
     return builder_.AddItem(parent, kind, record.code, record.title);
   }
 
+  // A code goes under its parent code when that is in the current group,
+  // else under the group itself: some editions list level-4 codes whose
+  // level-3 code does not exist, and a level-5 code whose level-4 code is
+  // missing goes under its level-3 code.
   void PlaceCode() {
     const char* level = code_.level;
     if (level == nullptr) return;
     unsigned kind = code_.node_flag == 'N' ? kNodeCodeEntry : kLeafCodeEntry;
     if (std::strcmp(level, "3") == 0) {
       level3_ = Add(group_item_, kind, code_);
+      level3_stem_ = CodeStem(code_.code);
     } else if (std::strcmp(level, "4") == 0) {
-      level4_ = Add(level3_, kind, code_);
+      std::string parent = ParentCodeStem(code_.code);
+      level4_ = Add(IsLevel3(parent) ? level3_ : group_item_, kind, code_);
+      level4_stem_ = CodeStem(code_.code);
     } else if (std::strcmp(level, "5") == 0) {
-      Add(level4_, kind, code_);
+      std::string parent = ParentCodeStem(code_.code);
+      void* above = group_item_;
+      if (level4_ != nullptr && parent == level4_stem_) {
+        above = level4_;
+      } else if (IsLevel3(ParentCodeStem(parent.c_str()))) {
+        above = level3_;
+      }
+      Add(above, kind, code_);
     }
+  }
+
+  bool IsLevel3(const std::string& stem) const {
+    return level3_ != nullptr && stem == level3_stem_;
   }
 
   ICD10Kapitel kapitel_;
@@ -149,8 +171,10 @@ class Walk {
   std::string current_chapter_, current_group_;
   void* chapter_item_ = nullptr;
   void* group_item_ = nullptr;
+  // The last level-3 and level-4 codes of the current group, and their stems.
   void* level3_ = nullptr;
   void* level4_ = nullptr;
+  std::string level3_stem_, level4_stem_;
 };
 
 }  // namespace

@@ -5,10 +5,12 @@
 //
 // The walk trusts the order of the data: each change of a code's chapter
 // (group) code from the code before advances the chapter (group) index by
-// one key; a level-"3" code hangs under the current group, "4" under the
-// last level-"3" code, "5" under the last level-"4" code (neither is reset
-// when the group changes); other levels get no item. Odd data gives the
-// window's odd tree, item for item.
+// one key. A level-"3" code hangs under the current group; a level-"4" code
+// under the last level-"3" code when that is its own parent (the code
+// without its marks, one character shorter: "A00.-" for "A00.1") and lies in
+// the current group, else under the group; a level-"5" code likewise under
+// the last level-"4" code, else its level-"3" code, else the group. Other
+// levels get no item. Odd data gives the window's odd tree, item for item.
 #ifndef ORDOVIS_APP_CORE_CLASSIFICATIONWALK_H_
 #define ORDOVIS_APP_CORE_CLASSIFICATIONWALK_H_
 

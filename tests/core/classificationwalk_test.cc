@@ -106,13 +106,53 @@ TEST_F(WalkTest, ThreeEmptyDatabasesGiveOneHyphenWithOneChild) {
   EXPECT_EQ((std::vector<std::string>{"0 3 -", "1 2 -"}), recorder_.items);
 }
 
-TEST_F(WalkTest, LevelFourBeforeAnyLevelThreeBecomesATopLevelItem) {
+TEST_F(WalkTest, LevelFourBeforeAnyLevelThreeGoesUnderItsGroup) {
   WriteStandardChaptersAndGroups();
   folder_.WriteCodes({{"A00.0", "Vier", "4", "A00-B99", "A00-A09", 'T'},
                       {"A00.05", "F\xFC" "nf", "5", "A00-B99", "A00-A09", 'T'}});
   EXPECT_EQ(1, Walk());
   EXPECT_EQ((std::vector<std::string>{"0 3 A00-B99 - Infektionen", "1 2 A00-A09 - Darm",
-                                      "0 1 A00.0 - Vier", "3 1 A00.05 - F\xFC" "nf"}),
+                                      "2 1 A00.0 - Vier", "3 1 A00.05 - F\xFC" "nf"}),
+            recorder_.items);
+}
+
+// Codes whose parent code is missing from the edition, or lies in another
+// group, hang under their own group; a level-5 code without its level-4
+// code under its level-3 code.
+TEST_F(WalkTest, CodesWithoutTheirParentInTheGroupGoUnderTheGroup) {
+  WriteStandardChaptersAndGroups();
+  folder_.WriteCodes({
+      {"A00.0", "Ohne Dreisteller", "4", "A00-B99", "A00-A09", 'N'},
+      {"A00.05", "Unter dem Viersteller", "5", "A00-B99", "A00-A09", 'T'},
+      {"A01.-", "Dreisteller", "3", "A00-B99", "A00-A09", 'N'},
+      {"A01.11", "Ohne Viersteller", "5", "A00-B99", "A00-A09", 'T'},
+      {"A02!", "Einziger Dreisteller", "3", "A00-B99", "A00-A09", 'T'},
+      {"A07.9!", "Fremder Viersteller", "4", "A00-B99", "A00-A09", 'N'},
+      {"A07.91", "Unter dem fremden", "5", "A00-B99", "A00-A09", 'T'},
+      {"A08.12", "Ganz allein", "5", "A00-B99", "A00-A09", 'T'},
+      {"B00.1", "Erster der Gruppe", "4", "A00-B99", "B00-B09", 'T'},
+      {"U00.-", "Neu", "3", "U00-U99", "U00-U49", 'N'},
+      {"U00.0", "Neu null", "4", "U00-U99", "U00-U49", 'T'},
+  });
+  EXPECT_EQ(1, Walk());
+  EXPECT_EQ((std::vector<std::string>{
+                "0 3 A00-B99 - Infektionen",
+                "1 2 A00-A09 - Darm",
+                "2 0 A00.0 - Ohne Dreisteller",
+                "3 1 A00.05 - Unter dem Viersteller",
+                "2 0 A01.- - Dreisteller",
+                "5 1 A01.11 - Ohne Viersteller",
+                "2 1 A02! - Einziger Dreisteller",
+                "2 0 A07.9! - Fremder Viersteller",
+                "8 1 A07.91 - Unter dem fremden",
+                "2 1 A08.12 - Ganz allein",
+                "1 2 B00-B09 - Haut",
+                "11 1 B00.1 - Erster der Gruppe",
+                "0 3 U00-U99 - Sonderzwecke",
+                "13 2 U00-U49 - Vorl\xE4ufig",
+                "14 0 U00.- - Neu",
+                "15 1 U00.0 - Neu null",
+            }),
             recorder_.items);
 }
 
@@ -130,16 +170,16 @@ TEST_F(WalkTest, CodesOfOtherLevelsGetNoItemButMoveTheWalkOn) {
             recorder_.items);
 }
 
-TEST_F(WalkTest, LevelThreeAndFourAreNotForgottenAtAGroupChange) {
+TEST_F(WalkTest, LevelThreeAndFourOfTheGroupBeforeAreForgottenAtAGroupChange) {
   WriteStandardChaptersAndGroups();
   folder_.WriteCodes({{"A00", "Drei", "3", "A00-B99", "A00-A09", 'N'},
                       {"A00.1", "Vier", "4", "A00-B99", "A00-A09", 'N'},
                       {"B00.11", "F\xFC" "nf", "5", "A00-B99", "B00-B09", 'T'}});
   EXPECT_EQ(1, Walk());
-  // The level-5 code of the next group hangs under the old level-4 code.
+  // The level-5 code of the next group hangs under its own group.
   EXPECT_EQ((std::vector<std::string>{"0 3 A00-B99 - Infektionen", "1 2 A00-A09 - Darm",
                                       "2 0 A00 - Drei", "3 0 A00.1 - Vier",
-                                      "1 2 B00-B09 - Haut", "4 1 B00.11 - F\xFC" "nf"}),
+                                      "1 2 B00-B09 - Haut", "5 1 B00.11 - F\xFC" "nf"}),
             recorder_.items);
 }
 

@@ -1,0 +1,26 @@
+// What a code's characters say about its place in the classification. A
+// code is written with marks that carry no level: a dot after the third
+// character, and "-" (has subdivisions), "*" (star code), "!" (additional
+// code) or "+" (dagger code) after it: "A00.-", "B95.4-!", "G01*", "A17.0+".
+//
+// The browser's walk uses these to find a code's parent among the codes it
+// met before; the importer uses them to check the files and to tell a code's
+// level when the file's level field is wrong.
+#ifndef ORDOVIS_APP_CORE_CODESTEM_H_
+#define ORDOVIS_APP_CORE_CODESTEM_H_
+
+#include <string>
+
+// The code without the marks that follow it: "A00.-" -> "A00",
+// "B95.4-!" -> "B95.4", "G01*" -> "G01". A null code gives "".
+std::string CodeStem(const char* code);
+
+// The stem of the code one level up: "A00.0" -> "A00", "A31.80" -> "A31.8",
+// "W49.9!" -> "W49".
+std::string ParentCodeStem(const char* code);
+
+// The level the code's own characters give, the marks not counted: three
+// characters are level 3, four level 4, five level 5; any other count 0.
+int CodeLevelFromCharacters(const std::string& code);
+
+#endif  // ORDOVIS_APP_CORE_CODESTEM_H_
