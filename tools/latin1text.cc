@@ -14,6 +14,88 @@ const unsigned kWindows1252High[32] = {
     0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0};
 
+// Code page 850's characters at 0x80..0xFF.
+const unsigned kCp850High[128] = {
+    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7,
+    0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE, 0x00EC, 0x00C4, 0x00C5,
+    0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9,
+    0x00FF, 0x00D6, 0x00DC, 0x00F8, 0x00A3, 0x00D8, 0x00D7, 0x0192,
+    0x00E1, 0x00ED, 0x00F3, 0x00FA, 0x00F1, 0x00D1, 0x00AA, 0x00BA,
+    0x00BF, 0x00AE, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB,
+    0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x00C1, 0x00C2, 0x00C0,
+    0x00A9, 0x2563, 0x2551, 0x2557, 0x255D, 0x00A2, 0x00A5, 0x2510,
+    0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x00E3, 0x00C3,
+    0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x00A4,
+    0x00F0, 0x00D0, 0x00CA, 0x00CB, 0x00C8, 0x0131, 0x00CD, 0x00CE,
+    0x00CF, 0x2518, 0x250C, 0x2588, 0x2584, 0x00A6, 0x00CC, 0x2580,
+    0x00D3, 0x00DF, 0x00D4, 0x00D2, 0x00F5, 0x00D5, 0x00B5, 0x00FE,
+    0x00DE, 0x00DA, 0x00DB, 0x00D9, 0x00FD, 0x00DD, 0x00AF, 0x00B4,
+    0x00AD, 0x00B1, 0x2017, 0x00BE, 0x00B6, 0x00A7, 0x00F7, 0x00B8,
+    0x00B0, 0x00A8, 0x00B7, 0x00B9, 0x00B3, 0x00B2, 0x25A0, 0x00A0};
+
+// Typographic punctuation that ISO-8859-1 lacks, and what stands for it.
+struct Stand {
+  unsigned cp;
+  const char* latin1;
+};
+const Stand kStandIns[] = {
+    {0x2013, "-"},  {0x2014, "-"},  {0x2018, "'"}, {0x2019, "'"},
+    {0x201A, "'"},  {0x201C, "\""}, {0x201D, "\""}, {0x201E, "\""},
+    {0x2020, "+"},  {0x2026, "..."}};
+
+// German letters where code page 850 puts them (u, a, o umlauts, their
+// capitals, sharp s) and where ISO-8859-1 and Windows-1252 do.
+bool IsCp850GermanLetter(unsigned c) {
+  return c == 0x81 || c == 0x84 || c == 0x94 || c == 0x8E || c == 0x99 ||
+         c == 0x9A || c == 0xE1;
+}
+bool IsLatin1GermanLetter(unsigned c) {
+  return c == 0xE4 || c == 0xF6 || c == 0xFC || c == 0xC4 || c == 0xD6 ||
+         c == 0xDC || c == 0xDF;
+}
+
+bool IsAsciiLetter(unsigned c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; }
+
+// A letter in either reading of the byte.
+bool IsLetter(unsigned c) {
+  return IsAsciiLetter(c) || IsCp850GermanLetter(c) ||
+         (c >= 0xC0 && c != 0xD7 && c != 0xF7);
+}
+
+// Whether the byte at i, a German letter in code page 850, stands where a
+// letter belongs. Windows-1252 has quotes at two of these bytes (0x84, 0x94)
+// and other signs at three (0x8E, 0x99, 0x9A); a quote opens or closes a
+// word, never sits inside one, and none of the signs begins a word.
+bool StandsForAGermanLetter(const unsigned char* s, size_t n, size_t i) {
+  unsigned c = s[i];
+  if (c == 0x81) return true;  // no character at all in Windows-1252
+  bool before = i > 0 && IsLetter(s[i - 1]);
+  bool after = i + 1 < n && IsLetter(s[i + 1]);
+  if (before && after) return true;
+  bool capital = c == 0x8E || c == 0x99 || c == 0x9A;
+  return capital && i + 1 < n && s[i + 1] >= 'a' && s[i + 1] <= 'z';
+}
+
+// German text in code page 850 read as Windows-1252 shows control
+// characters, quotes and signs where umlauts belong; read as code page 850,
+// text in ISO-8859-1 would show box-drawing and mathematical signs. Counts
+// the evidence for each.
+bool LooksLikeCp850(const std::string& bytes) {
+  const unsigned char* s = reinterpret_cast<const unsigned char*>(bytes.data());
+  size_t n = bytes.size();
+  size_t cp850 = 0, latin1 = 0;
+  for (size_t i = 0; i < n; ++i) {
+    unsigned c = s[i];
+    if (c < 0x80) continue;
+    if (IsLatin1GermanLetter(c)) {
+      ++latin1;
+    } else if (IsCp850GermanLetter(c) && StandsForAGermanLetter(s, n, i)) {
+      ++cp850;
+    }
+  }
+  return cp850 > latin1;
+}
+
 bool HasUtf8Bom(const std::string& bytes) {
   return bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0;
 }
@@ -98,6 +180,12 @@ bool IsValidUtf8(const std::string& bytes) {
 bool PutLatin1(unsigned cp, const std::string& file_name, int line,
                std::string* latin1, std::string* error) {
   if (cp > 0xFF) {
+    for (const Stand& stand : kStandIns) {
+      if (stand.cp == cp) {
+        latin1->append(stand.latin1);
+        return true;
+      }
+    }
     std::string shown;
     AppendUtf8(cp, &shown);
     *error = Where(file_name, line) + "character " + CodePointText(cp) +
@@ -150,6 +238,23 @@ bool DecodeWindows1252(const std::string& bytes, const std::string& file_name,
       if (!PutLatin1(cp, file_name, line, latin1, error)) return false;
     } else {
       latin1->push_back(ch);
+    }
+  }
+  return true;
+}
+
+bool DecodeCp850(const std::string& bytes, const std::string& file_name,
+                 std::string* latin1, std::string* error) {
+  int line = 1;
+  latin1->clear();
+  latin1->reserve(bytes.size());
+  for (char ch : bytes) {
+    unsigned c = static_cast<unsigned char>(ch);
+    if (c == '\n') ++line;
+    if (c < 0x80) {
+      latin1->push_back(ch);
+    } else if (!PutLatin1(kCp850High[c - 0x80], file_name, line, latin1, error)) {
+      return false;
     }
   }
   return true;
@@ -208,6 +313,7 @@ std::string Upper(const std::string& s) {
 
 const char* DetectEncoding(const std::string& bytes) {
   if (HasUtf8Bom(bytes) || IsValidUtf8(bytes)) return "UTF-8";
+  if (LooksLikeCp850(bytes)) return "CP850";
   for (char ch : bytes) {
     unsigned c = static_cast<unsigned char>(ch);
     if (c >= 0x80 && c < 0xA0) return "WINDOWS-1252";
@@ -228,6 +334,9 @@ bool DecodeToLatin1(const std::string& bytes, const std::string& encoding,
   }
   if (name == "WINDOWS-1252" || name == "CP1252") {
     return DecodeWindows1252(bytes, file_name, latin1, error);
+  }
+  if (name == "CP850" || name == "IBM850" || name == "850") {
+    return DecodeCp850(bytes, file_name, latin1, error);
   }
   return DecodeWithIconv(bytes, encoding, file_name, latin1, error);
 }

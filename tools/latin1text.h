@@ -3,10 +3,13 @@
 // app/core/latin1text.h.
 //
 // The published files come as UTF-8 (with or without byte-order mark),
-// ISO-8859-1 or Windows-1252; these are recognised from the bytes. Other
-// encodings (the oldest editions use DOS code page 850) are named by the
-// caller and converted with iconv. A character that ISO-8859-1 cannot hold
-// is an error naming the file, the line and the character.
+// ISO-8859-1, Windows-1252 or, in the oldest editions, DOS code page 850;
+// all are recognised from the bytes (code page 850 by where German letters
+// stand, see DetectEncoding). Other encodings are named by the caller and
+// converted with iconv. Typographic quotes, dashes, the ellipsis and the
+// dagger, which ISO-8859-1 lacks, become their plain forms (" ' - ... +);
+// any other character that ISO-8859-1 cannot hold is an error naming the
+// file, the line and the character.
 #ifndef ORDOVIS_TOOLS_LATIN1TEXT_H_
 #define ORDOVIS_TOOLS_LATIN1TEXT_H_
 
@@ -19,8 +22,10 @@ bool DecodeToLatin1(const std::string& bytes, const std::string& encoding,
                     const std::string& file_name, std::string* latin1,
                     std::string* error);
 
-// The encoding DecodeToLatin1 recognises for `bytes`: "UTF-8",
-// "ISO-8859-1" or "WINDOWS-1252" (pure ASCII counts as UTF-8).
+// The encoding DecodeToLatin1 recognises for `bytes`: "UTF-8" (valid UTF-8;
+// pure ASCII counts as UTF-8), "CP850" (more German letters where code page
+// 850 puts them, inside words, than where ISO-8859-1 does), "WINDOWS-1252"
+// (a byte at 0x80..0x9F) or "ISO-8859-1".
 const char* DetectEncoding(const std::string& bytes);
 
 #endif  // ORDOVIS_TOOLS_LATIN1TEXT_H_

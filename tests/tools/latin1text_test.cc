@@ -42,6 +42,20 @@ INSTANTIATE_TEST_SUITE_P(
                    "f.txt:1: byte 0x81"},
         DecodeCase{"Cp850Named", "M\x81" "ller;\x8E\n", "CP850",
                    "M\xFC" "ller;\xC4\n", nullptr},
+        DecodeCase{"Cp850Recognised",
+                   "01;\x9A" "belkeit f\x81r Gr\x94\xE1" "e und \x8E" "rger\r\n", "",
+                   "01;\xDC" "belkeit f\xFCr Gr\xF6\xDF" "e und \xC4rger\r\n", nullptr},
+        DecodeCase{"Cp850OutsideLatin1", "\x9A" "ber \xC4\xC4\n", "CP850", "",
+                   "f.txt:1: character U+2500"},
+        DecodeCase{"Windows1252QuotesAroundUmlauts",
+                   "a;\x84\xDC" "bel\x93 und \x84\xE4rger\x94\n", "",
+                   "a;\"\xDC" "bel\" und \"\xE4rger\"\n", nullptr},
+        DecodeCase{"Windows1252QuotesAlone", "a;\x84" "Eins\x93 \x96 \x84Zwei\x94\x85\n", "",
+                   "a;\"Eins\" - \"Zwei\"...\n", nullptr},
+        DecodeCase{"Utf8TypographicPunctuation",
+                   "\xE2\x80\x9E" "A\xE2\x80\x9C \xE2\x80\x93 B\xE2\x80\xA6 C\xE2\x80\xA0 "
+                   "\xE2\x80\x9A" "D\xE2\x80\x98 \xE2\x80\x99\n", "",
+                   "\"A\" - B... C+ 'D' '\n", nullptr},
         DecodeCase{"Utf8OutsideLatin1", "x\ny\nPfeil \xE2\x86\x92\n", "", "",
                    "f.txt:3: character U+2192"},
         DecodeCase{"InvalidUtf8Named", "ok\n\xC3(\n", "UTF-8", "",
@@ -63,6 +77,28 @@ TEST(DetectEncodingTest, TellsTheThreeApart) {
   EXPECT_STREQ("UTF-8", DetectEncoding("\xC3\xA4"));
   EXPECT_STREQ("ISO-8859-1", DetectEncoding("\xE4 and \xC3"));
   EXPECT_STREQ("WINDOWS-1252", DetectEncoding("\x93quoted\x94"));
+}
+
+// German words in code page 850, and Windows-1252 texts whose quotes and
+// signs sit at the same bytes as code page 850's umlauts.
+TEST(DetectEncodingTest, TellsCodePage850FromWindows1252) {
+  struct {
+    const char* bytes;
+    const char* encoding;
+  } cases[] = {
+      {"f\x81r", "CP850"},                        // 0x81: nothing in Windows-1252
+      {"Gr\x94\xE1" "e", "CP850"},                 // o umlaut, sharp s
+      {"\x8E" "rger;\x99" "l;\x9A" "bel", "CP850"},  // capitals at a word's start
+      {"N\x84he", "CP850"},
+      {"\x84" "Zitat\x94", "WINDOWS-1252"},        // quotes around a word
+      {"\x84" "Zitat\x93 n\x84he \xFC" "ber \xE4rger", "WINDOWS-1252"},  // more Latin-1 letters
+      {"Marke\x99 und \x84" "A\x94", "WINDOWS-1252"},  // trade mark sign after a word
+      {"f\xFCr", "ISO-8859-1"},
+      {"f\xC3\xBCr", "UTF-8"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_STREQ(c.encoding, DetectEncoding(c.bytes)) << c.bytes;
+  }
 }
 
 }  // namespace
