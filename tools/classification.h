@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/codefilelayout.h"
+
 struct ClassificationChapter {
   std::string number;  // as the files write it, e.g. "01"
   std::string code;    // record code: range of its three-character codes
@@ -27,14 +29,14 @@ struct ClassificationGroup {
 };
 
 struct ClassificationCode {
-  std::string level;  // "3", "4" or "5"
+  std::string level;  // "3", "4" or "5": the code's true level
   char node_flag = 'T';
   char extra_flag = 0;
   std::string code;
   std::string title;
   int chapter = -1;  // index into chapters
   int group = -1;    // index into groups
-  int parent = -1;   // index of the code above (levels 4 and 5), else -1
+  int parent = -1;   // index of the code above (levels 4 and 5); -1: the group
   int line = 0;      // in the code file
 };
 
@@ -42,6 +44,7 @@ struct Classification {
   std::vector<ClassificationChapter> chapters;
   std::vector<ClassificationGroup> groups;
   std::vector<ClassificationCode> codes;
+  const CodeFileLayout* code_layout = nullptr;  // of the code file read
 };
 
 #endif  // ORDOVIS_TOOLS_CLASSIFICATION_H_

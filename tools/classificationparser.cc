@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 #include <utility>
 #include <vector>
 
+#include "app/core/codestem.h"
+#include "tools/codefilelayout.h"
 #include "tools/latin1text.h"
 
 namespace {
@@ -15,8 +18,8 @@ struct Line {
   std::vector<std::string> fields;  // the first ones; the last kept holds the rest
 };
 
-// Fields the parser looks at: code lines have 30, of which the first 9 are
-// used; splitting only these keeps the import of a full edition quick.
+// Fields the parser looks at: code lines have 23 to 30, of which the first 9
+// are used; splitting only these keeps the import of a full edition quick.
 const size_t kKeptFields = 10;
 
 // Splits decoded text into non-blank lines of ';'-separated fields; CRLF and
@@ -66,22 +69,6 @@ std::string ChapterKey(const std::string& number) {
   return nz == std::string::npos ? "0" : n.substr(nz);
 }
 
-// The code without the marks that follow it: "A00.-" -> "A00",
-// "B95.4-!" -> "B95.4", "G01*" -> "G01".
-std::string Stem(const std::string& code) {
-  size_t end = code.size();
-  while (end > 0 && std::string("-*!+.").find(code[end - 1]) != std::string::npos) {
-    --end;
-  }
-  return code.substr(0, end);
-}
-
-// Stem of the code one level up: "A00.0" -> "A00", "A31.80" -> "A31.8".
-std::string ParentStem(const std::string& code) {
-  std::string stem = Stem(code);
-  return stem.empty() ? stem : Stem(stem.substr(0, stem.size() - 1));
-}
-
 std::string JoinFrom(const std::vector<std::string>& fields, size_t first) {
   std::string s;
   for (size_t i = first; i < fields.size(); ++i) {
@@ -96,8 +83,8 @@ std::string Quote(const std::string& s) { return "\"" + s + "\""; }
 class Parser {
  public:
   Parser(const ClassificationSource& source, Classification* out,
-         std::string* error)
-      : source_(source), out_(out), error_(error) {}
+         std::vector<std::string>* warnings, std::string* error)
+      : source_(source), out_(out), warnings_(warnings), error_(error) {}
 
   bool Run(const std::string& encoding) {
     std::string chapters, groups, codes;
@@ -116,15 +103,28 @@ class Parser {
     return DecodeToLatin1(file.bytes, encoding, file.name, latin1, error_);
   }
 
+  static std::string Where(const SourceFile& file, int line) {
+    return file.name + ":" + std::to_string(line) + ": ";
+  }
+
+  static std::string Field(int field, const std::string& name) {
+    return "field " + std::to_string(field) + " (" + name + "): ";
+  }
+
   bool Fail(const SourceFile& file, int line, const std::string& what) {
-    *error_ = file.name + ":" + std::to_string(line) + ": " + what;
+    *error_ = Where(file, line) + what;
     return false;
   }
 
   bool Fail(const SourceFile& file, int line, int field,
             const std::string& name, const std::string& what) {
-    return Fail(file, line, "field " + std::to_string(field) + " (" + name +
-                                "): " + what);
+    return Fail(file, line, Field(field, name) + what);
+  }
+
+  // An irregularity the import survives: the line is read as said.
+  void Warn(const SourceFile& file, int line, int field,
+            const std::string& name, const std::string& what) {
+    warnings_->push_back(Where(file, line) + Field(field, name) + what);
   }
 
   bool ReadChapters(const std::vector<Line>& lines) {
@@ -209,30 +209,38 @@ class Parser {
     return true;
   }
 
+  // The first line's number of fields tells the layout; every line must
+  // have it.
   bool ReadCodes(const std::vector<Line>& lines) {
-    for (const Line& l : lines) {
-      if (!ReadCode(l)) return false;
+    const SourceFile& f = source_.codes;
+    if (lines.empty()) return Fail(f, 1, "no codes in the file");
+    const Line& first = lines.front();
+    const CodeFileLayout* layout = CodeFileLayoutWithFields(first.field_count);
+    if (layout == nullptr) {
+      return Fail(f, first.number,
+                  "unknown layout of the code file: the line has " +
+                      std::to_string(first.field_count) +
+                      " fields; the known layouts have " +
+                      KnownCodeFileFieldCounts() + " fields");
     }
-    if (out_->codes.empty()) {
-      return Fail(source_.codes, 1, "no codes in the file");
+    out_->code_layout = layout;
+    for (const Line& l : lines) {
+      if (l.field_count != layout->field_count) {
+        return Fail(f, l.number,
+                    "the line has " + std::to_string(l.field_count) +
+                        " fields, but the file's layout (line " +
+                        std::to_string(first.number) + ") has " +
+                        std::to_string(layout->field_count));
+      }
+      if (!ReadCode(l)) return false;
     }
     return true;
   }
 
   bool ReadCode(const Line& l) {
     const SourceFile& f = source_.codes;
-    if (l.field_count < 9) {
-      return Fail(f, l.number, "missing fields: the line has " +
-                                   std::to_string(l.field_count) +
-                                   ", a code needs at least 9");
-    }
     ClassificationCode c;
     c.line = l.number;
-    c.level = Trim(l.fields[0]);
-    if (c.level != "3" && c.level != "4" && c.level != "5") {
-      return Fail(f, l.number, 1, "level",
-                  "unknown level " + Quote(c.level) + " (3, 4 or 5 expected)");
-    }
     c.node_flag = Trim(l.fields[1]) == "N" ? 'N' : 'T';
     std::string extra = Trim(l.fields[2]);
     c.extra_flag = extra.empty() ? 0 : extra[0];
@@ -244,6 +252,7 @@ class Parser {
                   Quote(c.code) + " is longer than " +
                       std::to_string(kMaxCodeLength) + " characters");
     }
+    if (!ReadLevel(l, &c)) return false;
     auto chapter = chapter_index_.find(ChapterKey(l.fields[3]));
     if (chapter == chapter_index_.end()) {
       return Fail(f, l.number, 4, "chapter",
@@ -259,6 +268,28 @@ class Parser {
     c.chapter = chapter->second;
     c.group = group->second;
     out_->codes.push_back(c);
+    return true;
+  }
+
+  // A level field other than 3, 4 or 5 (one edition has "0" on a plain
+  // four-character code) gives way to the level of the code's characters.
+  bool ReadLevel(const Line& l, ClassificationCode* c) {
+    std::string level = Trim(l.fields[0]);
+    if (level == "3" || level == "4" || level == "5") {
+      c->level = level;
+      return true;
+    }
+    int own = CodeLevelFromCharacters(c->code);
+    if (own == 0) {
+      return Fail(source_.codes, l.number, 1, "level",
+                  "unknown level " + Quote(level) +
+                      " (3, 4 or 5 expected), and the code " + Quote(c->code) +
+                      " has no level of its own");
+    }
+    c->level = std::to_string(own);
+    Warn(source_.codes, l.number, 1, "level",
+         "level " + Quote(level) + " is not 3, 4 or 5; code " + Quote(c->code) +
+             " is taken as level " + c->level + ", as its characters say");
     return true;
   }
 
@@ -410,32 +441,57 @@ class Parser {
   }
 
   // The walk hangs a level-4 code under the last level-3 code before it and
-  // a level-5 code under the last level-4 code: those must be its own.
+  // a level-5 code under the last level-4 code when those are its own
+  // parents in its group: they must be. A level-4 code whose level-3 code
+  // does not exist in the edition at all (several editions have such codes)
+  // hangs under its group.
   bool CheckLevels() {
+    std::set<std::string> level3_stems;
+    for (const ClassificationCode& c : out_->codes) {
+      if (c.level == "3") level3_stems.insert(CodeStem(c.code.c_str()));
+    }
     int level3 = -1, level4 = -1;
     for (size_t i = 0; i < out_->codes.size(); ++i) {
       ClassificationCode& c = out_->codes[i];
       if (c.level == "3") {
         level3 = static_cast<int>(i);
-      } else {
-        int above = c.level == "4" ? level3 : level4;
-        if (!FollowsParent(c, above)) return false;
-        c.parent = above;
-        if (c.level == "4") level4 = static_cast<int>(i);
+        continue;
       }
+      int above = c.level == "4" ? level3 : level4;
+      if (IsParent(above, c)) {
+        c.parent = above;
+      } else if (c.level == "4" && CodeLevelFromCharacters(c.code) == 4 &&
+                 level3_stems.count(ParentCodeStem(c.code.c_str())) == 0) {
+        Warn(source_.codes, c.line, 6, "code",
+             "level-4 code " + Quote(c.code) + " has no level-3 code " +
+                 Quote(ParentCodeStem(c.code.c_str())) +
+                 " in the edition; it is shown directly under its group " +
+                 Quote(out_->groups[c.group].code));
+      } else {
+        return NotAfterParent(c, above);
+      }
+      if (c.level == "4") level4 = static_cast<int>(i);
     }
     return true;
   }
 
-  bool FollowsParent(const ClassificationCode& c, int above) {
+  bool IsParent(int above, const ClassificationCode& c) const {
+    return above >= 0 &&
+           CodeStem(out_->codes[above].code.c_str()) == ParentCodeStem(c.code.c_str()) &&
+           out_->codes[above].group == c.group;
+  }
+
+  bool NotAfterParent(const ClassificationCode& c, int above) {
     const char* parent_level = c.level == "4" ? "3" : "4";
-    if (above >= 0 && Stem(out_->codes[above].code) == ParentStem(c.code) &&
-        out_->codes[above].group == c.group) {
-      return true;
-    }
     std::string what = "level-" + c.level + " code " + Quote(c.code) +
                        " does not follow its level-" + parent_level + " code";
-    if (above >= 0) {
+    if (above >= 0 &&
+        CodeStem(out_->codes[above].code.c_str()) == ParentCodeStem(c.code.c_str())) {
+      what = "level-" + c.level + " code " + Quote(c.code) + " of group " +
+             Quote(out_->groups[c.group].code) + " has its level-" + parent_level +
+             " code " + Quote(out_->codes[above].code) + " in group " +
+             Quote(out_->groups[out_->codes[above].group].code);
+    } else if (above >= 0) {
       what += " (the level-" + std::string(parent_level) +
               " code before it is " + Quote(out_->codes[above].code) + ")";
     }
@@ -444,6 +500,7 @@ class Parser {
 
   const ClassificationSource& source_;
   Classification* out_;
+  std::vector<std::string>* warnings_;
   std::string* error_;
   std::map<std::string, int> chapter_index_;  // number key -> chapter
   std::map<std::string, int> group_index_;    // first code -> group
@@ -453,8 +510,10 @@ class Parser {
 
 bool ParseClassification(const ClassificationSource& source,
                          const std::string& encoding, Classification* out,
+                         std::vector<std::string>* warnings,
                          std::string* error) {
   *out = Classification();
-  Parser parser(source, out, error);
+  warnings->clear();
+  Parser parser(source, out, warnings, error);
   return parser.Run(encoding);
 }

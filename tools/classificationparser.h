@@ -5,17 +5,24 @@
 // number; title, or first code; chapter number; title, or first code; title
 // (what a line leaves out follows from the codes that name the group). Code
 // file: level; N/T; X/S; chapter number; first code of the group; code; two
-// fields not used here; title; further fields ignored.
+// fields not used here; title; then the further fields of its layout, which
+// the number of fields on the first line tells (codefilelayout.h).
 //
 // The browser places codes by walking the code index once and advancing the
 // chapter and group indexes at each change, so a chapter's record code is
 // the range of its groups ("A00-B99") and a group's its own range
 // ("A00-A09"): both then sort like the codes that refer to them. The parser
 // refuses every input the walk would show wrongly.
+//
+// Irregularities of the published files are read with a warning, one line
+// naming file, line and field: a level field other than 3, 4 or 5 (the
+// code's characters then give the level), and a level-4 code whose level-3
+// code is missing from the edition (it goes under its group).
 #ifndef ORDOVIS_TOOLS_CLASSIFICATIONPARSER_H_
 #define ORDOVIS_TOOLS_CLASSIFICATIONPARSER_H_
 
 #include <string>
+#include <vector>
 
 #include "tools/classification.h"
 #include "tools/classificationsource.h"
@@ -25,9 +32,11 @@ const size_t kMaxCodeLength = 7;
 
 // Decodes (`encoding` empty: recognised per file) and parses the three
 // files. Returns true and fills *out, or false and sets *error to one line
-// naming the file, line and field and what is wrong.
+// naming the file, line and field and what is wrong. *warnings receives
+// the irregularities met, one line each, in either case.
 bool ParseClassification(const ClassificationSource& source,
                          const std::string& encoding, Classification* out,
+                         std::vector<std::string>* warnings,
                          std::string* error);
 
 #endif  // ORDOVIS_TOOLS_CLASSIFICATIONPARSER_H_

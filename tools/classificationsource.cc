@@ -5,6 +5,9 @@
 #include <zip.h>
 
 #include <cstdio>
+#include <deque>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -27,6 +30,18 @@ std::string Lower(const std::string& s) {
 std::string BaseName(const std::string& path) {
   size_t slash = path.find_last_of('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The folder part of a path or archive entry name, "" for none.
+std::string FolderOf(const std::string& path) {
+  size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+bool EndsWith(const std::string& s, const char* suffix) {
+  std::string l = Lower(s);
+  size_t n = std::char_traits<char>::length(suffix);
+  return l.size() >= n && l.compare(l.size() - n, n, suffix) == 0;
 }
 
 bool IsDirectory(const std::string& path) {
@@ -56,54 +71,9 @@ bool ReadFile(const std::string& path, std::string* bytes, std::string* error) {
   return true;
 }
 
-// Collects the names of the classification files met so far, by kind.
-struct Found {
-  std::vector<std::string> names[3];
-};
-
-void Note(const std::string& name, Found* found) {
-  SourceFileKind kind = ClassifySourceFileName(name);
-  if (kind != kOtherFile) found->names[kind].push_back(name);
-}
-
-void ScanFolder(const std::string& dir, int depth, Found* found) {
-  DIR* d = opendir(dir.c_str());
-  if (d == nullptr) return;
-  while (struct dirent* e = readdir(d)) {
-    std::string name = e->d_name;
-    if (name.empty() || name[0] == '.') continue;
-    std::string path = dir + "/" + name;
-    if (IsDirectory(path)) {
-      if (depth + 1 < kMaxFolderDepth) ScanFolder(path, depth + 1, found);
-    } else {
-      Note(path, found);
-    }
-  }
-  closedir(d);
-}
-
-// Exactly one file of each kind, or an error naming what is wrong.
-bool PickOne(const Found& found, const std::string& where,
-             std::string picked[3], std::string* error) {
-  for (int k = 0; k < 3; ++k) {
-    const std::vector<std::string>& names = found.names[k];
-    if (names.empty()) {
-      *error = where + ": no " + kKindNames[k] + " file found";
-      return false;
-    }
-    if (names.size() > 1) {
-      *error = where + ": more than one " + kKindNames[k] + " file: " +
-               names[0] + ", " + names[1];
-      return false;
-    }
-    picked[k] = names[0];
-  }
-  return true;
-}
-
-bool ReadZipEntry(zip_t* archive, const std::string& name, std::string* bytes,
-                  std::string* error) {
-  zip_file_t* f = zip_fopen(archive, name.c_str(), 0);
+bool ReadZipEntry(zip_t* archive, zip_uint64_t entry, const std::string& name,
+                  std::string* bytes, std::string* error) {
+  zip_file_t* f = zip_fopen_index(archive, entry, 0);
   if (f == nullptr) {
     *error = name + ": cannot be opened in the archive";
     return false;
@@ -124,32 +94,182 @@ bool ReadZipEntry(zip_t* archive, const std::string& name, std::string* bytes,
   return true;
 }
 
-bool LoadFromZip(const std::string& path, ClassificationSource* source,
-                 std::string* error) {
-  int code = 0;
-  zip_t* archive = zip_open(path.c_str(), ZIP_RDONLY, &code);
-  if (archive == nullptr) {
-    *error = path + ": not a readable ZIP archive";
-    return false;
+// The archives opened while a source is searched, an archive inside another
+// one read from its bytes; all closed together.
+class Archives {
+ public:
+  Archives() = default;
+  Archives(const Archives&) = delete;
+  Archives& operator=(const Archives&) = delete;
+  ~Archives() {
+    for (zip_t* z : zips_) zip_discard(z);
   }
-  Found found;
-  zip_int64_t count = zip_get_num_entries(archive, 0);
-  for (zip_int64_t i = 0; i < count; ++i) {
-    const char* name = zip_get_name(archive, static_cast<zip_uint64_t>(i), 0);
-    if (name != nullptr && name[0] != '\0' &&
-        name[std::char_traits<char>::length(name) - 1] != '/') {
-      Note(name, &found);
+
+  // The index of the archive, or -1 when it cannot be read as one.
+  int OpenFile(const std::string& path) {
+    int code = 0;
+    return Keep(zip_open(path.c_str(), ZIP_RDONLY, &code));
+  }
+
+  int OpenBytes(std::string bytes) {
+    bytes_.push_back(std::move(bytes));
+    const std::string& b = bytes_.back();
+    zip_source_t* source = zip_source_buffer_create(b.data(), b.size(), 0, nullptr);
+    if (source == nullptr) return -1;
+    zip_t* z = zip_open_from_source(source, ZIP_RDONLY, nullptr);
+    if (z == nullptr) zip_source_free(source);
+    return Keep(z);
+  }
+
+  zip_t* At(int i) const { return zips_[i]; }
+
+ private:
+  int Keep(zip_t* z) {
+    if (z == nullptr) return -1;
+    zips_.push_back(z);
+    return static_cast<int>(zips_.size()) - 1;
+  }
+
+  std::vector<zip_t*> zips_;
+  std::deque<std::string> bytes_;  // stay put while their archives are open
+};
+
+// A classification file met while a source is searched.
+struct Candidate {
+  std::string name;   // as messages show it
+  int archive = -1;   // index into Archives; -1: name is a path on disk
+  zip_uint64_t entry = 0;
+};
+
+// What a search met: the classification files by kind, and the archives
+// that may hold them instead.
+struct Found {
+  std::vector<Candidate> files[3];
+  std::vector<Candidate> archives;      // archives among the other files
+  std::vector<std::string> unreadable;  // archives that could not be read
+
+  bool Empty() const {
+    return files[0].empty() && files[1].empty() && files[2].empty();
+  }
+};
+
+void Note(const Candidate& c, Found* found) {
+  SourceFileKind kind = ClassifySourceFileName(c.name);
+  if (kind != kOtherFile) found->files[kind].push_back(c);
+}
+
+void ScanFolder(const std::string& dir, int depth, Found* found) {
+  DIR* d = opendir(dir.c_str());
+  if (d == nullptr) return;
+  while (struct dirent* e = readdir(d)) {
+    std::string name = e->d_name;
+    if (name.empty() || name[0] == '.') continue;
+    std::string path = dir + "/" + name;
+    if (IsDirectory(path)) {
+      if (depth + 1 < kMaxFolderDepth) ScanFolder(path, depth + 1, found);
+    } else {
+      Candidate c;
+      c.name = path;
+      if (EndsWith(name, ".zip")) {
+        found->archives.push_back(c);
+      } else {
+        Note(c, found);
+      }
     }
   }
-  std::string picked[3];
-  SourceFile* files[3] = {&source->chapters, &source->groups, &source->codes};
-  bool ok = PickOne(found, path, picked, error);
-  for (int k = 0; ok && k < 3; ++k) {
-    files[k]->name = picked[k];
-    ok = ReadZipEntry(archive, picked[k], &files[k]->bytes, error);
+  closedir(d);
+}
+
+// Notes the files of archive `index`; names shown as prefix + entry name.
+void ScanArchive(const Archives& archives, int index, const std::string& prefix,
+                 Found* found) {
+  zip_t* z = archives.At(index);
+  zip_int64_t count = zip_get_num_entries(z, 0);
+  for (zip_int64_t i = 0; i < count; ++i) {
+    const char* name = zip_get_name(z, static_cast<zip_uint64_t>(i), 0);
+    if (name == nullptr) continue;
+    std::string base = BaseName(name);
+    // Folders, and the hidden files some packers add beside each file.
+    if (base.empty() || base[0] == '.') continue;
+    Candidate c;
+    c.name = prefix + name;
+    c.archive = index;
+    c.entry = static_cast<zip_uint64_t>(i);
+    if (EndsWith(base, ".zip")) {
+      found->archives.push_back(c);
+    } else {
+      Note(c, found);
+    }
   }
-  zip_discard(archive);
-  return ok;
+}
+
+// An edition published inside a year archive: when a source holds no
+// classification file of its own, the archives in it are searched, one
+// level deep.
+void ScanInnerArchives(Archives& archives, Found* found) {
+  std::vector<Candidate> inner;
+  inner.swap(found->archives);  // not searched deeper
+  for (const Candidate& c : inner) {
+    int index = -1;
+    std::string bytes, ignored;
+    if (c.archive < 0) {
+      index = archives.OpenFile(c.name);
+    } else if (ReadZipEntry(archives.At(c.archive), c.entry, c.name, &bytes, &ignored)) {
+      index = archives.OpenBytes(std::move(bytes));
+    }
+    if (index < 0) {
+      found->unreadable.push_back(c.name);
+    } else {
+      ScanArchive(archives, index, c.name + "/", found);
+    }
+  }
+  found->archives.clear();
+}
+
+std::string List(const std::vector<Candidate>& files) {
+  std::string list;
+  for (size_t i = 0; i < files.size(); ++i) list += (i > 0 ? ", " : "") + files[i].name;
+  return list;
+}
+
+// Exactly one file of each kind, or an error naming what is wrong: files
+// missing, or found more than once (in one folder, or in the folders or
+// archives of several editions).
+bool PickOne(const Found& found, const std::string& where, Candidate picked[3],
+             std::string* error) {
+  for (int k = 0; k < 3; ++k) {
+    const std::vector<Candidate>& files = found.files[k];
+    if (files.empty()) {
+      *error = where + ": no " + kKindNames[k] + " file found";
+      for (size_t i = 0; i < found.unreadable.size(); ++i) {
+        *error += (i == 0 ? " (cannot be read as an archive: " : ", ") + found.unreadable[i];
+      }
+      if (!found.unreadable.empty()) *error += ")";
+      return false;
+    }
+    if (files.size() > 1) {
+      bool one_place = true;
+      for (const Candidate& c : files) {
+        one_place = one_place && FolderOf(c.name) == FolderOf(files[0].name);
+      }
+      *error = where + ": more than one " + kKindNames[k] + " file: " + List(files);
+      if (!one_place) {
+        *error +=
+            "; it holds more than one edition: name the archive or folder of one, "
+            "or its three files with --chapters, --groups and --codes";
+      }
+      return false;
+    }
+    picked[k] = files[0];
+  }
+  return true;
+}
+
+bool ReadPicked(const Archives& archives, const Candidate& c, SourceFile* file,
+                std::string* error) {
+  file->name = c.name;
+  if (c.archive < 0) return ReadFile(c.name, &file->bytes, error);
+  return ReadZipEntry(archives.At(c.archive), c.entry, c.name, &file->bytes, error);
 }
 
 }  // namespace
@@ -171,20 +291,29 @@ SourceFileKind ClassifySourceFileName(const std::string& name) {
 bool LoadClassificationSource(const std::string& path,
                               ClassificationSource* source,
                               std::string* error) {
-  if (!IsDirectory(path)) {
+  Archives archives;
+  Found found;
+  if (IsDirectory(path)) {
+    ScanFolder(path, 0, &found);
+  } else {
     struct stat st;
     if (stat(path.c_str(), &st) != 0) {
       *error = path + ": no such file or folder";
       return false;
     }
-    return LoadFromZip(path, source, error);
+    int archive = archives.OpenFile(path);
+    if (archive < 0) {
+      *error = path + ": not a readable ZIP archive";
+      return false;
+    }
+    ScanArchive(archives, archive, "", &found);
   }
-  Found found;
-  ScanFolder(path, 0, &found);
-  std::string picked[3];
-  if (!PickOne(found, path, picked, error)) return false;
-  return LoadClassificationFiles(picked[0], picked[1], picked[2], source,
-                                 error);
+  if (found.Empty()) ScanInnerArchives(archives, &found);
+  Candidate picked[3];
+  return PickOne(found, path, picked, error) &&
+         ReadPicked(archives, picked[0], &source->chapters, error) &&
+         ReadPicked(archives, picked[1], &source->groups, error) &&
+         ReadPicked(archives, picked[2], &source->codes, error);
 }
 
 bool LoadClassificationFiles(const std::string& chapters,

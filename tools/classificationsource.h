@@ -1,11 +1,15 @@
 // Finds and reads the three text files of one classification edition: the
 // chapter, group and code files, inside a folder (searched a few levels
-// deep), inside a ZIP archive as published, or named one by one.
+// deep), inside a ZIP archive as published, or named one by one. A folder or
+// archive without such files of its own is searched in the ZIP archives it
+// holds, one level deep: older editions were also published as a year
+// archive that holds the edition's own archives.
 //
 // Editions name the files differently ("icd10gm2015syst_kapitel.txt",
-// "KAPITEL.txt", "codes2008.txt", "icd10gmsyst_kodes2010.txt"), so they are
-// recognised by a part of their name, without regard to case. Nothing is
-// decoded here: the files are handed on as their bytes.
+// "Kapitel.txt", "codes2008.txt", "icd10gmsyst_kodes2010.txt",
+// "icd10gm2023syst_kodes_20221206.txt"), so they are recognised by a part of
+// their name, without regard to case. Nothing is decoded here: the files
+// are handed on as their bytes.
 #ifndef ORDOVIS_TOOLS_CLASSIFICATIONSOURCE_H_
 #define ORDOVIS_TOOLS_CLASSIFICATIONSOURCE_H_
 
@@ -29,7 +33,8 @@ struct ClassificationSource {
 
 // Reads the three files from `path`, a folder or a ZIP archive. Returns true
 // and fills *source, or false with *error set (a file missing, found twice,
-// or unreadable).
+// or unreadable). Files of one kind found in several folders or archives
+// mean several editions: refused, the message names the files found.
 bool LoadClassificationSource(const std::string& path,
                               ClassificationSource* source, std::string* error);
 

@@ -148,14 +148,15 @@ bool BuildAndCheck(const Classification& c, const std::string& temp,
 }  // namespace
 
 bool RunImport(const ImportRequest& request, ImportCounts* counts,
-               std::string* error) {
+               std::vector<std::string>* warnings, std::string* error) {
   std::string target = WithSlash(request.target);
   bool show = request.show_progress;
   ClassificationSource source;
   Classification c;
   Stage(show, "Reading the classification files");
+  warnings->clear();
   bool ok = CheckTarget(request.target, error) && Load(request, &source, error) &&
-            ParseClassification(source, request.encoding, &c, error);
+            ParseClassification(source, request.encoding, &c, warnings, error);
   if (ok) {
     std::string pattern = target + ".ordovis-import-XXXXXX";
     std::vector<char> buf(pattern.begin(), pattern.end());

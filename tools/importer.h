@@ -7,6 +7,7 @@
 #define ORDOVIS_TOOLS_IMPORTER_H_
 
 #include <string>
+#include <vector>
 
 struct ImportRequest {
   std::string source;  // folder or ZIP archive; empty when files are named
@@ -21,7 +22,9 @@ struct ImportCounts {
 };
 
 // Returns true and fills *counts, or false with *error (one line).
+// *warnings receives the irregularities of the files that the import
+// survived, one line each (see classificationparser.h).
 bool RunImport(const ImportRequest& request, ImportCounts* counts,
-               std::string* error);
+               std::vector<std::string>* warnings, std::string* error);
 
 #endif  // ORDOVIS_TOOLS_IMPORTER_H_

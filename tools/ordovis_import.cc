@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "tools/commandoption.h"
 #include "tools/importer.h"
 #include "tools/toolpaths.h"
 
@@ -16,11 +18,13 @@ const char kUsage[] =
     "       ordovis-import [-o DIR] [--encoding NAME] [--quiet]\n"
     "                      --chapters FILE --groups FILE --codes FILE\n"
     "\n"
-    "SOURCE is the folder or the ZIP archive of an edition as published; the\n"
-    "chapter, group and code files are found in it by their names. The six\n"
-    "database files go into DIR (default: beside the browser, %s).\n"
-    "Encodings UTF-8, ISO-8859-1 and Windows-1252 are recognised; name others\n"
-    "with --encoding (the oldest editions use CP850).\n";
+    "SOURCE is the folder or the ZIP archive of an edition as published (an\n"
+    "archive that holds the edition's own archive too); the chapter, group and\n"
+    "code files are found in it by their names. The six database files go into\n"
+    "DIR (default: beside the browser, %s).\n"
+    "Encodings UTF-8, ISO-8859-1, Windows-1252 and DOS code page 850 are\n"
+    "recognised per file; --encoding NAME reads all three in NAME instead.\n"
+    "Long options also take their value as --option=VALUE.\n";
 
 int Usage(FILE* out, int status) {
   std::fprintf(out, kUsage, DefaultDataDirectory().c_str());
@@ -34,20 +38,16 @@ int main(int argc, char** argv) {
   bool quiet = false;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
-    bool has_value = i + 1 < argc;
     if (arg == "-h" || arg == "--help") return Usage(stdout, 0);
     if (arg == "--quiet") {
       quiet = true;
-    } else if ((arg == "-o" || arg == "--output") && has_value) {
-      request.target = argv[++i];
-    } else if (arg == "--encoding" && has_value) {
-      request.encoding = argv[++i];
-    } else if (arg == "--chapters" && has_value) {
-      request.chapter_file = argv[++i];
-    } else if (arg == "--groups" && has_value) {
-      request.group_file = argv[++i];
-    } else if (arg == "--codes" && has_value) {
-      request.code_file = argv[++i];
+    } else if (TakeOptionValue(argc, argv, &i, "-o", &request.target) ||
+               TakeOptionValue(argc, argv, &i, "--output", &request.target) ||
+               TakeOptionValue(argc, argv, &i, "--encoding", &request.encoding) ||
+               TakeOptionValue(argc, argv, &i, "--chapters", &request.chapter_file) ||
+               TakeOptionValue(argc, argv, &i, "--groups", &request.group_file) ||
+               TakeOptionValue(argc, argv, &i, "--codes", &request.code_file)) {
+      continue;
     } else if (arg[0] != '-' && request.source.empty()) {
       request.source = arg;
     } else {
@@ -66,8 +66,13 @@ int main(int argc, char** argv) {
   if (request.target.empty()) request.target = ".";
   request.show_progress = !quiet && isatty(STDERR_FILENO);
   ImportCounts counts;
+  std::vector<std::string> warnings;
   std::string error;
-  if (!RunImport(request, &counts, &error)) {
+  bool ok = RunImport(request, &counts, &warnings, &error);
+  for (const std::string& warning : warnings) {
+    std::fprintf(stderr, "ordovis-import: warning: %s\n", warning.c_str());
+  }
+  if (!ok) {
     std::fprintf(stderr, "ordovis-import: %s\n", error.c_str());
     std::fprintf(stderr, "ordovis-import: nothing was changed in %s\n",
                  request.target.c_str());

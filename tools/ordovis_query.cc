@@ -12,6 +12,7 @@
 #include "app/core/classificationwalk.h"
 #include "app/core/codesearch.h"
 #include "app/core/latin1text.h"
+#include "tools/commandoption.h"
 #include "tools/latin1text.h"
 #include "tools/toolpaths.h"
 
@@ -24,7 +25,8 @@ const char kUsage[] =
     "--tree prints the classification as the browser's tree, one item a line,\n"
     "indented by two blanks a level. --search prints \"code<TAB>title\" for each\n"
     "code whose code or title contains TEXT, whatever its case (exit status 1\n"
-    "when there is none). DIR holds the databases (default: %s).\n";
+    "when there is none). DIR holds the databases (default: %s).\n"
+    "Long options also take their value as --option=VALUE.\n";
 
 // The system's strings are ISO-8859-1; a terminal in another encoding gets
 // UTF-8.
@@ -211,13 +213,12 @@ int main(int argc, char** argv) {
     if (arg == "-h" || arg == "--help") {
       std::printf(kUsage, dir.c_str());
       return 0;
-    } else if (arg == "--data" && i + 1 < argc) {
-      dir = WithSlash(argv[++i]);
+    } else if (TakeOptionValue(argc, argv, &i, "--data", &dir)) {
+      dir = WithSlash(dir);
     } else if (arg == "--tree") {
       tree = true;
-    } else if (arg == "--search" && i + 1 < argc) {
+    } else if (TakeOptionValue(argc, argv, &i, "--search", &text)) {
       search = true;
-      text = argv[++i];
     } else {
       std::fprintf(stderr, "ordovis-query: unexpected argument \"%s\"\n", arg.c_str());
       tree = search = false;
