@@ -10,6 +10,7 @@
 #include <stdint.h>
 
 #include <string>
+#include <vector>
 
 #include "app/core/latin1text.h"
 #include "fuzz/fuzz_support.h"
@@ -71,9 +72,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ClassifySourceFileName(text.substr(0, 64));
 
   Classification c;
-  if (!ParseClassification(source, encoding, &c, &error)) {
+  std::vector<std::string> warnings;
+  if (!ParseClassification(source, encoding, &c, &warnings, &error)) {
     if (error.empty()) fuzz::Fail("the parser refused without saying why");
     return 0;
+  }
+  for (const std::string& warning : warnings) {
+    if (warning.empty()) fuzz::Fail("an empty warning");
   }
   ExpectedTree(c);
   if (c.codes.size() > kMaxCheckedCodes) return 0;

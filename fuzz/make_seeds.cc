@@ -203,6 +203,40 @@ void SaveTexts() {
   // Code page 850 names its umlauts differently (0x81 is a small u umlaut).
   Save("parser", "chapters-cp850", "\x08" "01;Erdachte Krankheiten\r\n02;Erdachte Neubildungen\r\n"
        "22;Schl\x81sselnummern f\x81r besondere Zwecke\r\n");
+  // The same, recognised; and Windows-1252 quotes where code page 850 has umlauts.
+  Save("parser", "chapters-cp850-recognised", "\x00" "01;Erdachte Krankheiten\r\n"
+       "02;Erdachte Neubildungen\r\n22;Schl\x81sselnummern f\x81r besondere Zwecke\r\n");
+  Save("parser", "chapters-windows1252-quotes", "\x00" "01;\x84" "Erdachte\x93 Krankheiten\r\n"
+       "02;Erdachte Neubildungen \x96 \xFC" "berall\r\n22;Schl\xFCsselnummern f\xFCr Zwecke\r\n");
+  // The code file in each layout: 23, 27 and 28 fields (the sample has 30).
+  const char* const kTails[][2] = {
+      {"codes-23-fields", "P;P;1-001;2-001;3-001;4-001;001;W;K;011;299;M;J;N"},
+      {"codes-27-fields", "P;P;1-001;2-001;3-001;4-001;001;9;9;999;9999;999;9999;9;N;J;N;N"},
+      {"codes-28-fields", "Drei;Vier;F\xFCnf;P;P;1-001;2-001;3-001;4-001;001;M;K;t007;j099;K;N;J;N;N"},
+  };
+  for (const auto& tail : kTails) {
+    std::string codes;
+    const std::string sample = fuzz::kSampleCodes;
+    for (size_t start = 0; start < sample.size();) {
+      size_t end = sample.find('\n', start);
+      size_t cut = start;
+      for (int i = 0; i < 9; ++i) cut = sample.find(';', cut) + 1;
+      codes += sample.substr(start, cut - start) + tail[1] + "\r\n";
+      start = end + 1;
+    }
+    Save("parser", tail[0], "\x02" + codes);
+  }
+  // Irregular code lines the import survives: a level field "0", a group
+  // that begins with a level-4 code, and a level-4 code after the only
+  // level-3 code of its group that is not its own.
+  const std::string kEmpty(21, ';');
+  Save("parser", "codes-irregular", "\x02"
+       "0;T;X;01;A00;A00.0;A00.0;A000;Ohne Dreisteller" + kEmpty + "\r\n"
+       "3;T;X;01;A00;A01;A01;A01;Dreisteller" + kEmpty + "\r\n"
+       "4;T;X;01;A00;A07.9!;A07.9;A079;Fremder Viersteller" + kEmpty + "\r\n"
+       "3;T;X;01;B00;B00;B00;B00;Haut" + kEmpty + "\r\n"
+       "3;T;X;02;C00;C00;C00;C00;Mund" + kEmpty + "\r\n"
+       "4;T;X;22;U00;U00.1;U00.1;U001;Vorl\xE4ufig" + kEmpty + "\r\n");
 }
 
 }  // namespace

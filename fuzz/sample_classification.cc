@@ -23,13 +23,13 @@ const char kSampleCodes[] =
     "4;N;X;01;A00;A00.1;A00.1;A001;Darmfieber, schwere Form;;;;;;;;;;;;;;;;;;;;;\r\n"
     "5;T;X;01;A00;A00.10;A00.10;A0010;\xDC" "belkeit bei schwerem Darmfieber;;;;;;;;;;;;;;;;;;;;;\r\n"
     "3;T;X;01;A00;A01;A01;A01;Erdachtes Darmleiden mit einem sehr langen Titel, der weit "
-    "\xFC" "ber die Breite einer Zeile hinausgeht und trotzdem vollst\xE4ndig bleibt;;;;;;;;;\r\n"
-    "3;N;X;01;B00;B00.-;B00;B00;Erdachter Hautbefall;;;;;;;;;\r\n"
-    "4;T;S;01;B00;B00.0*;B00.0;B000;Hautbefall am Auge;;;;;;;;;\r\n"
-    "4;T;X;01;B00;B00.1!;B00.1;B001;Hautbefall, Zusatzkode;;;;;;;;;\r\n"
-    "3;T;X;02;C00;C00;C00;C00;Erdachte Neubildung der Lippe;;;;;;;;;\r\n"
-    "3;N;X;22;U00;U00.-;U00;U00;Vorl\xE4ufig zugeordnete Krankheit;;;;;;;;;\r\n"
-    "4;T;X;22;U00;U00.0;U00.0;U000;Vorl\xE4ufig zugeordnet, erste Form;;;;;;;;;\r\n";
+    "\xFC" "ber die Breite einer Zeile hinausgeht und trotzdem vollst\xE4ndig bleibt;;;;;;;;;;;;;;;;;;;;;\r\n"
+    "3;N;X;01;B00;B00.-;B00;B00;Erdachter Hautbefall;;;;;;;;;;;;;;;;;;;;;\r\n"
+    "4;T;S;01;B00;B00.0*;B00.0;B000;Hautbefall am Auge;;;;;;;;;;;;;;;;;;;;;\r\n"
+    "4;T;X;01;B00;B00.1!;B00.1;B001;Hautbefall, Zusatzkode;;;;;;;;;;;;;;;;;;;;;\r\n"
+    "3;T;X;02;C00;C00;C00;C00;Erdachte Neubildung der Lippe;;;;;;;;;;;;;;;;;;;;;\r\n"
+    "3;N;X;22;U00;U00.-;U00;U00;Vorl\xE4ufig zugeordnete Krankheit;;;;;;;;;;;;;;;;;;;;;\r\n"
+    "4;T;X;22;U00;U00.0;U00.0;U000;Vorl\xE4ufig zugeordnet, erste Form;;;;;;;;;;;;;;;;;;;;;\r\n";
 
 void WriteSampleDatabases(const std::string& dir) {
   ClassificationSource source;
@@ -37,8 +37,11 @@ void WriteSampleDatabases(const std::string& dir) {
   source.groups = {"gruppen.txt", kSampleGroups};
   source.codes = {"kodes.txt", kSampleCodes};
   Classification c;
+  std::vector<std::string> warnings;
   std::string error;
-  if (!ParseClassification(source, "", &c, &error)) Fail(("sample does not parse: " + error).c_str());
+  if (!ParseClassification(source, "", &c, &warnings, &error)) {
+    Fail(("sample does not parse: " + error).c_str());
+  }
   if (!WriteClassificationDatabases(c, dir, WriteProgress(), &error)) {
     Fail(("cannot write the sample databases: " + error).c_str());
   }

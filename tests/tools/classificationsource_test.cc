@@ -6,7 +6,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -33,6 +38,10 @@ TEST(ClassifySourceFileNameTest, KnowsEveryEditionsNames) {
       {"CODES.txt", kCodeFile},
       {"codes2008.txt", kCodeFile},
       {"icd10gmsyst_kodes2010.txt", kCodeFile},
+      {"icd10gm2023syst_kodes_20221206.txt", kCodeFile},
+      {"icd10gm2023syst_gruppen_20221206.txt", kGroupFile},
+      {"Klassifikationsdateien/icd10gm2023syst_kapitel_20221206.txt", kChapterFile},
+      {"icd10gm2023syst-meta.zip", kOtherFile},
       {"morbl_2015.txt", kOtherFile},
       {"mortl1grp_2015.txt", kOtherFile},
       {"icd10gm2015syst_metadaten_liesmich.txt", kOtherFile},
@@ -130,6 +139,161 @@ TEST_F(SourceFolderTest, AFileThatIsNoArchiveIsRefused) {
   ASSERT_FALSE(LoadClassificationSource(dir_ + "/none", &source, &error));
   EXPECT_NE(std::string::npos, error.find("no such file or folder"));
 }
+
+typedef std::vector<std::pair<std::string, std::string>> Entries;  // name, bytes
+
+// The bytes of a ZIP archive holding the entries, made with libzip.
+std::string ZipBytes(const std::string& scratch, const Entries& entries) {
+  std::string path = scratch + "/scratch.zip";
+  fs::remove(path);
+  int code = 0;
+  zip_t* z = zip_open(path.c_str(), ZIP_CREATE, &code);
+  EXPECT_NE(nullptr, z);
+  if (z == nullptr) return "";
+  for (const auto& e : entries) {
+    zip_source_t* s = zip_source_buffer(z, e.second.data(), e.second.size(), 0);
+    EXPECT_GE(zip_file_add(z, e.first.c_str(), s, ZIP_FL_OVERWRITE), 0);
+  }
+  EXPECT_EQ(0, zip_close(z));
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  fs::remove(path);
+  return bytes.str();
+}
+
+// The three files of one edition, named as that edition names them.
+Entries Edition(const std::string& folder, const std::string& chapters,
+                const std::string& groups, const std::string& codes, const std::string& tag) {
+  return {{folder + chapters, "k;" + tag}, {folder + groups, "g;" + tag},
+          {folder + codes, "c;" + tag}, {folder + "liesmich.txt", "x"}};
+}
+
+Entries Join(Entries a, const Entries& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+struct ArchiveCase {
+  const char* name;
+  // What the source is: the archive "edition.zip" holding these entries,
+  // or (folder true) a folder holding them as files.
+  std::function<Entries(const std::string& scratch)> entries;
+  bool folder;
+  const char* codes_name;  // the code file found (after the source's path for a folder)
+  const char* codes_bytes;
+  const char* error;       // or the end of the error, after "<source>: "
+};
+
+class ArchiveTest : public SourceFolderTest,
+                    public ::testing::WithParamInterface<ArchiveCase> {};
+
+TEST_P(ArchiveTest, FindsTheEditionOrSaysWhy) {
+  const ArchiveCase& c = GetParam();
+  Entries entries = c.entries(dir_);
+  std::string source = dir_ + (c.folder ? "/edition" : "/edition.zip");
+  if (c.folder) {
+    for (const auto& e : entries) Put("edition/" + e.first, e.second);
+  } else {
+    Put("edition.zip", ZipBytes(dir_, entries));
+  }
+  ClassificationSource found;
+  std::string error;
+  bool ok = LoadClassificationSource(source, &found, &error);
+  if (c.error != nullptr) {
+    ASSERT_FALSE(ok);
+    EXPECT_EQ(source + ": " + c.error, error);
+    return;
+  }
+  ASSERT_TRUE(ok) << error;
+  EXPECT_EQ((c.folder ? source + "/" : std::string()) + c.codes_name, found.codes.name);
+  EXPECT_EQ(c.codes_bytes, found.codes.bytes);
+  EXPECT_EQ(std::string(c.codes_bytes).replace(0, 1, "k"), found.chapters.bytes);
+  EXPECT_EQ(std::string(c.codes_bytes).replace(0, 1, "g"), found.groups.bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Archives, ArchiveTest,
+    ::testing::Values(
+        ArchiveCase{"MetaArchiveWithDateStampedNamesInASubfolder",
+                    [](const std::string&) {
+                      return Edition("Klassifikationsdateien/",
+                                     "icd10gm2023syst_kapitel_20221206.txt",
+                                     "icd10gm2023syst_gruppen_20221206.txt",
+                                     "icd10gm2023syst_kodes_20221206.txt", "2023");
+                    },
+                    false, "Klassifikationsdateien/icd10gm2023syst_kodes_20221206.txt", "c;2023",
+                    nullptr},
+        ArchiveCase{"YearArchiveHoldingTheEditionsArchive",
+                    [](const std::string& scratch) {
+                      return Entries{
+                          {"liesmich.txt", "x"},
+                          {"x1gmp2008.zip", ZipBytes(scratch, {{"systematik.pdf", "%PDF"}})},
+                          {"x1gmt2008.zip",
+                           ZipBytes(scratch, Edition("", "Kapitel.txt", "Gruppen.txt",
+                                                     "codes2008.txt", "2008"))}};
+                    },
+                    false, "x1gmt2008.zip/codes2008.txt", "c;2008", nullptr},
+        ArchiveCase{"FolderHoldingTheEditionsArchive",
+                    [](const std::string& scratch) {
+                      return Entries{{"x1gmt2005.zip",
+                                      ZipBytes(scratch, Edition("Daten/", "KAPITEL.TXT",
+                                                                "GRUPPEN.TXT", "CODES.TXT",
+                                                                "2005"))}};
+                    },
+                    true, "x1gmt2005.zip/Daten/CODES.TXT", "c;2005", nullptr},
+        ArchiveCase{"OwnFilesBeforeTheArchivesInside",
+                    [](const std::string& scratch) {
+                      return Join(Edition("", "kapitel.txt", "gruppen.txt", "kodes.txt", "own"),
+                                  {{"x1gmt2008.zip",
+                                    ZipBytes(scratch, Edition("", "Kapitel.txt", "Gruppen.txt",
+                                                              "codes2008.txt", "2008"))}});
+                    },
+                    false, "kodes.txt", "c;own", nullptr},
+        ArchiveCase{"TwoEditionsInAYearArchive",
+                    [](const std::string& scratch) {
+                      return Entries{
+                          {"x1gmt2006.zip", ZipBytes(scratch, Edition("", "Kapitel.txt",
+                                                                      "Gruppen.txt", "codes.txt",
+                                                                      "2006"))},
+                          {"x1gmt2007.zip", ZipBytes(scratch, Edition("", "Kapitel.txt",
+                                                                      "Gruppen.txt", "codes.txt",
+                                                                      "2007"))}};
+                    },
+                    false, nullptr, nullptr,
+                    "more than one chapter file: x1gmt2006.zip/Kapitel.txt, "
+                    "x1gmt2007.zip/Kapitel.txt; it holds more than one edition: name the "
+                    "archive or folder of one, or its three files with --chapters, --groups "
+                    "and --codes"},
+        ArchiveCase{"TwoEditionsSideBySide",
+                    [](const std::string&) {
+                      return Join(Edition("2009/", "Kapitel.txt", "Gruppen.txt", "codes.txt", "a"),
+                                  Edition("2010/", "icd10gmsyst_kapitel2010.txt",
+                                          "icd10gmsyst_gruppen2010.txt",
+                                          "icd10gmsyst_kodes2010.txt", "b"));
+                    },
+                    false, nullptr, nullptr,
+                    "more than one chapter file: 2009/Kapitel.txt, "
+                    "2010/icd10gmsyst_kapitel2010.txt; it holds more than one edition: name the "
+                    "archive or folder of one, or its three files with --chapters, --groups "
+                    "and --codes"},
+        ArchiveCase{"AnArchiveInsideThatIsNone",
+                    [](const std::string&) {
+                      return Entries{{"liesmich.txt", "x"}, {"x1gmt2004.zip", "not an archive"}};
+                    },
+                    false, nullptr, nullptr,
+                    "no chapter file found (cannot be read as an archive: x1gmt2004.zip)"},
+        ArchiveCase{"OnlyOneLevelDeep",
+                    [](const std::string& scratch) {
+                      std::string innermost = ZipBytes(
+                          scratch, Edition("", "Kapitel.txt", "Gruppen.txt", "codes.txt", "x"));
+                      return Entries{
+                          {"outer.zip", ZipBytes(scratch, {{"inner.zip", innermost}})}};
+                    },
+                    false, nullptr, nullptr, "no chapter file found"}),
+    [](const ::testing::TestParamInfo<ArchiveCase>& info) {
+      return std::string(info.param.name);
+    });
 
 TEST(SharedEditionSourceTest, ArchiveAndFolderGiveTheSameBytes) {
   REQUIRE_SHARED_EDITION();

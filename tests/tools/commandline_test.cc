@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include "app/core/latin1text.h"
+#include "tests/tools/irregularedition.h"
 
 namespace {
 
@@ -147,7 +149,7 @@ TEST_F(CommandLineTest, SearchListsManyHitsAndVeryLongTitles) {
       char code[8];
       std::snprintf(code, sizeof(code), "A%02d", n);
       std::string title = n == 50 ? long_title : "Titel \xFC" + std::to_string(n);
-      codes << "3;T;X;01;A00;" << code << ";x;x;" << title << "\n";
+      codes << "3;T;X;01;A00;" << code << ";x;x;" << title << std::string(21, ';') << "\n";
       expected += std::string(code) + "\t" +
                   (n == 50 ? long_utf8 : "Titel \xC3\xBC" + std::to_string(n)) + "\n";
     }
@@ -162,7 +164,7 @@ TEST_F(CommandLineTest, ImportErrorsNameFileLineAndField) {
   fs::create_directory(dir_ + "/src");
   std::ofstream(dir_ + "/src/kapitel.txt") << "01;Eins\n";
   std::ofstream(dir_ + "/src/gruppen.txt") << "A00;A09;01;Gruppe\n";
-  std::ofstream(dir_ + "/src/kodes.txt") << "3;T;X;01;A00;A00.12345;x;x;Zu lang\n";
+  std::ofstream(dir_ + "/src/kodes.txt") << "3;T;X;01;A00;A00.12345;x;x;Zu lang;;;;;;;;;;;;;;;;;;;;;\n";
   Result r = Import(dir_ + "/src");
   EXPECT_EQ(1, r.status);
   EXPECT_NE(std::string::npos,
@@ -172,6 +174,73 @@ TEST_F(CommandLineTest, ImportErrorsNameFileLineAndField) {
       << r.out;
   EXPECT_FALSE(fs::exists(dir_ + "/data3.dat"));
   EXPECT_EQ(2, RunCommand(std::string(ORDOVIS_IMPORT)).status);
+}
+
+// An edition of the oldest shape inside its own archive inside a year
+// archive, as older editions were published: imported with no option, a
+// warning line for each irregularity, and the tree as the browser shows it.
+TEST_F(CommandLineTest, OldEditionFromAYearArchiveWithWarnings) {
+  std::string src = dir_ + "/src";
+  fs::create_directories(src + "/Klassifikationsdateien");
+  irregular_edition::Write(src + "/Klassifikationsdateien");
+  std::ofstream(src + "/liesmich.txt") << "Erdachte Ausgabe\n";
+  ASSERT_EQ(0, RunCommand("cd " + src + " && zip -qr icd10gm2004syst-meta.zip "
+                          "Klassifikationsdateien && zip -q x1gmt2004.zip "
+                          "icd10gm2004syst-meta.zip liesmich.txt")
+                   .status);
+  fs::create_directory(dir_ + "/db");
+  Result import = RunCommand(std::string(ORDOVIS_IMPORT) + " --quiet -o " + dir_ + "/db " +
+                             src + "/x1gmt2004.zip");
+  ASSERT_EQ(0, import.status) << import.out;
+  std::string warnings;
+  for (const std::string& w : irregular_edition::kWarnings) {
+    warnings += "ordovis-import: warning: icd10gm2004syst-meta.zip/Klassifikationsdateien/" +
+                w + "\n";
+  }
+  EXPECT_EQ(warnings, import.out);
+  Result tree = RunCommand("LC_ALL=C.UTF-8 " + std::string(ORDOVIS_QUERY) + " --data " + dir_ +
+                           "/db --tree");
+  ASSERT_EQ(0, tree.status) << tree.out;
+  std::string expected;
+  for (const std::string& line : irregular_edition::kTree) expected += Utf8FromLatin1(line) + "\n";
+  EXPECT_EQ(expected, tree.out);
+}
+
+// Every long option takes its value after "=" as well as in the next
+// argument.
+TEST_F(CommandLineTest, LongOptionsTakeTheirValueAfterAnEqualsSign) {
+  std::string src = dir_ + "/src";
+  fs::create_directory(src);
+  irregular_edition::Write(src);
+  struct {
+    const char* name;
+    std::string import_args;
+    std::string query_args;
+  } cases[] = {
+      {"separate", "--output " + dir_ + "/a --encoding CP850 " + src, "--data " + dir_ + "/a"},
+      {"equals", "--output=" + dir_ + "/b --encoding=CP850 " + src, "--data=" + dir_ + "/b"},
+      {"named files",
+       "-o " + dir_ + "/c --chapters=" + src + "/Kapitel.txt --groups=" + src +
+           "/Gruppen.txt --codes=" + src + "/CODES.txt",
+       "--data=" + dir_ + "/c"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string db = c.query_args.substr(c.query_args.find(dir_));
+    fs::create_directory(db);
+    Result import = RunCommand(std::string(ORDOVIS_IMPORT) + " --quiet " + c.import_args);
+    ASSERT_EQ(0, import.status) << import.out;
+    Result search = RunCommand("LC_ALL=C.UTF-8 " + std::string(ORDOVIS_QUERY) + " " +
+                               c.query_args + " --search=sturz");
+    EXPECT_EQ(0, search.status);
+    EXPECT_EQ("W51.1\tErdachter Sturz von einer Leiter\n"
+              "W51.10\t\xC3\x9C" "bel nach dem Sturz\n"
+              "W52\tErdachter Sturz aus gro\xC3\x9F" "er H\xC3\xB6he\n",
+              search.out);
+  }
+  EXPECT_EQ(2, RunCommand(std::string(ORDOVIS_IMPORT) + " --encoding").status);
+  EXPECT_EQ(2, RunCommand(std::string(ORDOVIS_IMPORT) + " --quiet=yes " + src).status);
+  EXPECT_EQ(2, RunCommand(std::string(ORDOVIS_QUERY) + " --tree=yes").status);
 }
 
 }  // namespace

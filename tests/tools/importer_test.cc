@@ -15,6 +15,7 @@
 #include "app/core/classificationfiles.h"
 #include "app/core/codesearch.h"
 #include "tests/core/shareddata.h"
+#include "tests/tools/irregularedition.h"
 #include "tools/classificationcheck.h"
 #include "tools/classificationparser.h"
 
@@ -57,7 +58,7 @@ class ImporterTest : public ::testing::Test {
     request.source = source;
     request.target = target_;
     ImportCounts ignored;
-    return RunImport(request, counts ? counts : &ignored, error);
+    return RunImport(request, counts ? counts : &ignored, &warnings_, error);
   }
 
   std::map<std::string, std::string> TargetFiles() {
@@ -84,14 +85,16 @@ class ImporterTest : public ::testing::Test {
   }
 
   std::string dir_, target_;
+  std::vector<std::string> warnings_;  // of the last import
 };
 
 Classification Parse(const std::string& path) {
   ClassificationSource source;
   Classification c;
+  std::vector<std::string> warnings;
   std::string error;
   EXPECT_TRUE(LoadClassificationSource(path, &source, &error)) << error;
-  EXPECT_TRUE(ParseClassification(source, "", &c, &error)) << error;
+  EXPECT_TRUE(ParseClassification(source, "", &c, &warnings, &error)) << error;
   return c;
 }
 
@@ -141,9 +144,11 @@ TEST_F(ImporterTest, FailedImportLeavesTheTargetAsItWas) {
   fs::create_directory(dir_ + "/bad");
   PutFile("bad/kapitel.txt", "01;Eins\n");
   PutFile("bad/gruppen.txt", "A00;A09;01;Gruppe\n");
-  PutFile("bad/kodes.txt", "3;T;X;01;A00;A00;A00;A00;Eins\n9;T;X;01;A00;A01;A01;A01;Zwei\n");
+  PutFile("bad/kodes.txt", "3;T;X;01;A00;A00;A00;A00;Eins;;;;;;;;;;;;;;\n"
+                          "3;T;X;01;A00;A01;A01;A01;Zwei;;;;;;;;;;;;;\n");
   ASSERT_FALSE(Import(dir_ + "/bad", &error));
-  EXPECT_EQ(dir_ + "/bad/kodes.txt:2: field 1 (level): unknown level \"9\" (3, 4 or 5 expected)",
+  EXPECT_EQ(dir_ + "/bad/kodes.txt:2: the line has 22 fields, but the file's layout (line 1) "
+                   "has 23",
             error);
   EXPECT_EQ(before, TargetFiles());
 }
@@ -170,7 +175,7 @@ TEST_F(ImporterTest, FailedFirstImportLeavesTheTargetEmpty) {
   request.source = SampleDir();
   request.target = dir_ + "/no-such-folder";
   ImportCounts counts;
-  ASSERT_FALSE(RunImport(request, &counts, &error));
+  ASSERT_FALSE(RunImport(request, &counts, &warnings_, &error));
   EXPECT_EQ(dir_ + "/no-such-folder: no such folder", error);
 }
 
@@ -179,7 +184,7 @@ TEST_F(ImporterTest, ReplacesAnEarlierImport) {
   fs::create_directory(dir_ + "/small");
   PutFile("small/KAPITEL.TXT", "1;Nur eins\r\n");
   PutFile("small/GRUPPEN.TXT", "A00;1;Gruppe\r\n");
-  PutFile("small/CODES.TXT", "3;T;X;1;A00;A00;A00;A00;Einziger Kode\r\n");
+  PutFile("small/CODES.TXT", "3;T;X;1;A00;A00;A00;A00;Einziger Kode;;;;;;;;;;;;;;;;;;;;;\r\n");
   ASSERT_TRUE(Import(dir_ + "/small", &error)) << error;
   ASSERT_TRUE(Import(SampleDir(), &error)) << error;
   HitRecorder recorder;
@@ -193,7 +198,7 @@ TEST_F(ImporterTest, NamedFilesInCodePage850) {
   // "Übel" and "Müller" in CP850.
   PutFile("k.txt", "01;Kapitel f\x81r \x9A" "bel\r\n");
   PutFile("g.txt", "A00;A09;01;M\x81ller\r\n");
-  PutFile("c.txt", "3;T;X;01;A00;A00;A00;A00;\x9A" "belkeit\r\n");
+  PutFile("c.txt", "3;T;X;01;A00;A00;A00;A00;\x9A" "belkeit;;;;;;;;;;;;;;;;;;\r\n");
   ImportRequest request;
   request.chapter_file = dir_ + "/k.txt";
   request.group_file = dir_ + "/g.txt";
@@ -202,12 +207,35 @@ TEST_F(ImporterTest, NamedFilesInCodePage850) {
   request.target = target_;
   ImportCounts counts;
   std::string error;
-  ASSERT_TRUE(RunImport(request, &counts, &error)) << error;
+  ASSERT_TRUE(RunImport(request, &counts, &warnings_, &error)) << error;
   std::vector<std::string> walked;
   ASSERT_TRUE(WalkedTree(target_ + "/", &walked, &error)) << error;
   EXPECT_EQ((std::vector<std::string>{"A00-A09 - Kapitel f\xFCr \xDC" "bel",
                                       "  A00-A09 - M\xFCller", "    A00 - \xDC" "belkeit"}),
             walked);
+}
+
+// The oldest editions' shape, with the irregularities of the published
+// files: imported with a warning for each, every code under its own group
+// and parent, and the self-check agrees with the browser's walk.
+TEST_F(ImporterTest, IrregularOldEditionImportsWithWarnings) {
+  fs::create_directory(dir_ + "/old");
+  irregular_edition::Write(dir_ + "/old");
+  std::string error;
+  ImportCounts counts;
+  ASSERT_TRUE(Import(dir_ + "/old", &error, &counts)) << error;
+  EXPECT_EQ(2u, counts.chapters);
+  EXPECT_EQ(3u, counts.groups);
+  EXPECT_EQ(8u, counts.codes);
+  std::vector<std::string> expected_warnings;
+  for (const std::string& w : irregular_edition::kWarnings) {
+    expected_warnings.push_back(dir_ + "/old/" + w);
+  }
+  EXPECT_EQ(expected_warnings, warnings_);
+  std::vector<std::string> walked;
+  ASSERT_TRUE(WalkedTree(target_ + "/", &walked, &error)) << error;
+  EXPECT_EQ(irregular_edition::kTree, walked);
+  EXPECT_EQ(ExpectedTree(Parse(dir_ + "/old")), walked);
 }
 
 TEST_F(ImporterTest, SampleHoldsWhatItShouldShow) {
