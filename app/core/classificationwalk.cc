@@ -135,27 +135,31 @@ class Walk {
     const char* level = code_.level;
     if (level == nullptr) return;
     unsigned kind = code_.node_flag == 'N' ? kNodeCodeEntry : kLeafCodeEntry;
+    const char* code = code_.code != nullptr ? code_.code : "";
+    size_t length = std::strlen(code);
     if (std::strcmp(level, "3") == 0) {
       level3_ = Add(group_item_, kind, code_);
-      level3_stem_ = CodeStem(code_.code);
+      level3_stem_.assign(code, CodeStemLength(code, length));
     } else if (std::strcmp(level, "4") == 0) {
-      std::string parent = ParentCodeStem(code_.code);
-      level4_ = Add(IsLevel3(parent) ? level3_ : group_item_, kind, code_);
-      level4_stem_ = CodeStem(code_.code);
+      bool under3 = IsStem(level3_, level3_stem_, code, ParentCodeStemLength(code, length));
+      level4_ = Add(under3 ? level3_ : group_item_, kind, code_);
+      level4_stem_.assign(code, CodeStemLength(code, length));
     } else if (std::strcmp(level, "5") == 0) {
-      std::string parent = ParentCodeStem(code_.code);
+      size_t parent = ParentCodeStemLength(code, length);
       void* above = group_item_;
-      if (level4_ != nullptr && parent == level4_stem_) {
+      if (IsStem(level4_, level4_stem_, code, parent)) {
         above = level4_;
-      } else if (IsLevel3(ParentCodeStem(parent.c_str()))) {
+      } else if (IsStem(level3_, level3_stem_, code, ParentCodeStemLength(code, parent))) {
         above = level3_;
       }
       Add(above, kind, code_);
     }
   }
 
-  bool IsLevel3(const std::string& stem) const {
-    return level3_ != nullptr && stem == level3_stem_;
+  // Whether the remembered item is there and its stem is code[0, length).
+  static bool IsStem(void* item, const std::string& stem, const char* code, size_t length) {
+    return item != nullptr && stem.size() == length &&
+           std::memcmp(stem.data(), code, length) == 0;
   }
 
   ICD10Kapitel kapitel_;

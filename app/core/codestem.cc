@@ -6,23 +6,26 @@ namespace {
 
 bool IsMark(char c) { return c != '\0' && std::strchr(".-*!+", c) != nullptr; }
 
-// Length of s[0, length) without its trailing marks.
-size_t StemLength(const char* s, size_t length) {
-  while (length > 0 && IsMark(s[length - 1])) --length;
+}  // namespace
+
+size_t CodeStemLength(const char* code, size_t length) {
+  while (length > 0 && IsMark(code[length - 1])) --length;
   return length;
 }
 
-}  // namespace
+size_t ParentCodeStemLength(const char* code, size_t length) {
+  size_t stem = CodeStemLength(code, length);
+  return stem == 0 ? 0 : CodeStemLength(code, stem - 1);
+}
 
 std::string CodeStem(const char* code) {
   if (code == nullptr) return std::string();
-  return std::string(code, StemLength(code, std::strlen(code)));
+  return std::string(code, CodeStemLength(code, std::strlen(code)));
 }
 
 std::string ParentCodeStem(const char* code) {
   if (code == nullptr) return std::string();
-  size_t stem = StemLength(code, std::strlen(code));
-  return stem == 0 ? std::string() : std::string(code, StemLength(code, stem - 1));
+  return std::string(code, ParentCodeStemLength(code, std::strlen(code)));
 }
 
 int CodeLevelFromCharacters(const std::string& code) {

@@ -19,6 +19,12 @@ std::string CodeStem(const char* code);
 // "W49.9!" -> "W49".
 std::string ParentCodeStem(const char* code);
 
+// The same for code[0, length), as lengths of a beginning of code: the
+// stem is code[0, CodeStemLength(code, length)). For the walk, which meets
+// every code of the classification and keeps no copies.
+size_t CodeStemLength(const char* code, size_t length);
+size_t ParentCodeStemLength(const char* code, size_t length);
+
 // The level the code's own characters give, the marks not counted: three
 // characters are level 3, four level 4, five level 5; any other count 0.
 int CodeLevelFromCharacters(const std::string& code);
