@@ -44,7 +44,7 @@ gxBtreeHeader& gxBtreeHeader::operator=(const gxBtreeHeader& header) {
   return *this;
 }
 
-gxBtree::gxBtree(DatabaseKeyB& key, long order)
+gxBtree::gxBtree(DatabaseKeyB& key, long order, size_t cache_budget)
     : database(nullptr), header_address(0), node_writes(0), node_reads(0),
       header_writes(0), header_reads(0),
       // Node capacity treats orders below 5 as 5, so that is what is stored.
@@ -52,7 +52,8 @@ gxBtree::gxBtree(DatabaseKeyB& key, long order)
       class_key_size(static_cast<long>(key.SizeOfDatabaseKey())),
       header_error(gxErrNoDatabaseOpen), closed_error(gxErrNone),
       first_node_address(0), known_end_of_file(0), node_cache_bytes(0),
-      candidate_address(0), candidate_position(-1), leaf_parent_address(0),
+      node_cache_budget(cache_budget), candidate_address(0),
+      candidate_position(-1), leaf_parent_address(0),
       leaf_address(0), leaf_branch(0), leaf_parent_keys(0) {
   memset(header_on_disk, 0, sizeof(header_on_disk));
   header.order = static_cast<int32_t>(class_order);
@@ -492,7 +493,12 @@ void gxBtree::KeepNode(FAU address, const BtreeNode& node) {
   if (used > static_cast<size_t>(kNodeHeadSize)) {
     memcpy(image.data() + kNodeHeadSize, node.Entry(0), used - kNodeHeadSize);
   }
-  if (node_cache_bytes > kNodeCacheBytes) ForgetAllNodes();
+  // Past the budget the kept images go, but nothing else: the tree has not
+  // changed, and a search may be in the middle of using the node just read.
+  if (node_cache_bytes > node_cache_budget) {
+    node_cache.clear();
+    node_cache_bytes = 0;
+  }
 }
 
 void gxBtree::ForgetNode(FAU address) {

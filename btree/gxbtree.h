@@ -33,7 +33,8 @@
 // bytes in it.
 //
 // Node images written through this object, and inner node images read
-// through it, are kept in memory (up to kNodeCacheBytes) so that repeated
+// through it, are kept in memory (up to the budget given to the
+// constructor, kNodeCacheBytes by default) so that repeated
 // descents, such as a walk with the fresh-node FindNext, do not go back to
 // the file; a leaf read is not kept (a walk reads each leaf once). The object must therefore
 // be the only writer of its index file; a header found changed on disk
@@ -88,12 +89,15 @@ class gxBtree {
   static const int kMaxHeight = 64;
   // Greatest node accepted from a file (key_size * (order - 1) + 8).
   static const long kMaxNodeBytes = 1L << 24;
-  // Greatest number of node bytes kept in memory.
+  // Default for the greatest number of node bytes kept in memory.
   static const size_t kNodeCacheBytes = 8u << 20;
 
   // key serves only for its entry size. Orders below 5 are raised to 5
-  // before they are stored. No file is open afterwards.
-  gxBtree(DatabaseKeyB& key, long order);
+  // before they are stored. node_cache_bytes bounds the node images kept in
+  // memory; it changes speed only, never an answer. No file is open
+  // afterwards.
+  gxBtree(DatabaseKeyB& key, long order,
+          size_t node_cache_bytes = kNodeCacheBytes);
   virtual ~gxBtree();
   gxBtree(const gxBtree&) = delete;
   gxBtree& operator=(const gxBtree&) = delete;
@@ -348,6 +352,7 @@ class gxBtree {
   // Used part of every node read or written, by file address.
   std::unordered_map<FAU, std::vector<unsigned char>> node_cache;
   size_t node_cache_bytes;
+  size_t node_cache_budget;
   // Scratch node of the fresh-node searches: the last node they read, or
   // empty (key_count 0) once the tree has changed since.
   BtreeNode search_node;

@@ -341,6 +341,46 @@ TEST_F(BtreeTest, WalkSeesChangesMadeOnTheWay) {
   }
 }
 
+// The node cache only saves reads: when a read takes it past its budget it
+// drops what it kept, and the fresh-node searches must still descend the
+// right way, with a budget of no node, one node, a few, and the default.
+TEST_F(BtreeTest, FreshNodeSearchesAnswerAlikeWhateverTheNodeCacheBudget) {
+  CreateTree(5);
+  std::vector<int> numbers(1500);
+  for (int i = 0; i < 1500; ++i) numbers[i] = 2 * i;
+  std::vector<int> shuffled = numbers;
+  std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(13));
+  Insert(shuffled);
+  ASSERT_GE(tree_->BtreeHeight(), 4);
+  ASSERT_EQ(gxErrNone, tree_->Close());
+  const size_t node_bytes = 8 + 4 * 20;
+  for (size_t budget : {size_t{0}, node_bytes, 3 * node_bytes,
+                        gxBtree::kNodeCacheBytes}) {
+    SCOPED_TRACE(budget);
+    tree_.reset(new gxBtree(proto_, 5, budget));
+    ASSERT_EQ(gxErrNone, tree_->Open(path_.c_str()));
+    for (int n : shuffled) {
+      TestKey key(n), compare;
+      ASSERT_EQ(1, tree_->Find(key, compare)) << n;
+      EXPECT_EQ(n * 10 + 1, key.object_address);
+      key.SetNumber(n + 1);
+      ASSERT_EQ(n < 2998, tree_->PartialFind(key, compare)) << n;
+      if (n < 2998) {
+        EXPECT_EQ(n + 2, key.Number());
+      }
+    }
+    EXPECT_EQ(numbers, WalkForward());
+    std::vector<int> backward;
+    TestKey key, compare;
+    for (int ok = tree_->FindLast(key); ok;
+         ok = tree_->FindPrev(key, compare)) {
+      backward.push_back(key.Number());
+    }
+    EXPECT_EQ(std::vector<int>(numbers.rbegin(), numbers.rend()), backward);
+    ASSERT_EQ(gxErrNone, tree_->Close());
+  }
+}
+
 TEST_F(BtreeTest, NeighbourSearchesAtTheEndsAndForMissingKeys) {
   CreateTree(5);
   InsertRange(10, 500, 10);
