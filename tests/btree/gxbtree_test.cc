@@ -381,6 +381,31 @@ TEST_F(BtreeTest, FreshNodeSearchesAnswerAlikeWhateverTheNodeCacheBudget) {
   }
 }
 
+// The fresh-node searches keep the last node they read. A change made
+// through a caller's node, or by Delete, must not leave them answering from
+// the node as it was.
+TEST_F(BtreeTest, FreshNodeSearchesSeeChangesMadeAnotherWay) {
+  CreateTree(5);
+  InsertRange(1, 200, 1);
+  TestKey key(77), compare;
+  ASSERT_EQ(1, tree_->Find(key, compare));
+  BtreeNode node(20, 5);
+  TestKey old_key(77), new_key(77, 9999, 2);
+  ASSERT_EQ(1, tree_->ChangeKey(old_key, new_key, compare, node));
+  key.SetNumber(77);
+  ASSERT_EQ(1, tree_->Find(key, compare));
+  EXPECT_EQ(9999, key.object_address);
+
+  ASSERT_EQ(1, Delete(78));
+  key.SetNumber(77);
+  ASSERT_EQ(1, tree_->FindNext(key, compare));
+  EXPECT_EQ(79, key.Number());
+  ASSERT_EQ(1, Delete(76));
+  key.SetNumber(77);
+  ASSERT_EQ(1, tree_->FindPrev(key, compare));
+  EXPECT_EQ(75, key.Number());
+}
+
 TEST_F(BtreeTest, NeighbourSearchesAtTheEndsAndForMissingKeys) {
   CreateTree(5);
   InsertRange(10, 500, 10);
