@@ -3,26 +3,18 @@
 #include <string.h>
 
 BtreeCursor::BtreeCursor(const gxBtreeHeader& header, BtreeNodeFile& nodes)
-    : header(header), nodes(nodes), seen_changes(nodes.Changes()),
+    : header(header), nodes(nodes), seen_changes(0),
       candidate_address(0), candidate_position(-1), leaf_parent_address(0),
       leaf_address(0), leaf_branch(0), leaf_parent_keys(0) {}
 
-int BtreeCursor::Begin(BtreeNode& node) {
-  if (nodes.Changes() != seen_changes) Reset();
-  if (!nodes.Shape(node)) {
-    nodes.Fail(gxErrMemory);
-    return 0;
-  }
-  candidate.resize(header.key_size);
-  return 1;
-}
-
 // The one place where the kept state goes: what a change of the tree can
 // have made wrong. The remembered entry stays; it is only ever used after a
-// check against the node it is asked about.
+// check against the node it is asked about. Opening a file is a change as
+// well, so the entry buffer takes the tree's entry size here.
 void BtreeCursor::Reset() {
   search_node.key_count = 0;
   leaf_parent_address = 0;
+  candidate.resize(header.key_size);
   seen_changes = nodes.Changes();
 }
 

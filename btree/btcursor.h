@@ -18,8 +18,8 @@
 // and where it lies, and the parent of the leaf the last descent reached.
 // Reset() drops what a change of the tree can make wrong (the scratch node
 // and the leaf's parent), and it runs at the start of a search whenever the
-// node file has changed since: a node written or freed, the kept images
-// dropped because the header was read anew.
+// node file has changed since: a node written or freed, a file opened or
+// closed, the kept images dropped because the header was read anew.
 //
 // The tree header and the node file given to the constructor must outlive
 // the object.
@@ -63,8 +63,14 @@ class BtreeCursor {
   // smaller one, or the first one not below the key.
   enum Direction { kNext, kPrev, kNotBelow };
 
-  // Readies node and the kept state for a search; 0 without memory.
-  int Begin(BtreeNode& node);
+  // Readies node and the kept state for a search; 0 without memory. Every
+  // step of a walk passes here, so it stays small enough to inline.
+  int Begin(BtreeNode& node) {
+    if (nodes.Changes() != seen_changes) Reset();
+    if (nodes.Shape(node)) return 1;
+    nodes.Fail(gxErrMemory);
+    return 0;
+  }
   void Reset();
   void Remember(const BtreeNode& node, long position);
   int HoldCandidateNode(BtreeNode& node);
@@ -95,7 +101,8 @@ class BtreeCursor {
 
   const gxBtreeHeader& header;
   BtreeNodeFile& nodes;
-  // The node file's Changes() when the kept state was last checked.
+  // The node file's Changes() when the kept state was last reset; 0 until
+  // the first search, which therefore starts with Reset().
   unsigned long seen_changes;
   // Scratch node of the fresh-node searches: the last node they read, or
   // empty (key_count 0) once the tree has changed since.

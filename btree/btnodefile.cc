@@ -6,7 +6,7 @@
 BtreeNodeFile::BtreeNodeFile(const gxBtreeHeader& header, size_t cache_budget)
     : header(header), database(nullptr), first_node_address(0),
       known_end_of_file(0), cache_bytes(0), cache_budget(cache_budget),
-      changes(0), reads(0), writes(0) {}
+      changes(1), reads(0), writes(0) {}
 
 void BtreeNodeFile::Attach(gxDatabase* db) {
   database = db;

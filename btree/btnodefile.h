@@ -18,7 +18,7 @@
 // may have changed behind this object, which must otherwise be the only
 // writer of its tree. Changes() counts writes, freed nodes and
 // invalidations, so that whoever keeps node contents between calls can tell
-// when they may be stale.
+// when they may be stale; it starts at 1, so state taken at 0 is stale.
 //
 // The tree header given to the constructor (entry size, order, height) must
 // outlive the object; the database is not owned.
