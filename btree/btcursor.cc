@@ -37,9 +37,10 @@ int BtreeCursor::LocateInNode(const DatabaseKeyB& key,
   return node.FindKeyLocation(key, compare_key, position) == 0;
 }
 
-// A walk's usual step: key is still the entry delivered last, from the leaf
-// in node, and the next entry of that leaf follows it. The key bytes are
-// compared as they lie, which is cheaper than the key class's comparison.
+// Whether the successor of key is the next entry of the leaf in node: key
+// is still the entry delivered last, from that leaf, and another entry
+// follows it. The key bytes are compared as they lie, which is cheaper than
+// the key class's comparison.
 int BtreeCursor::HoldsSuccessorInLeaf(const DatabaseKeyB& key,
                                       const BtreeNode& node) const {
   return node.left_child == 0 && candidate_position + 1 < node.key_count &&
@@ -252,21 +253,26 @@ int BtreeCursor::NeighbourInNode(DatabaseKeyB& key, DatabaseKeyB& compare_key,
   return Deliver(key, compare_key, direction) ? 1 : -1;
 }
 
-int BtreeCursor::FindNext(DatabaseKeyB& key, DatabaseKeyB& compare_key,
-                          BtreeNode& node) {
-  if (!Begin(node)) return 0;
-  if (HoldsSuccessorInLeaf(key, node)) {
-    long next = candidate_position + 1;
-    node.LoadKey(compare_key, next);
-    // Unsorted entries in a damaged leaf must not send a walk round.
-    if (!(compare_key > key)) {
-      nodes.Fail(gxErrFileCorrupt);
-      return 0;
-    }
-    Remember(node, next);
-    key.CopyFrom(compare_key);
-    return 1;
+// A walk's usual step, where HoldsSuccessorInLeaf() holds: the next entry of
+// the leaf in node.
+int BtreeCursor::StepInLeaf(DatabaseKeyB& key, DatabaseKeyB& compare_key,
+                            BtreeNode& node) {
+  long next = candidate_position + 1;
+  node.LoadKey(compare_key, next);
+  // Unsorted entries in a damaged leaf must not send a walk round.
+  if (!(compare_key > key)) {
+    nodes.Fail(gxErrFileCorrupt);
+    return 0;
   }
+  Remember(node, next);
+  key.CopyFrom(compare_key);
+  return 1;
+}
+
+// FindNext where the successor is not the next entry of the leaf in node.
+int BtreeCursor::FindNextBeyondLeaf(DatabaseKeyB& key,
+                                    DatabaseKeyB& compare_key,
+                                    BtreeNode& node) {
   int answer = StepToLeafParent(key, compare_key, node);
   if (answer == 0) answer = NeighbourInNode(key, compare_key, node, kNext);
   if (answer != 0) return answer > 0 ? 1 : 0;

@@ -50,8 +50,17 @@ class BtreeCursor {
   int Find(DatabaseKeyB& key, DatabaseKeyB& compare_key, BtreeNode& node);
   int FindFirst(DatabaseKeyB& key, BtreeNode& node);
   int FindLast(DatabaseKeyB& key, BtreeNode& node);
-  // The smallest stored key above key, which must itself be stored.
-  int FindNext(DatabaseKeyB& key, DatabaseKeyB& compare_key, BtreeNode& node);
+  // The smallest stored key above key, which must itself be stored. Most
+  // steps of a walk stay in the leaf; that case is kept small enough to be
+  // inlined into the walk.
+  int FindNext(DatabaseKeyB& key, DatabaseKeyB& compare_key,
+               BtreeNode& node) {
+    if (!Begin(node)) return 0;
+    if (HoldsSuccessorInLeaf(key, node)) {
+      return StepInLeaf(key, compare_key, node);
+    }
+    return FindNextBeyondLeaf(key, compare_key, node);
+  }
   // The greatest stored key below key, which must itself be stored.
   int FindPrev(DatabaseKeyB& key, DatabaseKeyB& compare_key, BtreeNode& node);
   // The stored key equal to key, else the smallest stored key above it.
@@ -82,6 +91,10 @@ class BtreeCursor {
   // Notes the node a descent has read after parent (0: none) by branch.
   void NoteDescent(FAU parent, long parent_keys, long branch,
                    const BtreeNode& node);
+  int StepInLeaf(DatabaseKeyB& key, DatabaseKeyB& compare_key,
+                 BtreeNode& node);
+  int FindNextBeyondLeaf(DatabaseKeyB& key, DatabaseKeyB& compare_key,
+                         BtreeNode& node);
   int StepToLeafParent(DatabaseKeyB& key, DatabaseKeyB& compare_key,
                        BtreeNode& node);
   int FindNeighbour(DatabaseKeyB& key, DatabaseKeyB& compare_key,
