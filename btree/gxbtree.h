@@ -32,10 +32,16 @@
 // entry into the caller's key; Insert and Delete may leave other stored
 // bytes in it.
 //
+// The work is shared out: this class keeps the file and the tree header
+// (open, create, close, flush, header reads and writes, the checks of every
+// call) and hands node transfer to a BtreeNodeFile, the searches to a
+// BtreeCursor and the changes to a BtreeEditor.
+//
 // Node images written through this object, and inner node images read
-// through it, are kept in memory (up to kNodeCacheBytes) so that repeated
-// descents, such as a walk with the fresh-node FindNext, do not go back to
-// the file; a leaf read is not kept (a walk reads each leaf once). The object must therefore
+// through it, are kept in memory (up to the budget given to the
+// constructor, kNodeCacheBytes by default) so that repeated descents, such
+// as a walk with the fresh-node FindNext, do not go back to the file; a leaf
+// read is not kept (a walk reads each leaf once). The object must therefore
 // be the only writer of its index file; a header found changed on disk
 // (TestTree with reread, ReInit, ReConnect) drops every kept image. The
 // fresh-node searches likewise keep their scratch node between calls and
@@ -49,35 +55,15 @@
 
 #include <stddef.h>
 
-#include <unordered_map>
-#include <vector>
-
+#include "btree/btcursor.h"
+#include "btree/bteditor.h"
 #include "btree/btnode.h"
-#include "btree/btstack.h"
+#include "btree/btnodefile.h"
 #include "btree/dbasekey.h"
+#include "btree/gxbtreeheader.h"
 #include "engine/gxdbase.h"
 #include "engine/gxderror.h"
 #include "engine/gxdtypes.h"
-#include "engine/gxint32.h"
-
-// The 28 bytes that describe one tree in the index file's static area.
-struct gxBtreeHeader {
-  // Every field 0 except tree_count, which is 1.
-  gxBtreeHeader();
-  gxBtreeHeader(const gxBtreeHeader& header) = default;
-  // Copies every field except key_count, which keeps its value.
-  gxBtreeHeader& operator=(const gxBtreeHeader& header);
-
-  gxINT32 order;       // greatest number of children of a node
-  gxINT32 key_size;    // bytes per entry: the key class's SizeOfDatabaseKey()
-  gxINT32 key_count;   // keys in the tree
-  gxINT32 node_count;  // nodes in the tree
-  gxINT32 height;      // node levels; 1 while the root is the only node
-  gxINT32 root;        // file address of the root node
-  gxINT32 tree_count;  // trees (headers) in the file
-};
-
-static_assert(sizeof(gxBtreeHeader) == 28, "a tree header is 28 bytes");
 
 class gxBtree {
  public:
@@ -88,12 +74,15 @@ class gxBtree {
   static const int kMaxHeight = 64;
   // Greatest node accepted from a file (key_size * (order - 1) + 8).
   static const long kMaxNodeBytes = 1L << 24;
-  // Greatest number of node bytes kept in memory.
+  // Default for the greatest number of node bytes kept in memory.
   static const size_t kNodeCacheBytes = 8u << 20;
 
   // key serves only for its entry size. Orders below 5 are raised to 5
-  // before they are stored. No file is open afterwards.
-  gxBtree(DatabaseKeyB& key, long order);
+  // before they are stored. node_cache_bytes bounds the node images kept in
+  // memory; it changes speed only, never an answer. No file is open
+  // afterwards.
+  gxBtree(DatabaseKeyB& key, long order,
+          size_t node_cache_bytes = kNodeCacheBytes);
   virtual ~gxBtree();
   gxBtree(const gxBtree&) = delete;
   gxBtree& operator=(const gxBtree&) = delete;
@@ -245,93 +234,34 @@ class gxBtree {
   long BtreeHeight() const { return header.height; }
   long NumTrees() const { return header.tree_count; }
 
-  int NodeWrites() const { return node_writes; }
-  int NodeReads() const { return node_reads; }
+  // Transfers since construction or ResetStats(); a node transfer that the
+  // tree refuses (no file, or an unsound header) is not counted.
+  int NodeWrites() const { return nodes.Writes(); }
+  int NodeReads() const { return nodes.Reads(); }
   int HeaderWrites() const { return header_writes; }
   int HeaderReads() const { return header_reads; }
 
  private:
-  // What a neighbour search looks for: the next greater key, the next
-  // smaller one, or the first one not below the key.
-  enum Direction { kNext, kPrev, kNotBelow };
-
   gxDatabaseError OpenDatabase(const char* fname, gxDatabaseAccessMode mode);
   gxDatabaseError CheckReady();
   gxDatabaseError CheckKey(const DatabaseKeyB& key);
   gxDatabaseError CheckKeys(const DatabaseKeyB& key,
                             const DatabaseKeyB& compare_key);
+  // The checks before every search; 1 when it may go on.
   int BeginSearch(const DatabaseKeyB& key, const DatabaseKeyB* compare_key,
-                  BtreeNode& node, int test_tree);
+                  int test_tree);
   gxDatabaseError Fail(gxDatabaseError err);
-  gxDatabaseError DatabaseFailure(gxDatabaseError fallback);
   gxDatabaseError ValidateShape(long order, long key_size) const;
   gxDatabaseError ValidateHeader(const gxBtreeHeader& candidate) const;
-  long Capacity() const { return BtreeNode::MaxKeysForOrder(header.order); }
-  // The order splits follow: the one the node capacity implies, so that a
-  // stored order below 5 splits as 5.
-  long SplitOrder() const { return Capacity() + 1; }
-  // Gives node the current tree's entry size and capacity; 0 without memory.
-  // Every search asks, and the node nearly always has its shape already.
-  int ShapeNode(BtreeNode& node) {
-    if (node.key_size == header.key_size && node.max_keys == Capacity() &&
-        node.EntryBuffer() != nullptr) {
-      return 1;
-    }
-    return ReshapeNode(node);
-  }
-  int ReshapeNode(BtreeNode& node);
-  void NoteFileBounds();
-  int AddressInFile(FAU address, long bytes);
-  // ReadNode for the depth-th level of a descent (the root is level 1);
-  // a level below the header's height means a cycle or a damaged tree.
-  gxDatabaseError ReadLevel(BtreeNode& node, FAU address, int depth);
-  void KeepNode(FAU address, const BtreeNode& node);
-  void ForgetNode(FAU address);
-  void ForgetAllNodes();
-  FAU AllocNode();
-  gxDatabaseError RemoveNode(FAU address);
   int FinishChange(gxDatabaseError err, int flush);
-  void SplitFullNode(BtreeNode& node, BtreeNode& sibling, long insert_at,
-                     DatabaseKeyB& key, DatabaseKeyB& compare_key);
-  gxDatabaseError Repair(BtreeNode& child, FAU parent_address,
-                         BtreeStack& path, DatabaseKeyB& key,
-                         DatabaseKeyB& compare_key);
-
-  void Remember(const BtreeNode& node, long position);
-  int HoldCandidateNode(BtreeNode& node);
-  int LocateInNode(const DatabaseKeyB& key, DatabaseKeyB& compare_key,
-                   const BtreeNode& node, long& position);
-  int HoldsSuccessorInLeaf(const DatabaseKeyB& key,
-                           const BtreeNode& node) const;
-  int IsDeliveredEntry(const DatabaseKeyB& key, const BtreeNode& node) const;
-  // Notes the node a descent has read after parent (0: none) by branch.
-  void NoteDescent(FAU parent, long parent_keys, long branch,
-                   const BtreeNode& node);
-  int StepToLeafParent(DatabaseKeyB& key, DatabaseKeyB& compare_key,
-                       BtreeNode& node);
-  int FindNeighbour(DatabaseKeyB& key, DatabaseKeyB& compare_key,
-                    BtreeNode& node, Direction direction);
-  int Deliver(DatabaseKeyB& key, DatabaseKeyB& compare_key,
-              Direction direction);
-  int NeighbourInNode(DatabaseKeyB& key, DatabaseKeyB& compare_key,
-                      BtreeNode& node, Direction direction);
-  // Follows the leftmost (or rightmost) links down from start, remembering
-  // the first (or last) entry of the deepest node with keys. Returns 1 when
-  // something is remembered (have: something already was), 0 when not, -1
-  // on a read failure.
-  // parent, parent_keys and branch: the node above start (0: none), its key
-  // count and the branch that leads to start.
-  int FollowEdge(BtreeNode& node, FAU start, int depth, int leftmost,
-                 int have, FAU parent, long parent_keys, long branch);
+  gxDatabaseError Rebalance(BtreeNode& parent, long position,
+                            BtreeEditor::Move move, DatabaseKeyB& compare_key);
 
   gxDatabase* database;
   FAU header_address;
   gxBtreeHeader header;
-  int node_writes;
-  int node_reads;
   int header_writes;
   int header_reads;
-
   // Order and entry size given at construction; Create() uses them.
   long class_order;
   long class_key_size;
@@ -342,28 +272,9 @@ class gxBtree {
   gxDatabaseError header_error;
   // The error while no database object exists.
   gxDatabaseError closed_error;
-  // Lowest possible node address, and the file end known so far.
-  FAU first_node_address;
-  FAU known_end_of_file;
-  // Used part of every node read or written, by file address.
-  std::unordered_map<FAU, std::vector<unsigned char>> node_cache;
-  size_t node_cache_bytes;
-  // Scratch node of the fresh-node searches: the last node they read, or
-  // empty (key_count 0) once the tree has changed since.
-  BtreeNode search_node;
-  // The best answer a neighbour search has met so far: one entry image.
-  std::vector<unsigned char> candidate;
-  // The node and position it was taken from.
-  FAU candidate_address;
-  long candidate_position;
-  // The parent of the leaf the last descent reached: where in it the branch
-  // to the leaf lies and how many keys it holds; parent 0 when unknown or
-  // when the tree has changed since.  A walk steps from the last key of a
-  // leaf to the entry after that branch without descending from the root.
-  FAU leaf_parent_address;
-  FAU leaf_address;
-  long leaf_branch;
-  long leaf_parent_keys;
+  BtreeNodeFile nodes;
+  BtreeCursor cursor;
+  BtreeEditor editor;
 };
 
 #endif  // ORDOVIS_BTREE_GXBTREE_H_

@@ -14,18 +14,23 @@
 
 namespace {
 
+// Bytes of one node of a TestKey tree of the given order.
+constexpr size_t NodeBytes(long order) { return 8 + 20 * (order - 1); }
+
 struct ModelRun {
   unsigned seed;
   long order;
   bool fast_deletes;  // mixes in FastDelete, which leaves sparse nodes
   int operations;
   int key_space;
+  // The node cache's budget; a few nodes make it overflow on most descents.
+  size_t cache_bytes = gxBtree::kNodeCacheBytes;
 };
 
 class ModelTest : public ::testing::TestWithParam<ModelRun> {
  protected:
   void Open() {
-    tree_.reset(new gxBtree(proto_, GetParam().order));
+    tree_.reset(new gxBtree(proto_, GetParam().order, GetParam().cache_bytes));
     ASSERT_EQ(gxErrNone, tree_->Open(path_.c_str()));
   }
 
@@ -43,7 +48,7 @@ class ModelTest : public ::testing::TestWithParam<ModelRun> {
 
 TEST_P(ModelTest, AgreesWithASetAndStaysSound) {
   const ModelRun run = GetParam();
-  tree_.reset(new gxBtree(proto_, run.order));
+  tree_.reset(new gxBtree(proto_, run.order, run.cache_bytes));
   ASSERT_EQ(gxErrNone, tree_->Create(path_.c_str()));
   std::mt19937 random(run.seed);
   std::set<int> model;
@@ -115,7 +120,11 @@ INSTANTIATE_TEST_SUITE_P(
                       ModelRun{3, 6, false, 10000, 1500},
                       ModelRun{4, 29, true, 12000, 3000},
                       ModelRun{5, 5, true, 10000, 800},
-                      ModelRun{6, 7, true, 10000, 1500}));
+                      ModelRun{6, 7, true, 10000, 1500},
+                      ModelRun{7, 29, false, 12000, 3000, 3 * NodeBytes(29)},
+                      ModelRun{8, 5, false, 10000, 800, 3 * NodeBytes(5)},
+                      ModelRun{9, 5, true, 10000, 800, 2 * NodeBytes(5)},
+                      ModelRun{10, 6, true, 10000, 1500, 0}));
 
 // Under steady churn every freed node block is taken again before the file
 // grows, so the heap never holds more blocks than the tree's peak size.

@@ -341,6 +341,71 @@ TEST_F(BtreeTest, WalkSeesChangesMadeOnTheWay) {
   }
 }
 
+// The node cache only saves reads: when a read takes it past its budget it
+// drops what it kept, and the fresh-node searches must still descend the
+// right way, with a budget of no node, one node, a few, and the default.
+TEST_F(BtreeTest, FreshNodeSearchesAnswerAlikeWhateverTheNodeCacheBudget) {
+  CreateTree(5);
+  std::vector<int> numbers(1500);
+  for (int i = 0; i < 1500; ++i) numbers[i] = 2 * i;
+  std::vector<int> shuffled = numbers;
+  std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(13));
+  Insert(shuffled);
+  ASSERT_GE(tree_->BtreeHeight(), 4);
+  ASSERT_EQ(gxErrNone, tree_->Close());
+  const size_t node_bytes = 8 + 4 * 20;
+  for (size_t budget : {size_t{0}, node_bytes, 3 * node_bytes,
+                        gxBtree::kNodeCacheBytes}) {
+    SCOPED_TRACE(budget);
+    tree_.reset(new gxBtree(proto_, 5, budget));
+    ASSERT_EQ(gxErrNone, tree_->Open(path_.c_str()));
+    for (int n : shuffled) {
+      TestKey key(n), compare;
+      ASSERT_EQ(1, tree_->Find(key, compare)) << n;
+      EXPECT_EQ(n * 10 + 1, key.object_address);
+      key.SetNumber(n + 1);
+      ASSERT_EQ(n < 2998, tree_->PartialFind(key, compare)) << n;
+      if (n < 2998) {
+        EXPECT_EQ(n + 2, key.Number());
+      }
+    }
+    EXPECT_EQ(numbers, WalkForward());
+    std::vector<int> backward;
+    TestKey key, compare;
+    for (int ok = tree_->FindLast(key); ok;
+         ok = tree_->FindPrev(key, compare)) {
+      backward.push_back(key.Number());
+    }
+    EXPECT_EQ(std::vector<int>(numbers.rbegin(), numbers.rend()), backward);
+    ASSERT_EQ(gxErrNone, tree_->Close());
+  }
+}
+
+// The fresh-node searches keep the last node they read. A change made
+// through a caller's node, or by Delete, must not leave them answering from
+// the node as it was.
+TEST_F(BtreeTest, FreshNodeSearchesSeeChangesMadeAnotherWay) {
+  CreateTree(5);
+  InsertRange(1, 200, 1);
+  TestKey key(77), compare;
+  ASSERT_EQ(1, tree_->Find(key, compare));
+  BtreeNode node(20, 5);
+  TestKey old_key(77), new_key(77, 9999, 2);
+  ASSERT_EQ(1, tree_->ChangeKey(old_key, new_key, compare, node));
+  key.SetNumber(77);
+  ASSERT_EQ(1, tree_->Find(key, compare));
+  EXPECT_EQ(9999, key.object_address);
+
+  ASSERT_EQ(1, Delete(78));
+  key.SetNumber(77);
+  ASSERT_EQ(1, tree_->FindNext(key, compare));
+  EXPECT_EQ(79, key.Number());
+  ASSERT_EQ(1, Delete(76));
+  key.SetNumber(77);
+  ASSERT_EQ(1, tree_->FindPrev(key, compare));
+  EXPECT_EQ(75, key.Number());
+}
+
 TEST_F(BtreeTest, NeighbourSearchesAtTheEndsAndForMissingKeys) {
   CreateTree(5);
   InsertRange(10, 500, 10);
