@@ -7,6 +7,9 @@
 
 #include "app/FirstStartWindow.h"
 #include "app/core/classificationfiles.h"
+#include "app/core/classificationmanifest.h"
+#include "app/core/editionreplacement.h"
+#include "app/core/folderlock.h"
 #include "app/core/latin1text.h"
 #include "app/pictures.h"
 #include "records/icd10code.h"
@@ -226,6 +229,15 @@ void Ordovis::init() {
     {&codedb, kCodeDatabase, "Error opening Codes"},
   };
   const std::string dir(getAppPath().text());
+  // The files are opened under the folder's shared lock, so that no import
+  // replaces them halfway, and checked against their import's manifest; a
+  // damaged file is named, and the window opens with what it can read.
+  FolderLock lock;
+  std::string damaged, problem;
+  if (!LockForReading(dir, &lock, &problem) ||
+      ClassificationManifest::CheckFolder(dir, &damaged, &problem) == ClassificationManifest::kDamaged) {
+    std::printf("%s\n", problem.c_str());
+  }
   for (const Database& db : databases) {
     const std::string data_file = dir + DataFileName(db.which);
     const std::string index_file = dir + IndexFileName(db.which);
@@ -235,6 +247,14 @@ void Ordovis::init() {
       FXMessageBox box(this, "Datafile", db.error, NULL, MBOX_OK);
       box.execute(PLACEMENT_CURSOR);
     }
+  }
+  lock.Unlock();
+  if (!problem.empty()) {
+    FXMessageBox box(this, "Datafile",
+                     Ui("Die Daten sind besch\xE4" "digt oder stammen aus zwei Importen:\n") +
+                         FXString(problem.c_str()),
+                     NULL, MBOX_OK);
+    box.execute(PLACEMENT_CURSOR);
   }
 }
 

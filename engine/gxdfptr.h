@@ -78,4 +78,13 @@ int gxdFPTRExists(const char* fname);
 // The size of fname in bytes, or -1 when it cannot be examined.
 std::int64_t gxdFPTRFileSize(const char* fname);
 
+// Operations on named files and folders, for replacing files safely.  Each
+// returns 0 on success, -1 with errno set on failure.
+// Makes what was written to a file, or a folder's entries, durable (fsync).
+int gxdFPTRSyncPath(const char* path);
+// rename(2): replaces `to` in one step.
+int gxdFPTRRename(const char* from, const char* to);
+// Removes a file.
+int gxdFPTRRemove(const char* path);
+
 #endif  // ORDOVIS_ENGINE_GXDFPTR_H_

@@ -1,5 +1,7 @@
 #include "tools/classificationwriter.h"
 
+#include <cstring>
+
 #include "app/core/classificationfiles.h"
 #include "records/icd10code.h"
 #include "records/icd10group.h"
@@ -11,8 +13,16 @@ const size_t kProgressStep = 500;
 
 char* Chars(const std::string& s) { return const_cast<char*>(s.c_str()); }
 
-std::string DatabaseError(const std::string& file, gxDatabaseError err) {
-  return file + ": " + gxDatabaseExceptionMessage(err);
+// The message of err, with the system's reason when a file operation
+// failed: a full disk is told as one.
+std::string DatabaseError(POD& pod, const std::string& file, gxDatabaseError err) {
+  std::string message = file + ": " + gxDatabaseExceptionMessage(err);
+  for (gxDatabase* db : {pod.OpenDataFile(), pod.IndexDBPtr(0)}) {
+    if (db != nullptr && db->SystemError() != 0) {
+      return message + " (" + std::strerror(db->SystemError()) + ")";
+    }
+  }
+  return message;
 }
 
 // Creates the database `which` in dir; a new data file needs mode
@@ -27,20 +37,20 @@ bool Create(POD& pod, const std::string& dir, ClassificationDatabase which,
   gxDatabaseError err =
       pod.Open(data.c_str(), (dir + IndexFileName(which)).c_str(), *keys[which],
                kClassificationIndexOrder, gxOpenReadWrite, 1, 0, 1, 'E', 'E');
-  if (err != gxErrNone) *error = DatabaseError(data, err);
+  if (err != gxErrNone) *error = DatabaseError(pod, data, err);
   return err == gxErrNone;
 }
 
 // Writes a record whose strings point into the Classification, then
 // forgets them: they are not the record's to release.
-bool WriteRecord(ICD10Record& record, const std::string& file,
+bool WriteRecord(ICD10Record& record, POD& pod, const std::string& file,
                  std::string* error) {
   gxDatabaseError err = record.Write();
   std::string code = record.code;
   record.code = nullptr;
   record.title = nullptr;
   if (err != gxErrNone) {
-    *error = DatabaseError(file, err) + " (writing \"" + code + "\")";
+    *error = DatabaseError(pod, file, err) + " (writing \"" + code + "\")";
   }
   return err == gxErrNone;
 }
@@ -51,7 +61,7 @@ bool WriteChapters(const Classification& c, POD& pod, const std::string& file,
   for (const ClassificationChapter& chapter : c.chapters) {
     record.code = Chars(chapter.code);
     record.title = Chars(chapter.title);
-    if (!WriteRecord(record, file, error)) return false;
+    if (!WriteRecord(record, pod, file, error)) return false;
   }
   return true;
 }
@@ -62,7 +72,7 @@ bool WriteGroups(const Classification& c, POD& pod, const std::string& file,
   for (const ClassificationGroup& group : c.groups) {
     record.code = Chars(group.code);
     record.title = Chars(group.title);
-    if (!WriteRecord(record, file, error)) return false;
+    if (!WriteRecord(record, pod, file, error)) return false;
   }
   return true;
 }
@@ -79,7 +89,7 @@ bool WriteCodes(const Classification& c, POD& pod, const std::string& file,
     record.group_code = Chars(c.groups[code.group].code);
     record.node_flag = code.node_flag;
     record.extra_flag = code.extra_flag;
-    bool ok = WriteRecord(record, file, error);
+    bool ok = WriteRecord(record, pod, file, error);
     record.level = record.chapter_code = record.group_code = nullptr;
     if (!ok) return false;
     if (progress && (i + 1) % kProgressStep == 0) progress(i + 1, c.codes.size());
@@ -91,7 +101,7 @@ bool WriteCodes(const Classification& c, POD& pod, const std::string& file,
 bool Close(POD& pod, const std::string& file, bool ok, std::string* error) {
   gxDatabaseError err = pod.Close();
   if (ok && err != gxErrNone) {
-    *error = DatabaseError(file, err);
+    *error = DatabaseError(pod, file, err);
     return false;
   }
   return ok;

@@ -9,8 +9,11 @@
 #include <vector>
 
 #include "app/core/classificationfiles.h"
+#include "app/core/classificationmanifest.h"
 #include "app/core/classificationwalk.h"
 #include "app/core/codesearch.h"
+#include "app/core/editionreplacement.h"
+#include "app/core/folderlock.h"
 #include "app/core/latin1text.h"
 #include "tools/commandoption.h"
 #include "tools/latin1text.h"
@@ -19,13 +22,16 @@
 namespace {
 
 const char kUsage[] =
-    "usage: ordovis-query [--data DIR] --tree\n"
-    "       ordovis-query [--data DIR] --search TEXT\n"
+    "usage: ordovis-query [--data DIR] [--no-verify] --tree\n"
+    "       ordovis-query [--data DIR] [--no-verify] --search TEXT\n"
     "\n"
     "--tree prints the classification as the browser's tree, one item a line,\n"
     "indented by two blanks a level. --search prints \"code<TAB>title\" for each\n"
     "code whose code or title contains TEXT, whatever its case (exit status 1\n"
     "when there is none). DIR holds the databases (default: %s).\n"
+    "The files are first checked against the manifest of their import (exit\n"
+    "status 2 when one was changed since, or comes from another import);\n"
+    "--no-verify skips that check.\n"
     "Long options also take their value as --option=VALUE.\n";
 
 // The system's strings are ISO-8859-1; a terminal in another encoding gets
@@ -163,12 +169,28 @@ bool Open(POD& pod, const std::string& dir, ClassificationDatabase which) {
   return err == gxErrNone;
 }
 
-int Tree(const std::string& dir) {
+// Before the files are opened: an interrupted import completed, the
+// folder's shared lock taken (kept by the caller until its files are open),
+// and, when asked, the files checked against their manifest.
+bool Prepare(const std::string& dir, bool verify, FolderLock* lock) {
+  std::string file, error;
+  if (!LockForReading(dir, lock, &error) ||
+      (verify && ClassificationManifest::CheckFolder(dir, &file, &error) ==
+                     ClassificationManifest::kDamaged)) {
+    std::fprintf(stderr, "ordovis-query: %s\n", error.c_str());
+    return false;
+  }
+  return true;
+}
+
+int Tree(const std::string& dir, bool verify) {
   POD kapiteldb, groupdb, codedb;
-  if (!Open(kapiteldb, dir, kKapitelDatabase) || !Open(groupdb, dir, kGroupDatabase) ||
-      !Open(codedb, dir, kCodeDatabase)) {
+  FolderLock lock;
+  if (!Prepare(dir, verify, &lock) || !Open(kapiteldb, dir, kKapitelDatabase) ||
+      !Open(groupdb, dir, kGroupDatabase) || !Open(codedb, dir, kCodeDatabase)) {
     return 2;
   }
+  lock.Unlock();
   size_t items = 2;  // the walk adds a chapter and a group even when empty
   for (POD* pod : {&kapiteldb, &groupdb, &codedb}) {
     long keys = pod->Index(0) != nullptr ? pod->Index(0)->NumKeys() : 0;
@@ -186,14 +208,16 @@ int Tree(const std::string& dir) {
   return 0;
 }
 
-int Search(const std::string& dir, const std::string& text) {
+int Search(const std::string& dir, const std::string& text, bool verify) {
   std::string latin1, error;
   if (!DecodeToLatin1(text, "", "search text", &latin1, &error)) {
     std::fprintf(stderr, "ordovis-query: %s\n", error.c_str());
     return 2;
   }
   POD codedb;
-  if (!Open(codedb, dir, kCodeDatabase)) return 2;
+  FolderLock lock;
+  if (!Prepare(dir, verify, &lock) || !Open(codedb, dir, kCodeDatabase)) return 2;
+  lock.Unlock();
   HitPrinter printer;
   return SearchCodes(codedb, latin1, printer) ? 0 : 1;
 }
@@ -206,7 +230,7 @@ int main(int argc, char** argv) {
   g_latin1_terminal = std::strcmp(codeset, "ISO-8859-1") == 0 ||
                       std::strcmp(codeset, "ISO-8859-15") == 0;
   std::string dir = DefaultDataDirectory();
-  bool tree = false, search = false;
+  bool tree = false, search = false, verify = true;
   std::string text;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
@@ -217,6 +241,8 @@ int main(int argc, char** argv) {
       dir = WithSlash(dir);
     } else if (arg == "--tree") {
       tree = true;
+    } else if (arg == "--no-verify") {
+      verify = false;
     } else if (TakeOptionValue(argc, argv, &i, "--search", &text)) {
       search = true;
     } else {
@@ -229,5 +255,5 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, kUsage, dir.c_str());
     return 2;
   }
-  return tree ? Tree(dir) : Search(dir, text);
+  return tree ? Tree(dir, verify) : Search(dir, text, verify);
 }

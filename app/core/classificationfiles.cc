@@ -42,6 +42,15 @@ const char* IndexFileName(ClassificationDatabase which) {
   return kNames[which];
 }
 
+std::vector<std::string> ClassificationFileNames() {
+  std::vector<std::string> names;
+  for (ClassificationDatabase which : {kKapitelDatabase, kGroupDatabase, kCodeDatabase}) {
+    names.push_back(DataFileName(which));
+    names.push_back(IndexFileName(which));
+  }
+  return names;
+}
+
 gxDatabaseError OpenClassificationDatabase(POD& pod, const std::string& data_file,
                                            const std::string& index_file,
                                            ClassificationDatabase which) {

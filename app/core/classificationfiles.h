@@ -6,6 +6,7 @@
 #define ORDOVIS_APP_CORE_CLASSIFICATIONFILES_H_
 
 #include <string>
+#include <vector>
 
 #include "engine/gxderror.h"
 #include "store/pod.h"
@@ -19,6 +20,10 @@ const long kClassificationIndexOrder = 29;
 const char* DataFileName(ClassificationDatabase which);
 // "data2.ndx", "data1.ndx" or "data3.ndx".
 const char* IndexFileName(ClassificationDatabase which);
+
+// The six file names, each database's data file then its index file, in
+// the order of ClassificationDatabase.
+std::vector<std::string> ClassificationFileNames();
 
 // Opens one database as the browser does: a default key of the database's
 // key class, order 29, mode gxOpenReadWrite|gxOpenNoCreate (a missing data

@@ -115,9 +115,13 @@ TEST_F(CommandLineTest, QueryOfAFolderWithoutIndexFilesCreatesNothing) {
   fs::remove(dir_ + "/data3.ndx");
   Result search = Query("--search x");
   EXPECT_EQ(2, search.status);
+  EXPECT_EQ("ordovis-query: " + dir_ + "/data3.ndx: missing; the import's manifest names it\n",
+            search.out);
+  Result unchecked = Query("--no-verify --search x");
+  EXPECT_EQ(2, unchecked.status);
   EXPECT_EQ("ordovis-query: cannot open " + dir_ +
                 "/data3.dat: Database exception: Error opening file\n",
-            search.out);
+            unchecked.out);
   EXPECT_FALSE(fs::exists(dir_ + "/data3.ndx"));
 }
 
