@@ -131,7 +131,7 @@ gxdFPTR* gxdFPTROpen(const char* fname, gxDatabaseAccessMode mode) {
 // last output cannot be written), so the handle is freed either way.
 int gxdFPTRClose(gxdFPTR* stream) {
   if (stream == nullptr) return 0;
-  int injected = !stream->read_only && gxdFaultCheck(gxdOpWrite) != gxdGoOn;
+  int injected = stream->stream_writing && gxdFaultCheck(gxdOpWrite) != gxdGoOn;
   int saved = errno;
   int failed = std::fclose(stream->fptr) != 0 || injected;
   if (injected) errno = saved;
@@ -142,10 +142,12 @@ int gxdFPTRClose(gxdFPTR* stream) {
 
 int gxdFPTRFlush(gxdFPTR* stream) {
   if (stream == nullptr) return 0;
+  // Only output still in the stream can fail to be written.
+  int pending = stream->stream_writing;
   stream->window_length = 0;
   stream->stream_pos = -1;
   stream->stream_writing = 0;
-  if (!stream->read_only && gxdFaultCheck(gxdOpWrite) != gxdGoOn) return 1;
+  if (pending && gxdFaultCheck(gxdOpWrite) != gxdGoOn) return 1;
   return std::fflush(stream->fptr) == 0 ? 0 : 1;
 }
 
