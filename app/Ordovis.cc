@@ -235,7 +235,7 @@ void Ordovis::init() {
   FolderLock lock;
   std::string damaged, problem;
   if (!LockForReading(dir, &lock, &problem) ||
-      ClassificationManifest::CheckFolder(dir, &damaged, &problem) == ClassificationManifest::kDamaged) {
+      ClassificationManifest::CheckFolder(dir, ClassificationFileNames(), &damaged, &problem) == ClassificationManifest::kDamaged) {
     std::printf("%s\n", problem.c_str());
   }
   for (const Database& db : databases) {

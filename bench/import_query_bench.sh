@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Times ordovis-import on the full 2015 edition, then ordovis-query --tree,
-# --search diabetes and an empty search, each against `grep -ci diabetes` on
-# the edition's code file in the same run, and prints the ratios.
+# --search diabetes (also without the check against the import's manifest,
+# to show what the check costs) and an empty search, each against
+# `grep -ci diabetes` on the edition's code file in the same run, and prints
+# the ratios.
 #
 # usage: bench/import_query_bench.sh [BUILD_DIR] [EDITION_DIR]
 #   BUILD_DIR    a build folder with tools/ordovis-import and tools/ordovis-query
@@ -81,6 +83,7 @@ compare() {
 }
 compare "ordovis-query --tree" --tree
 compare "ordovis-query --search diabetes" --search diabetes
+compare "  the same, --no-verify" --no-verify --search diabetes
 compare "ordovis-query --search ''" --search ""
 echo
 echo "wall: median; CPU: mean user + system time (hyperfine only)"

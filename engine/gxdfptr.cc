@@ -230,6 +230,36 @@ std::int64_t gxdFPTRFileSize(const char* fname) {
   return static_cast<std::int64_t>(buf.st_size);
 }
 
+int gxdFPTRScanFile(const char* fname, void* buf, std::size_t room,
+                    int (*take)(void* context, const unsigned char* bytes, std::size_t n),
+                    void* context, std::int64_t* size) {
+  *size = 0;
+  if (gxdFaultCheck(gxdOpOpen) != gxdGoOn) return -1;
+  int fd = open(fname, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  struct stat st;
+  int result = fstat(fd, &st) == 0 ? 0 : -1;
+  unsigned char* out = static_cast<unsigned char*>(buf);
+  // Up to the size it had when opened: the read that finds the end is saved.
+  while (result == 0 && *size < st.st_size) {
+    gxdFaultVerdict fault = gxdFaultCheck(gxdOpRead);
+    ssize_t n = fault == gxdFail ? -1 : pread(fd, out, fault == gxdShorten ? room / 2 : room, *size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) result = -1;
+    if (n <= 0) break;
+    *size += n;
+    if (take(context, out, static_cast<std::size_t>(n)) == 0) break;
+  }
+  if (result == 0 && *size < st.st_size) {
+    errno = 0;  // cut short meanwhile
+    result = -1;
+  }
+  int saved = errno;
+  close(fd);
+  errno = saved;
+  return result;
+}
+
 int gxdFPTRSyncPath(const char* path) {
   if (gxdFaultCheck(gxdOpSync) != gxdGoOn) return -1;
   int fd = open(path, O_RDONLY | O_CLOEXEC);

@@ -171,11 +171,12 @@ bool Open(POD& pod, const std::string& dir, ClassificationDatabase which) {
 
 // Before the files are opened: an interrupted import completed, the
 // folder's shared lock taken (kept by the caller until its files are open),
-// and, when asked, the files checked against their manifest.
-bool Prepare(const std::string& dir, bool verify, FolderLock* lock) {
+// and, when asked, the files `names` checked against their manifest.
+bool Prepare(const std::string& dir, const std::vector<std::string>& names, bool verify,
+             FolderLock* lock) {
   std::string file, error;
   if (!LockForReading(dir, lock, &error) ||
-      (verify && ClassificationManifest::CheckFolder(dir, &file, &error) ==
+      (verify && ClassificationManifest::CheckFolder(dir, names, &file, &error) ==
                      ClassificationManifest::kDamaged)) {
     std::fprintf(stderr, "ordovis-query: %s\n", error.c_str());
     return false;
@@ -186,7 +187,8 @@ bool Prepare(const std::string& dir, bool verify, FolderLock* lock) {
 int Tree(const std::string& dir, bool verify) {
   POD kapiteldb, groupdb, codedb;
   FolderLock lock;
-  if (!Prepare(dir, verify, &lock) || !Open(kapiteldb, dir, kKapitelDatabase) ||
+  if (!Prepare(dir, ClassificationFileNames(), verify, &lock) ||
+      !Open(kapiteldb, dir, kKapitelDatabase) ||
       !Open(groupdb, dir, kGroupDatabase) || !Open(codedb, dir, kCodeDatabase)) {
     return 2;
   }
@@ -216,7 +218,9 @@ int Search(const std::string& dir, const std::string& text, bool verify) {
   }
   POD codedb;
   FolderLock lock;
-  if (!Prepare(dir, verify, &lock) || !Open(codedb, dir, kCodeDatabase)) return 2;
+  // A search reads the code database only.
+  const std::vector<std::string> names = {DataFileName(kCodeDatabase), IndexFileName(kCodeDatabase)};
+  if (!Prepare(dir, names, verify, &lock) || !Open(codedb, dir, kCodeDatabase)) return 2;
   lock.Unlock();
   HitPrinter printer;
   return SearchCodes(codedb, latin1, printer) ? 0 : 1;

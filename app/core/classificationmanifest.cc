@@ -17,49 +17,47 @@ namespace {
 const char kFirstLine[] = "ordovis-manifest 1";
 // A manifest is a few hundred bytes; anything much larger is not one.
 const std::int64_t kMostManifestBytes = 16384;
-const std::size_t kChunk = 1 << 17;
+// Files are read a piece at a time. With a few dozen pieces a file, the
+// reads cost no more than the checksum.
+const std::size_t kChunk = 65536;
 
 std::string Reason(int error_number) {
   return error_number != 0 ? std::strerror(error_number) : "it ends early";
 }
 
-// Reads the whole file at path through the file layer, handing each piece
-// to `take`. Returns false with *error when the file cannot be opened or
-// read to its end; *size gets the bytes read.
-template <class Take>
-bool ReadPieces(const std::string& path, std::int64_t* size, std::string* error, Take take) {
-  gxdFPTR* f = gxdFPTROpen(path.c_str(), gxOpenReadOnly);
-  if (f == nullptr) {
-    *error = path + (errno == ENOENT ? ": missing" : ": cannot be opened (" + Reason(errno) + ")");
+// Reads whole files through the file layer into one buffer of its own. The
+// buffer comes from the heap and goes back before the databases are opened,
+// so that the file layer's read windows get the same memory, paged in
+// already: in a short process a page fault costs more than reading a page.
+class PieceReader {
+ public:
+  PieceReader() : buf_(new unsigned char[kChunk]) {}
+
+  // Hands each piece of the file at path to `take` (false: enough).
+  // Returns false with *error when the file cannot be opened or read to its
+  // end; *size gets the bytes read.
+  template <class Take>
+  bool Read(const std::string& path, std::int64_t* size, std::string* error, Take take) {
+    auto call = [](void* context, const unsigned char* bytes, std::size_t n) {
+      return (*static_cast<Take*>(context))(bytes, n) ? 1 : 0;
+    };
+    if (gxdFPTRScanFile(path.c_str(), buf_.get(), kChunk, call, &take, size) == 0) return true;
+    *error = path + ": cannot be read (" + Reason(errno) + ")";
     return false;
   }
-  std::int64_t expected = gxdFPTRFileSize(path.c_str());
-  std::unique_ptr<unsigned char[]> buf(new unsigned char[kChunk]);
-  *size = 0;
-  bool ok = true;
-  for (;;) {
-    unsigned long n = gxdFPTRRead(f, buf.get(), kChunk);
-    if (n > 0 && !take(buf.get(), n)) break;
-    *size += static_cast<std::int64_t>(n);
-    if (n == kChunk) continue;
-    // A short piece is the end only where the file ends; else a read failed.
-    if (*size < expected || errno != 0) {
-      *error = path + ": cannot be read (" + Reason(errno) + ")";
-      ok = false;
-    }
-    break;
-  }
-  gxdFPTRClose(f);
-  return ok;
-}
 
-bool Checksum(const std::string& path, std::int64_t* size, std::uint32_t* crc, std::string* error) {
-  *crc = 0;
-  return ReadPieces(path, size, error, [crc](const unsigned char* p, unsigned long n) {
-    *crc = calcCRC32C(p, n, *crc);
-    return true;
-  });
-}
+  bool Checksum(const std::string& path, std::int64_t* size, std::uint32_t* crc,
+                std::string* error) {
+    *crc = 0;
+    return Read(path, size, error, [crc](const unsigned char* p, std::size_t n) {
+      *crc = calcCRC32C(p, n, *crc);
+      return true;
+    });
+  }
+
+ private:
+  std::unique_ptr<unsigned char[]> buf_;
+};
 
 std::string Hex(std::uint32_t v) {
   char buf[9];
@@ -102,10 +100,11 @@ bool ClassificationManifest::Measure(const std::string& dir, const std::string& 
     if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
   }
   entries_.clear();
+  PieceReader reader;
   for (const std::string& name : ClassificationFileNames()) {
     Entry e;
     e.name = name;
-    if (!Checksum(dir + name, &e.size, &e.crc, error)) return false;
+    if (!reader.Checksum(dir + name, &e.size, &e.crc, error)) return false;
     entries_.push_back(e);
   }
   return true;
@@ -132,7 +131,8 @@ ClassificationManifest::Check ClassificationManifest::Read(const std::string& di
   if (!gxdFPTRExists(path.c_str())) return kNoManifest;
   std::string text, problem;
   std::int64_t size = 0;
-  bool read = ReadPieces(path, &size, error, [&text](const unsigned char* p, unsigned long n) {
+  PieceReader reader;
+  bool read = reader.Read(path, &size, error, [&text](const unsigned char* p, std::size_t n) {
     text.append(reinterpret_cast<const char*>(p), n);
     return static_cast<std::int64_t>(text.size()) <= kMostManifestBytes;
   });
@@ -195,29 +195,38 @@ bool ClassificationManifest::Parse(const std::string& text, std::string* problem
   return true;
 }
 
-ClassificationManifest::Check ClassificationManifest::Verify(const std::string& dir, std::string* file,
+ClassificationManifest::Check ClassificationManifest::Verify(const std::string& dir,
+                                                             const std::vector<std::string>& names,
+                                                             std::string* file,
                                                              std::string* error) const {
+  std::vector<const Entry*> checked;
   for (const Entry& e : entries_) {
-    std::string path = dir + e.name;
+    for (const std::string& name : names) {
+      if (e.name == name) checked.push_back(&e);
+    }
+  }
+  for (const Entry* e : checked) {
+    std::string path = dir + e->name;
     std::int64_t size = gxdFPTRFileSize(path.c_str());
-    if (size != e.size) {
+    if (size != e->size) {
       *file = path;
       *error = path + (size < 0 ? ": missing; the import's manifest names it"
                                 : ": changed since the import (" + std::to_string(size) +
                                       " bytes, the import's manifest says " +
-                                      std::to_string(e.size) + ")");
+                                      std::to_string(e->size) + ")");
       return kDamaged;
     }
   }
-  for (const Entry& e : entries_) {
-    std::string path = dir + e.name;
+  PieceReader reader;
+  for (const Entry* e : checked) {
+    std::string path = dir + e->name;
     std::int64_t size = 0;
     std::uint32_t crc = 0;
-    if (!Checksum(path, &size, &crc, error)) {
+    if (!reader.Checksum(path, &size, &crc, error)) {
       *file = path;
       return kDamaged;
     }
-    if (size != e.size || crc != e.crc) {
+    if (size != e->size || crc != e->crc) {
       *file = path;
       *error = path + ": changed since the import, or left from another import (its checksum "
                       "is not the one in the import's manifest)";
@@ -227,14 +236,14 @@ ClassificationManifest::Check ClassificationManifest::Verify(const std::string& 
   return kWhole;
 }
 
-ClassificationManifest::Check ClassificationManifest::CheckFolder(const std::string& dir,
-                                                                  std::string* file,
-                                                                  std::string* error) {
+ClassificationManifest::Check ClassificationManifest::CheckFolder(
+    const std::string& dir, const std::vector<std::string>& names, std::string* file,
+    std::string* error) {
   ClassificationManifest manifest;
   Check read = manifest.Read(dir, error);
   if (read != kWhole) {
     if (read == kDamaged) *file = dir + kFileName;
     return read;
   }
-  return manifest.Verify(dir, file, error);
+  return manifest.Verify(dir, names, file, error);
 }

@@ -54,14 +54,18 @@ class ClassificationManifest {
   // was read, kDamaged with *error when it cannot be read or is malformed.
   Check Read(const std::string& dir, std::string* error);
 
-  // Checks dir's six files against this manifest: sizes first, then the
-  // checksums. kWhole, or kDamaged with *file the path of the first file
-  // found wrong and *error saying how.
-  Check Verify(const std::string& dir, std::string* file, std::string* error) const;
+  // Checks the files `names` of dir (those a program is about to read; each
+  // one of the six) against this manifest: sizes first, then the checksums.
+  // kWhole, or kDamaged with *file the path of the first file found wrong
+  // and *error saying how.
+  Check Verify(const std::string& dir, const std::vector<std::string>& names, std::string* file,
+               std::string* error) const;
 
-  // Read and Verify in one: what a program does before it opens the files.
-  // *file is the damaged file (the manifest itself when it is the one).
-  static Check CheckFolder(const std::string& dir, std::string* file, std::string* error);
+  // Read and Verify in one: what a program does before it opens the files
+  // `names`. *file is the damaged file (the manifest itself when it is the
+  // one).
+  static Check CheckFolder(const std::string& dir, const std::vector<std::string>& names,
+                           std::string* file, std::string* error);
 
   const std::string& edition() const { return edition_; }
   const std::vector<Entry>& entries() const { return entries_; }

@@ -54,7 +54,7 @@ class ManifestTest : public ::testing::Test {
   }
 
   Manifest::Check Check(std::string* file, std::string* error) {
-    return Manifest::CheckFolder(dir(), file, error);
+    return Manifest::CheckFolder(dir(), ClassificationFileNames(), file, error);
   }
 
   const std::string& dir() const { return folder_.dir(); }
@@ -129,13 +129,13 @@ TEST_F(ManifestTest, DamagedFilesAreNamed) {
     std::string path = copy.dir() + c.file;
     c.damage(path, other_.dir() + c.file);
     std::string file, error;
-    EXPECT_EQ(Manifest::kDamaged, Manifest::CheckFolder(copy.dir(), &file, &error)) << c.file;
+    EXPECT_EQ(Manifest::kDamaged, Manifest::CheckFolder(copy.dir(), ClassificationFileNames(), &file, &error)) << c.file;
     EXPECT_EQ(path, file);
     EXPECT_EQ(0u, error.find(path + c.says)) << error;
   }
   // Another import's files whole, with their own manifest, pass.
   std::string file, error;
-  EXPECT_EQ(Manifest::kWhole, Manifest::CheckFolder(other_.dir(), &file, &error)) << error;
+  EXPECT_EQ(Manifest::kWhole, Manifest::CheckFolder(other_.dir(), ClassificationFileNames(), &file, &error)) << error;
 }
 
 // A manifest is untrusted: whatever is wrong with it makes it damaged, and

@@ -4,10 +4,12 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -123,6 +125,50 @@ TEST_F(CommandLineTest, QueryOfAFolderWithoutIndexFilesCreatesNothing) {
                 "/data3.dat: Database exception: Error opening file\n",
             unchecked.out);
   EXPECT_FALSE(fs::exists(dir_ + "/data3.ndx"));
+}
+
+// A file changed after the import, or one left from another import, is
+// named, and the query gives no answer; --no-verify answers all the same.
+TEST_F(CommandLineTest, QueryNamesAFileThatIsNotTheImportsOwn) {
+  ASSERT_EQ(0, Import(std::string(ORDOVIS_SOURCE_DIR) + "/data/sample").status);
+  fs::create_directory(dir_ + "/other");
+  irregular_edition::Write(dir_ + "/other");
+  ASSERT_EQ(0, RunCommand(std::string(ORDOVIS_IMPORT) + " --quiet -o " + dir_ + "/other " +
+                          dir_ + "/other").status);
+  const std::string original = FileBytes(dir_ + "/data1.dat");
+  // A search reads the code database only, and checks only its files.
+  struct Case {
+    const char* file;
+    std::string bytes;
+    const char* says;
+    std::vector<const char*> refused;
+    const char* answered;
+  } const kCases[] = {
+      {"data3.dat", original, ": changed since the import (",  // another file's bytes
+       {"--tree", "--search cholera"}, nullptr},
+      {"data1.dat", FileBytes(dir_ + "/other/data1.dat"), ": changed since the import",
+       {"--tree"}, "--search cholera"},
+  };
+  for (const Case& c : kCases) {
+    const std::string path = dir_ + "/" + c.file;
+    const std::string before = FileBytes(path);
+    std::ofstream(path, std::ios::binary) << c.bytes;
+    for (const char* command : c.refused) {
+      Result r = Query(command);
+      EXPECT_EQ(2, r.status) << command;
+      EXPECT_EQ("ordovis-query: " + path + c.says, r.out.substr(0, r.out.find(c.says) +
+                                                                       std::strlen(c.says)))
+          << r.out;
+      EXPECT_EQ(std::string::npos, r.out.find("A00")) << command << ": " << r.out;
+    }
+    if (c.answered != nullptr) EXPECT_EQ(0, Query(c.answered).status) << c.file;
+    std::ofstream(path, std::ios::binary) << before;
+  }
+  std::ofstream(dir_ + "/data3.ndx", std::ios::app) << "x";
+  EXPECT_EQ(2, Query("--search cholera").status);
+  Result unchecked = Query("--no-verify --search cholera");
+  EXPECT_EQ(0, unchecked.status) << unchecked.out;
+  EXPECT_EQ(0u, unchecked.out.find("A00.-\tCholera\n")) << unchecked.out;
 }
 
 TEST_F(CommandLineTest, MissingDataIsAClearFailure) {

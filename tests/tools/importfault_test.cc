@@ -75,7 +75,7 @@ bool OpenWalkSearch(const std::string& dir, std::vector<std::string>* tree,
   FolderLock lock;
   std::string file;
   if (!LockForReading(dir, &lock, error) ||
-      ClassificationManifest::CheckFolder(dir, &file, error) == ClassificationManifest::kDamaged ||
+      ClassificationManifest::CheckFolder(dir, ClassificationFileNames(), &file, error) == ClassificationManifest::kDamaged ||
       !WalkedTree(dir, tree, error)) {
     return false;
   }
