@@ -365,6 +365,27 @@ case_missing_chapters() {
   [ ! -e "$work/app/data2.dat" ] || fail "data2.dat was created"
 }
 
+# A code database changed after the import: a console line and a "Datafile" box name it, and the
+# window still opens with what it can read.
+case_changed_file() {
+  install_browser
+  cp "$(dirname "$executable")/ordovis.manifest" "$work/app/" || fail "no manifest beside the browser"
+  printf 'X' | dd of="$work/app/data3.dat" bs=1 seek=100 conv=notrunc status=none
+  skip_welcome
+  start_display
+  start_browser
+  local box window
+  box=$(wait_window 'Datafile')
+  shot changed-file
+  focus "$box"
+  xdotool key Return
+  window=$(wait_window 'Morvane Ordovis 1.0')
+  select_first_chapter "$window"
+  quit_browser "$window"
+  grep -q "^$work/app/data3.dat: changed since the import" "$work/stdout" ||
+    fail "no console line naming data3.dat"
+}
+
 # Start, browse, search, copy, About, Tips, quit: the six database files keep every byte.
 case_files_unchanged() {
   install_browser
@@ -480,6 +501,7 @@ case "$case_name" in
   clipboard_umlauts) case_clipboard_umlauts ;;
   missing_chapters) case_missing_chapters ;;
   files_unchanged) case_files_unchanged ;;
+  changed_file) case_changed_file ;;
   read_only) case_read_only ;;
   menu_bar_floats) case_menu_bar_floats ;;
   *) fail "unknown case" ;;

@@ -161,7 +161,9 @@ TEST_F(CommandLineTest, QueryNamesAFileThatIsNotTheImportsOwn) {
           << r.out;
       EXPECT_EQ(std::string::npos, r.out.find("A00")) << command << ": " << r.out;
     }
-    if (c.answered != nullptr) EXPECT_EQ(0, Query(c.answered).status) << c.file;
+    if (c.answered != nullptr) {
+      EXPECT_EQ(0, Query(c.answered).status) << c.file;
+    }
     std::ofstream(path, std::ios::binary) << before;
   }
   std::ofstream(dir_ + "/data3.ndx", std::ios::app) << "x";
