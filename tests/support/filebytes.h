@@ -1,7 +1,7 @@
 // Byte-level access to the files the tests write: the whole file, a patch in
 // place (to check layouts and to damage files on purpose), and the
-// little-endian 32-bit integers of the on-disk formats. Helpers that cannot
-// do what they are asked report a test failure.
+// little-endian 32-bit integers of the on-disk formats. A write, patch or
+// read past the end that cannot be done is reported as a test failure.
 #ifndef ORDOVIS_TESTS_SUPPORT_FILEBYTES_H_
 #define ORDOVIS_TESTS_SUPPORT_FILEBYTES_H_
 
