@@ -2,11 +2,12 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "tests/support/filebytes.h"
 
 #include "app/core/classificationfiles.h"
 #include "app/core/classificationwalk.h"
@@ -18,13 +19,6 @@ namespace {
 namespace fs = std::filesystem;
 
 typedef ClassificationManifest Manifest;
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 void WriteAll(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
@@ -73,7 +67,7 @@ TEST_F(ManifestTest, WrittenAndReadBackWithTheEditionAndSixFiles) {
     EXPECT_EQ(ClassificationFileNames()[i], e.name);
     EXPECT_EQ(static_cast<std::int64_t>(fs::file_size(dir() + e.name)), e.size);
   }
-  std::string text = ReadAll(dir() + Manifest::kFileName);
+  std::string text = ReadFileString(dir() + Manifest::kFileName);
   EXPECT_EQ(0u, text.find("ordovis-manifest 1\nedition ICD-10-GM 2015\nfile data2.dat ")) << text;
   EXPECT_EQ(Manifest::kWhole, Check(&file, &error)) << error;
 }
@@ -105,7 +99,7 @@ TEST_F(ManifestTest, DamagedFilesAreNamed) {
   } const kCases[] = {
       {"data3.ndx",
        [](const std::string& p, const std::string&) {
-         std::string b = ReadAll(p);
+         std::string b = ReadFileString(p);
          b[b.size() / 2] ^= 0x01;
          WriteAll(p, b);
        },
@@ -114,7 +108,7 @@ TEST_F(ManifestTest, DamagedFilesAreNamed) {
        [](const std::string& p, const std::string&) { fs::resize_file(p, fs::file_size(p) - 7); },
        ": changed since the import ("},
       {"data2.ndx",
-       [](const std::string& p, const std::string&) { WriteAll(p, ReadAll(p) + "x"); },
+       [](const std::string& p, const std::string&) { WriteAll(p, ReadFileString(p) + "x"); },
        ": changed since the import ("},
       {"data2.dat", [](const std::string& p, const std::string&) { fs::remove(p); },
        ": missing; the import's manifest names it"},
@@ -141,7 +135,7 @@ TEST_F(ManifestTest, DamagedFilesAreNamed) {
 // A manifest is untrusted: whatever is wrong with it makes it damaged, and
 // it is the file named.
 TEST_F(ManifestTest, DamagedManifestsAreRefused) {
-  const std::string good = ReadAll(dir() + Manifest::kFileName);
+  const std::string good = ReadFileString(dir() + Manifest::kFileName);
   const size_t third_line = good.find("file ");
   const std::string line = good.substr(third_line, good.find('\n', third_line) + 1 - third_line);
   struct Case {

@@ -12,11 +12,12 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "tests/support/filebytes.h"
 
 #include "app/core/classificationfiles.h"
 #include "app/core/classificationmanifest.h"
@@ -34,18 +35,11 @@ namespace fs = std::filesystem;
 
 typedef std::map<std::string, std::string> Files;
 
-std::string ReadAll(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 // The seven files of the edition in dir.
 Files EditionFiles(const std::string& dir) {
   Files files;
   for (const std::string& name : EditionFileNames()) {
-    if (fs::exists(dir + "/" + name)) files[name] = ReadAll(dir + "/" + name);
+    if (fs::exists(dir + "/" + name)) files[name] = ReadFileString(dir + "/" + name);
   }
   return files;
 }

@@ -11,12 +11,13 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "tests/support/filebytes.h"
 
 #include "tests/tools/irregularedition.h"
 
@@ -27,16 +28,9 @@ namespace fs = std::filesystem;
 const char* const kEditionFiles[] = {"data1.dat", "data1.ndx", "data2.dat", "data2.ndx",
                                      "data3.dat", "data3.ndx", "ordovis.manifest"};
 
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 std::map<std::string, std::string> EditionFiles(const std::string& dir) {
   std::map<std::string, std::string> files;
-  for (const char* name : kEditionFiles) files[name] = ReadAll(dir + "/" + name);
+  for (const char* name : kEditionFiles) files[name] = ReadFileString(dir + "/" + name);
   return files;
 }
 
@@ -106,7 +100,7 @@ class ReplacementTest : public ::testing::Test {
   // ordovis-query --tree of dir_/folder; its output into *tree.
   int Query(const std::string& folder, std::string* tree) {
     int status = Wait(Start(QueryArgs(folder), {}, dir_ + "/query.out"));
-    *tree = ReadAll(dir_ + "/query.out");
+    *tree = ReadFileString(dir_ + "/query.out");
     return status;
   }
 
@@ -117,7 +111,7 @@ class ReplacementTest : public ::testing::Test {
   // Waits up to ten seconds for text to appear in the file path.
   static bool AppearsIn(const std::string& path, const std::string& text) {
     for (int i = 0; i < 1000; ++i) {
-      if (ReadAll(path).find(text) != std::string::npos) return true;
+      if (ReadFileString(path).find(text) != std::string::npos) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return false;
@@ -153,7 +147,7 @@ TEST_F(ReplacementTest, ImportKilledAtEachStepLeavesOneWholeEdition) {
     EXPECT_EQ(files_[edition], EditionFiles(dir_ + "/target"));
     EXPECT_FALSE(fs::exists(dir_ + "/target/.ordovis-journal"));
     if (status != -SIGKILL) {
-      EXPECT_EQ(0, status) << ReadAll(dir_ + "/import.out");
+      EXPECT_EQ(0, status) << ReadFileString(dir_ + "/import.out");
       EXPECT_EQ("new", edition);
       break;
     }
@@ -186,10 +180,10 @@ TEST_F(ReplacementTest, RacingImportsTakeTurnsAndQueriesSeeWholeEditions) {
   EXPECT_FALSE(Ended(q)) << "the query did not wait for the import";
   EXPECT_FALSE(Ended(b)) << "the second import did not wait for the first";
   kill(a, SIGCONT);
-  EXPECT_EQ(0, Wait(a)) << ReadAll(a_out);
-  EXPECT_EQ(0, Wait(b)) << ReadAll(b_out);
-  EXPECT_EQ(0, Wait(q)) << ReadAll(q_out);
-  std::string tree = ReadAll(q_out);
+  EXPECT_EQ(0, Wait(a)) << ReadFileString(a_out);
+  EXPECT_EQ(0, Wait(b)) << ReadFileString(b_out);
+  EXPECT_EQ(0, Wait(q)) << ReadFileString(q_out);
+  std::string tree = ReadFileString(q_out);
   EXPECT_TRUE(tree == trees_["new"] || tree == trees_["small"]) << tree;
   EXPECT_EQ(files_["small"], EditionFiles(dir_ + "/target"));
 }
