@@ -240,17 +240,18 @@ int gxdFPTRScanFile(const char* fname, void* buf, std::size_t room,
   struct stat st;
   int result = fstat(fd, &st) == 0 ? 0 : -1;
   unsigned char* out = static_cast<unsigned char*>(buf);
+  bool enough = false;
   // Up to the size it had when opened: the read that finds the end is saved.
-  while (result == 0 && *size < st.st_size) {
+  while (result == 0 && !enough && *size < st.st_size) {
     gxdFaultVerdict fault = gxdFaultCheck(gxdOpRead);
     ssize_t n = fault == gxdFail ? -1 : pread(fd, out, fault == gxdShorten ? room / 2 : room, *size);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) result = -1;
     if (n <= 0) break;
     *size += n;
-    if (take(context, out, static_cast<std::size_t>(n)) == 0) break;
+    enough = take(context, out, static_cast<std::size_t>(n)) == 0;
   }
-  if (result == 0 && *size < st.st_size) {
+  if (result == 0 && !enough && *size < st.st_size) {
     errno = 0;  // cut short meanwhile
     result = -1;
   }

@@ -159,6 +159,7 @@ TEST_F(ManifestTest, DamagedManifestsAreRefused) {
            good.substr(third_line + line.size()),
        "line 3 is not understood"},
       {good + std::string(20000, '\n'), "too large"},
+      {good + std::string(200000, '\n'), "too large"},  // more than one piece
   };
   for (const Case& c : kCases) {
     WriteAll(dir() + Manifest::kFileName, c.text);
