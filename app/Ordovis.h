@@ -72,7 +72,9 @@ class Ordovis : public FX::FXMainWindow,
 
   // The directory of the running executable with a trailing "/", or "" when it is unknown.
   FX::FXString getAppPath();
-  // Opens the three databases, each read-write or, when that is not allowed, read-only.
+  // Opens the three databases, each read-write or, when that is not allowed, read-only, under the
+  // folder's shared lock and after checking them against their import's manifest; a damaged file is
+  // named on the console and in a "Datafile" box.
   void init();
   // Closes the three databases; the result of the last close.
   int clear();
