@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "app/FirstStartWindow.h"
-#include "app/core/classificationfiles.h"
-#include "app/core/latin1text.h"
+#include "core/classificationfiles.h"
+#include "core/latin1text.h"
 #include "app/pictures.h"
 #include "records/icd10code.h"
 

@@ -14,8 +14,8 @@
 
 #include <string>
 
-#include "app/core/classificationwalk.h"
-#include "app/core/codesearch.h"
+#include "core/classificationwalk.h"
+#include "core/codesearch.h"
 #include "store/pod.h"
 
 class EntryInfo : public FX::FXObject {

@@ -9,9 +9,9 @@
 
 #include <string>
 
-#include "app/core/classificationfiles.h"
-#include "app/core/classificationwalk.h"
-#include "app/core/codesearch.h"
+#include "core/classificationfiles.h"
+#include "core/classificationwalk.h"
+#include "core/codesearch.h"
 #include "fuzz/fuzz_support.h"
 #include "fuzz/sample_classification.h"
 

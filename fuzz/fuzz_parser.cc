@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/core/latin1text.h"
+#include "core/latin1text.h"
 #include "fuzz/fuzz_support.h"
 #include "fuzz/sample_classification.h"
 #include "tools/classificationcheck.h"

@@ -2,9 +2,9 @@
 
 #include <deque>
 
-#include "app/core/classificationfiles.h"
-#include "app/core/classificationwalk.h"
-#include "app/core/latin1text.h"
+#include "core/classificationfiles.h"
+#include "core/classificationwalk.h"
+#include "core/latin1text.h"
 #include "records/icd10code.h"
 #include "records/icd10group.h"
 #include "records/icd10kapitel.h"

@@ -1,6 +1,6 @@
 #include "tools/classificationwriter.h"
 
-#include "app/core/classificationfiles.h"
+#include "core/classificationfiles.h"
 #include "records/icd10code.h"
 #include "records/icd10group.h"
 #include "records/icd10kapitel.h"

@@ -1,6 +1,6 @@
 // Conversion of the classification's text files to the system's strings
 // (ISO-8859-1 bytes). Output goes back to UTF-8 through
-// app/core/latin1text.h.
+// core/latin1text.h.
 //
 // The published files come as UTF-8 (with or without byte-order mark),
 // ISO-8859-1, Windows-1252 or, in the oldest editions, DOS code page 850;

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "app/core/classificationfiles.h"
-#include "app/core/classificationwalk.h"
-#include "app/core/codesearch.h"
-#include "app/core/latin1text.h"
+#include "core/classificationfiles.h"
+#include "core/classificationwalk.h"
+#include "core/codesearch.h"
+#include "core/latin1text.h"
 #include "tools/commandoption.h"
 #include "tools/latin1text.h"
 #include "tools/toolpaths.h"

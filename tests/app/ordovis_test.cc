@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "app/core/classificationfiles.h"
-#include "app/core/classificationwalk.h"
-#include "app/core/latin1text.h"
+#include "core/classificationfiles.h"
+#include "core/classificationwalk.h"
+#include "core/latin1text.h"
 #include "tests/app/xvfbdisplay.h"
 
 // The main window on the sample classification, which the build copies beside this test.

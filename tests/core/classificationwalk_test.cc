@@ -1,11 +1,11 @@
-#include "app/core/classificationwalk.h"
+#include "core/classificationwalk.h"
 
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "app/core/classificationfiles.h"
+#include "core/classificationfiles.h"
 #include "tests/core/testdatabases.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "app/core/codesearch.h"
+#include "core/codesearch.h"
 
 #include <cstdio>
 #include <string>
@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/core/classificationfiles.h"
+#include "core/classificationfiles.h"
 #include "tests/core/testdatabases.h"
 
 namespace {

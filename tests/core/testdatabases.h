@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/core/classificationfiles.h"
+#include "core/classificationfiles.h"
 #include "records/icd10code.h"
 #include "records/icd10group.h"
 #include "records/icd10kapitel.h"

@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/core/latin1text.h"
+#include "core/latin1text.h"
 #include "tests/tools/irregularedition.h"
 
 namespace {

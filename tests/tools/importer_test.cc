@@ -12,8 +12,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/core/classificationfiles.h"
-#include "app/core/codesearch.h"
+#include "core/classificationfiles.h"
+#include "core/codesearch.h"
 #include "tests/core/shareddata.h"
 #include "tests/tools/irregularedition.h"
 #include "tools/classificationcheck.h"

@@ -1,4 +1,4 @@
-#include "app/core/latin1text.h"
+#include "core/latin1text.h"
 
 #include <cstdint>
 #include <cstring>

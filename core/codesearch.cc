@@ -1,4 +1,4 @@
-#include "app/core/codesearch.h"
+#include "core/codesearch.h"
 
 #include <stdint.h>
 #include <string.h>

@@ -11,8 +11,8 @@
 // the current group, else under the group; a level-"5" code likewise under
 // the last level-"4" code, else its level-"3" code, else the group. Other
 // levels get no item. Odd data gives the window's odd tree, item for item.
-#ifndef ORDOVIS_APP_CORE_CLASSIFICATIONWALK_H_
-#define ORDOVIS_APP_CORE_CLASSIFICATIONWALK_H_
+#ifndef ORDOVIS_CORE_CLASSIFICATIONWALK_H_
+#define ORDOVIS_CORE_CLASSIFICATIONWALK_H_
 
 #include <string>
 
@@ -49,4 +49,4 @@ class ClassificationTreeBuilder {
 int WalkClassification(POD& kapiteldb, POD& groupdb, POD& codedb,
                        ClassificationTreeBuilder& builder);
 
-#endif  // ORDOVIS_APP_CORE_CLASSIFICATIONWALK_H_
+#endif  // ORDOVIS_CORE_CLASSIFICATIONWALK_H_

@@ -1,9 +1,9 @@
-#include "app/core/classificationwalk.h"
+#include "core/classificationwalk.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "app/core/codestem.h"
+#include "core/codestem.h"
 
 #include "records/icd10code.h"
 #include "records/icd10group.h"

@@ -1,4 +1,4 @@
-#include "app/core/classificationfiles.h"
+#include "core/classificationfiles.h"
 
 #include <unistd.h>
 

@@ -6,8 +6,8 @@
 // that is not part of well-formed UTF-8, into '?'. (The importer's strict
 // decoding of whole files, which reports such input as an error, is its
 // own.) No function reads past the given length.
-#ifndef ORDOVIS_APP_CORE_LATIN1TEXT_H_
-#define ORDOVIS_APP_CORE_LATIN1TEXT_H_
+#ifndef ORDOVIS_CORE_LATIN1TEXT_H_
+#define ORDOVIS_CORE_LATIN1TEXT_H_
 
 #include <cstddef>
 #include <string>
@@ -22,4 +22,4 @@ std::string Utf8FromLatin1(const std::string& latin1);
 std::string Latin1FromUtf8(const char* utf8, std::size_t length);
 std::string Latin1FromUtf8(const std::string& utf8);
 
-#endif  // ORDOVIS_APP_CORE_LATIN1TEXT_H_
+#endif  // ORDOVIS_CORE_LATIN1TEXT_H_

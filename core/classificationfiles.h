@@ -2,8 +2,8 @@
 // browser opens them. Chapters live in "data2.dat"/"data2.ndx", groups in
 // "data1.dat"/"data1.ndx", codes in "data3.dat"/"data3.ndx"; each has one
 // index of its record's key class, of order 29, in files of revision 'E'.
-#ifndef ORDOVIS_APP_CORE_CLASSIFICATIONFILES_H_
-#define ORDOVIS_APP_CORE_CLASSIFICATIONFILES_H_
+#ifndef ORDOVIS_CORE_CLASSIFICATIONFILES_H_
+#define ORDOVIS_CORE_CLASSIFICATIONFILES_H_
 
 #include <string>
 
@@ -38,4 +38,4 @@ gxDatabaseError OpenClassificationDatabaseReadOnly(POD& pod, const std::string& 
                                                    const std::string& index_file,
                                                    ClassificationDatabase which);
 
-#endif  // ORDOVIS_APP_CORE_CLASSIFICATIONFILES_H_
+#endif  // ORDOVIS_CORE_CLASSIFICATIONFILES_H_
