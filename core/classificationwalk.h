@@ -16,7 +16,7 @@
 
 #include <string>
 
-#include "store/pod.h"
+class POD;
 
 enum EntryKind : unsigned {
   kNodeCodeEntry = 0,  // a code with subordinate codes
@@ -42,11 +42,12 @@ class ClassificationTreeBuilder {
 };
 
 // Walks the three open databases. Returns 1 when the walk over the codes
-// ran to its end, 0 when it stopped early: a missing index ("No Index for
-// Kapitel: 0", "No Index for Group: 0" or "No Index for Codes: 0" on
-// standard output) or a record that cannot be read ("Error reading the
-// object"). The items added before stay.
+// ran to its end, 0 when it stopped early, with the browser's console line
+// for the reason in *message (without a line end): a missing index ("No
+// Index for Kapitel: 0", "No Index for Group: 0" or "No Index for Codes: 0")
+// or a record that cannot be read ("Error reading the object"). The items
+// added before stay.
 int WalkClassification(POD& kapiteldb, POD& groupdb, POD& codedb,
-                       ClassificationTreeBuilder& builder);
+                       ClassificationTreeBuilder& builder, std::string* message);
 
 #endif  // ORDOVIS_CORE_CLASSIFICATIONWALK_H_

@@ -10,6 +10,7 @@
 #endif
 
 #include "records/icd10code.h"
+#include "store/pod.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "store/pod.h"
+class POD;
 
 // The text in small letters (ISO-8859-1 bytes in and out).
 std::string FoldCase(const std::string& latin1);
