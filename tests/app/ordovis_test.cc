@@ -7,8 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/classificationfiles.h"
-#include "core/classificationwalk.h"
+#include "core/classificationdatabases.h"
 #include "core/latin1text.h"
 #include "tests/app/xvfbdisplay.h"
 
@@ -83,13 +82,13 @@ class OrdovisTest : public ::testing::Test {
 };
 
 TEST_F(OrdovisTest, TreeIsWhatTheCoreWalks) {
-  POD kapitel, groups, codes;
-  const std::string dir = window->getAppPath().text();
-  ASSERT_EQ(OpenClassificationDatabase(kapitel, dir + "data2.dat", dir + "data2.ndx", kKapitelDatabase), 0);
-  ASSERT_EQ(OpenClassificationDatabase(groups, dir + "data1.dat", dir + "data1.ndx", kGroupDatabase), 0);
-  ASSERT_EQ(OpenClassificationDatabase(codes, dir + "data3.dat", dir + "data3.ndx", kCodeDatabase), 0);
+  ClassificationDatabases databases;
+  for (const DatabaseOpening& db : databases.Open(window->getAppPath().text(), ClassificationDatabases::kReadOnly)) {
+    ASSERT_TRUE(db.opened()) << db.data_file;
+  }
   WalkRecorder walk;
-  ASSERT_EQ(WalkClassification(kapitel, groups, codes, walk), 1);
+  std::string message;
+  ASSERT_EQ(databases.Walk(walk, &message), 1) << message;
 
   std::vector<std::string> shown;
   for (FX::FXTreeItem* item = tree->getFirstItem(); item != nullptr;) {

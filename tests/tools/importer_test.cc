@@ -12,8 +12,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/classificationfiles.h"
-#include "core/codesearch.h"
+#include "core/classificationdatabases.h"
+#include "core/latin1text.h"
 #include "tests/core/shareddata.h"
 #include "tests/tools/irregularedition.h"
 #include "tools/classificationcheck.h"
@@ -70,13 +70,14 @@ class ImporterTest : public ::testing::Test {
     return files;
   }
 
-  std::vector<std::string> Search(const std::string& text, HitRecorder* recorder) {
-    POD codedb;
-    std::string d = target_ + "/";
-    EXPECT_EQ(gxErrNone, OpenClassificationDatabase(codedb, d + DataFileName(kCodeDatabase),
-                                                    d + IndexFileName(kCodeDatabase),
-                                                    kCodeDatabase));
-    SearchCodes(codedb, text, *recorder);
+  // Searches the imported databases for an ISO-8859-1 text.
+  std::vector<std::string> Search(const std::string& latin1, HitRecorder* recorder) {
+    ClassificationDatabases databases;
+    for (const DatabaseOpening& db :
+         databases.Open(target_ + "/", ClassificationDatabases::kReadOnly)) {
+      EXPECT_TRUE(db.opened()) << db.data_file << ": " << db.message;
+    }
+    databases.Search(Utf8FromLatin1(latin1), *recorder);
     return recorder->codes;
   }
 
