@@ -5,7 +5,7 @@
 
 #include "app/FirstStartWindow.h"
 #include "app/pictures.h"
-#include "core/latin1text.h"
+#include "core/utf8.h"
 
 using namespace FX;
 

@@ -3,7 +3,7 @@
 #include <unistd.h>
 
 #include "core/classificationpod.h"
-#include "core/latin1text.h"
+#include "core/utf8.h"
 #include "records/icd10code.h"
 #include "records/icd10group.h"
 #include "records/icd10kapitel.h"
@@ -89,7 +89,11 @@ int ClassificationDatabases::Walk(ClassificationTreeBuilder& builder, std::strin
 }
 
 int ClassificationDatabases::Search(const std::string& text_utf8, SearchHitSink& sink) {
-  return SearchCodes(Database(kCodeDatabase), Latin1FromUtf8(text_utf8), sink);
+  std::string latin1;
+  size_t stop;
+  // No title holds a character that has no ISO-8859-1 form.
+  if (!Latin1FromUtf8(text_utf8.data(), text_utf8.size(), &latin1, &stop)) return 0;
+  return SearchCodes(Database(kCodeDatabase), latin1, sink);
 }
 
 bool ClassificationDatabases::LookUpCode(const std::string& code, std::string* stored_code,

@@ -61,9 +61,11 @@ class ClassificationDatabases {
   // "Error reading the object", ...; no line end).
   int Walk(ClassificationTreeBuilder& builder, std::string* message);
 
-  // The browser's search (see codesearch.h) for text in UTF-8; a character
-  // that ISO-8859-1 cannot hold, and a byte that is not UTF-8, is a '?'.
-  // Returns 1 when at least one hit was reported, else 0.
+  // The browser's search (see codesearch.h) for text in UTF-8. Titles are
+  // ISO-8859-1, stored with plain quotes, dashes, "..." and "+" for the
+  // typographic ones; the text is taken the same way. A text with any other
+  // character ISO-8859-1 cannot hold, or with bytes that are not UTF-8,
+  // finds nothing. Returns 1 when at least one hit was reported, else 0.
   int Search(const std::string& text_utf8, SearchHitSink& sink);
 
   // Looks up the code record of `code` (ISO-8859-1) in the code index; true

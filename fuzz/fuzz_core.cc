@@ -11,7 +11,7 @@
 #include <string>
 
 #include "core/classificationdatabases.h"
-#include "core/latin1text.h"
+#include "core/utf8.h"
 #include "fuzz/fuzz_support.h"
 #include "fuzz/sample_classification.h"
 

@@ -3,7 +3,7 @@
 #include <deque>
 
 #include "core/classificationdatabases.h"
-#include "core/latin1text.h"
+#include "core/utf8.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "core/codestem.h"
 #include "tools/codefilelayout.h"
-#include "tools/latin1text.h"
+#include "tools/sourcedecoding.h"
 
 namespace {
 

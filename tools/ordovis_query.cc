@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/classificationdatabases.h"
-#include "core/latin1text.h"
+#include "core/utf8.h"
 #include "tools/commandoption.h"
 #include "tools/toolpaths.h"
 

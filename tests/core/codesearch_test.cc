@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "core/classificationdatabases.h"
-#include "core/latin1text.h"
+#include "core/utf8.h"
 #include "tests/core/testdatabases.h"
 
 namespace {
@@ -88,6 +88,34 @@ TEST_F(SearchTest, PartOfACodeFindsCodesAndTitles) {
 TEST_F(SearchTest, EmptyTextListsEveryCodeAndNoHitGivesZero) {
   EXPECT_EQ(6u, Search("", 1).size());
   EXPECT_TRUE(Search("keine solche krankheit", 0).empty());
+}
+
+// The search text comes in UTF-8 and is taken as the titles were stored:
+// typographic punctuation in its plain form. A character that no title can
+// hold, or bytes that are not UTF-8, find nothing, not even through a '?'.
+TEST(SearchTextTest, TextOutsideLatin1IsTakenAsTheTitlesWereStored) {
+  TestDatabaseFolder folder;
+  folder.WriteCodes({{"A00.-", "Cholera", "3", "A00-B99", "A00-A09", 'N'},
+                      {"X99", "Was? - \"So\" ...", "3", "X00-X99", "X90-X99", 'T'}});
+  const struct {
+    const char* utf8;
+    std::vector<std::string> hits;
+  } cases[] = {
+      {"A00.\xE2\x80\x93", {"A00.-\tCholera"}},                      // en dash
+      {"\xE2\x80\x9E" "so\xE2\x80\x9C \xE2\x80\xA6", {"X99\tWas? - \"So\" ..."}},
+      {"\xC3\xBC" "bel", {}},                                         // Latin-1, no hit
+      {"Was\xE2\x82\xAC", {}},                                       // euro sign
+      {"Was\xF0\x9F\x98\x80", {}},                                   // outside the basic plane
+      {"Was\xC3", {}},                                                // cut off
+      {"Was\xC0\xBF", {}},                                            // overlong '?'
+  };
+  ClassificationDatabases databases;
+  databases.Open(folder.dir(), ClassificationDatabases::kAsTheBrowser);
+  for (const auto& c : cases) {
+    HitRecorder recorder;
+    EXPECT_EQ(c.hits.empty() ? 0 : 1, databases.Search(c.utf8, recorder)) << c.utf8;
+    EXPECT_EQ(c.hits, recorder.hits) << c.utf8;
+  }
 }
 
 TEST_F(SearchTest, UnreadableRecordIsSkipped) {

@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/latin1text.h"
+#include "core/utf8.h"
 #include "tests/tools/irregularedition.h"
 
 namespace {

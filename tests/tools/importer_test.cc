@@ -13,7 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "core/classificationdatabases.h"
-#include "core/latin1text.h"
+#include "core/utf8.h"
 #include "tests/core/shareddata.h"
 #include "tests/tools/irregularedition.h"
 #include "tools/classificationcheck.h"
