@@ -10,9 +10,9 @@
 #include <cstring>
 #include <vector>
 
-#include "app/core/classificationmanifest.h"
-#include "app/core/editionreplacement.h"
-#include "app/core/folderlock.h"
+#include "core/classificationmanifest.h"
+#include "core/editionreplacement.h"
+#include "core/folderlock.h"
 #include "tools/classificationcheck.h"
 #include "tools/classificationparser.h"
 #include "tools/classificationsource.h"

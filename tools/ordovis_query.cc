@@ -8,15 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "app/core/classificationfiles.h"
-#include "app/core/classificationmanifest.h"
-#include "app/core/classificationwalk.h"
-#include "app/core/codesearch.h"
-#include "app/core/editionreplacement.h"
-#include "app/core/folderlock.h"
-#include "app/core/latin1text.h"
+#include "core/classificationdatabases.h"
+#include "core/utf8.h"
 #include "tools/commandoption.h"
-#include "tools/latin1text.h"
 #include "tools/toolpaths.h"
 
 namespace {
@@ -157,73 +151,59 @@ class HitPrinter : public SearchHitSink {
   TerminalOutput out_;
 };
 
-bool Open(POD& pod, const std::string& dir, ClassificationDatabase which) {
-  std::string data = dir + DataFileName(which);
-  // Read-only: a query must leave the files as they are.
-  gxDatabaseError err = OpenClassificationDatabaseReadOnly(
-      pod, data, dir + IndexFileName(which), which);
-  if (err != gxErrNone) {
-    std::fprintf(stderr, "ordovis-query: cannot open %s: %s\n", data.c_str(),
-                 gxDatabaseExceptionMessage(err));
+// Opens the databases read-only (a query must leave the files as they are),
+// after checking those it needs against their import's manifest when
+// `verify`; false, with a line on standard error, when the check or the
+// opening of one of those it needs fails.
+bool Open(ClassificationDatabases& databases, const std::string& dir, bool codes_only,
+          bool verify) {
+  std::vector<std::string> needed;
+  if (verify && codes_only) {
+    needed = {DataFileName(kCodeDatabase), IndexFileName(kCodeDatabase)};
+  } else if (verify) {
+    needed = ClassificationFileNames();
   }
-  return err == gxErrNone;
-}
-
-// Before the files are opened: an interrupted import completed, the
-// folder's shared lock taken (kept by the caller until its files are open),
-// and, when asked, the files `names` checked against their manifest.
-bool Prepare(const std::string& dir, const std::vector<std::string>& names, bool verify,
-             FolderLock* lock) {
-  std::string file, error;
-  if (!LockForReading(dir, lock, &error) ||
-      (verify && ClassificationManifest::CheckFolder(dir, names, &file, &error) ==
-                     ClassificationManifest::kDamaged)) {
-    std::fprintf(stderr, "ordovis-query: %s\n", error.c_str());
+  std::string problem;
+  std::vector<DatabaseOpening> openings =
+      databases.OpenChecked(dir, ClassificationDatabases::kReadOnly, needed, &problem);
+  if (!problem.empty()) {
+    std::fprintf(stderr, "ordovis-query: %s\n", problem.c_str());
     return false;
+  }
+  for (const DatabaseOpening& db : openings) {
+    if (!db.opened() && (!codes_only || db.which == kCodeDatabase)) {
+      std::fprintf(stderr, "ordovis-query: cannot open %s: %s\n", db.data_file.c_str(),
+                   db.message.c_str());
+      return false;
+    }
   }
   return true;
 }
 
 int Tree(const std::string& dir, bool verify) {
-  POD kapiteldb, groupdb, codedb;
-  FolderLock lock;
-  if (!Prepare(dir, ClassificationFileNames(), verify, &lock) ||
-      !Open(kapiteldb, dir, kKapitelDatabase) ||
-      !Open(groupdb, dir, kGroupDatabase) || !Open(codedb, dir, kCodeDatabase)) {
-    return 2;
-  }
-  lock.Unlock();
-  size_t items = 2;  // the walk adds a chapter and a group even when empty
-  for (POD* pod : {&kapiteldb, &groupdb, &codedb}) {
-    long keys = pod->Index(0) != nullptr ? pod->Index(0)->NumKeys() : 0;
-    if (keys > 0) items += static_cast<size_t>(keys);
-  }
-  // The counts come from the files: a damaged header must not ask for more.
+  ClassificationDatabases databases;
+  if (!Open(databases, dir, false, verify)) return 2;
+  // The walk adds a chapter and a group even when empty. The count comes
+  // from the files: a damaged header must not ask for more.
   const size_t kMostItemsReserved = 1u << 18;
+  const size_t items = static_cast<size_t>(databases.KeyCount()) + 2;
   TreePrinter printer(std::min(items, kMostItemsReserved));
-  int complete = WalkClassification(kapiteldb, groupdb, codedb, printer);
+  std::string message;
+  int complete = databases.Walk(printer, &message);
   printer.Print();
   if (!complete) {
-    std::fprintf(stderr, "ordovis-query: the tree is incomplete: the walk stopped early\n");
+    std::fprintf(stderr, "ordovis-query: the tree is incomplete: %s\n", message.c_str());
     return 2;
   }
   return 0;
 }
 
 int Search(const std::string& dir, const std::string& text, bool verify) {
-  std::string latin1, error;
-  if (!DecodeToLatin1(text, "", "search text", &latin1, &error)) {
-    std::fprintf(stderr, "ordovis-query: %s\n", error.c_str());
-    return 2;
-  }
-  POD codedb;
-  FolderLock lock;
-  // A search reads the code database only.
-  const std::vector<std::string> names = {DataFileName(kCodeDatabase), IndexFileName(kCodeDatabase)};
-  if (!Prepare(dir, names, verify, &lock) || !Open(codedb, dir, kCodeDatabase)) return 2;
-  lock.Unlock();
+  ClassificationDatabases databases;
+  if (!Open(databases, dir, true, verify)) return 2;
   HitPrinter printer;
-  return SearchCodes(codedb, latin1, printer) ? 0 : 1;
+  // The search takes UTF-8; the window hands it the same.
+  return databases.Search(g_latin1_terminal ? Utf8FromLatin1(text) : text, printer) ? 0 : 1;
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "app/core/classificationmanifest.h"
+#include "core/classificationmanifest.h"
 
 #include <filesystem>
 #include <fstream>
@@ -9,9 +9,7 @@
 
 #include "tests/support/filebytes.h"
 
-#include "app/core/classificationfiles.h"
-#include "app/core/classificationwalk.h"
-#include "app/core/codesearch.h"
+#include "core/classificationdatabases.h"
 #include "testdatabases.h"
 
 namespace {
@@ -184,19 +182,37 @@ class NoHits : public SearchHitSink {
 // it closes them: that must leave every byte the manifest vouches for.
 TEST_F(ManifestTest, TheBrowsersOpenAndCloseKeepTheFilesWhole) {
   {
-    POD kapiteldb, groupdb, codedb;
-    POD* pods[] = {&kapiteldb, &groupdb, &codedb};
-    for (ClassificationDatabase w : {kKapitelDatabase, kGroupDatabase, kCodeDatabase}) {
-      ASSERT_EQ(gxErrNone, OpenClassificationDatabase(*pods[w], folder_.DataPath(w),
-                                                      folder_.IndexPath(w), w));
+    ClassificationDatabases databases;
+    std::string problem, message;
+    for (const DatabaseOpening& db : databases.OpenChecked(
+             dir(), ClassificationDatabases::kAsTheBrowser, ClassificationFileNames(), &problem)) {
+      EXPECT_TRUE(db.opened()) << db.message;
     }
+    EXPECT_EQ("", problem);
     NoItems items;
-    EXPECT_EQ(1, WalkClassification(kapiteldb, groupdb, codedb, items));
+    EXPECT_EQ(1, databases.Walk(items, &message)) << message;
     NoHits hits;
-    SearchCodes(codedb, "a", hits);
+    databases.Search("a", hits);
   }
   std::string file, error;
   EXPECT_EQ(Manifest::kWhole, Check(&file, &error)) << error;
+}
+
+// The databases' own open checks the manifest for the programs, and still
+// opens what it can.
+TEST_F(ManifestTest, CheckedOpenNamesADamagedFileAndOpensAllTheSame) {
+  std::string data3 = ReadFileString(dir() + "data3.dat");
+  data3[data3.size() / 2] ^= 0x20;
+  WriteAll(dir() + "data3.dat", data3);
+  ClassificationDatabases databases;
+  std::string problem;
+  for (const DatabaseOpening& db : databases.OpenChecked(
+           dir(), ClassificationDatabases::kReadOnly, ClassificationFileNames(), &problem)) {
+    EXPECT_TRUE(db.opened()) << db.message;
+  }
+  EXPECT_EQ(0u, problem.find(dir() + "data3.dat: changed since the import")) << problem;
+  databases.OpenChecked(dir(), ClassificationDatabases::kReadOnly, {}, &problem);
+  EXPECT_EQ("", problem);  // nothing checked
 }
 
 }  // namespace

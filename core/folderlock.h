@@ -6,8 +6,8 @@
 // databases in it; the exclusive one is taken by whoever replaces them. A
 // folder is opened for reading only, so readers need no write access; a
 // lock file that does not exist is created for an exclusive lock.
-#ifndef ORDOVIS_APP_CORE_FOLDERLOCK_H_
-#define ORDOVIS_APP_CORE_FOLDERLOCK_H_
+#ifndef ORDOVIS_CORE_FOLDERLOCK_H_
+#define ORDOVIS_CORE_FOLDERLOCK_H_
 
 #include <string>
 
@@ -39,4 +39,4 @@ class FolderLock {
   int fd_ = -1;
 };
 
-#endif  // ORDOVIS_APP_CORE_FOLDERLOCK_H_
+#endif  // ORDOVIS_CORE_FOLDERLOCK_H_

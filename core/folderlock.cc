@@ -1,4 +1,4 @@
-#include "app/core/folderlock.h"
+#include "core/folderlock.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

@@ -17,8 +17,8 @@
 // unknown or repeated line, or misses one of the six files is damaged. All
 // file access goes through the engine's file layer (and its fault hook).
 // Nothing is printed: results and messages are returned.
-#ifndef ORDOVIS_APP_CORE_CLASSIFICATIONMANIFEST_H_
-#define ORDOVIS_APP_CORE_CLASSIFICATIONMANIFEST_H_
+#ifndef ORDOVIS_CORE_CLASSIFICATIONMANIFEST_H_
+#define ORDOVIS_CORE_CLASSIFICATIONMANIFEST_H_
 
 #include <cstdint>
 #include <string>
@@ -77,4 +77,4 @@ class ClassificationManifest {
   std::vector<Entry> entries_;  // one for each of the six files, once read
 };
 
-#endif  // ORDOVIS_APP_CORE_CLASSIFICATIONMANIFEST_H_
+#endif  // ORDOVIS_CORE_CLASSIFICATIONMANIFEST_H_

@@ -1,4 +1,4 @@
-#include "app/core/classificationmanifest.h"
+#include "core/classificationmanifest.h"
 
 #include <cerrno>
 #include <cinttypes>
@@ -6,7 +6,7 @@
 #include <cstring>
 #include <memory>
 
-#include "app/core/classificationfiles.h"
+#include "core/classificationfiles.h"
 #include "engine/gxcrc32c.h"
 #include "engine/gxdfptr.h"
 

@@ -1,4 +1,4 @@
-#include "app/core/editionreplacement.h"
+#include "core/editionreplacement.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -7,8 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "app/core/classificationfiles.h"
-#include "app/core/classificationmanifest.h"
+#include "core/classificationfiles.h"
+#include "core/classificationmanifest.h"
 #include "engine/gxdfptr.h"
 
 const char kReplacementJournalName[] = ".ordovis-journal";

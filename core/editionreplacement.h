@@ -24,13 +24,13 @@
 // opened stay readable when they are replaced later. Messages name the file
 // and the system's reason; nothing is printed. File operations go through
 // the engine's file layer and its fault hook.
-#ifndef ORDOVIS_APP_CORE_EDITIONREPLACEMENT_H_
-#define ORDOVIS_APP_CORE_EDITIONREPLACEMENT_H_
+#ifndef ORDOVIS_CORE_EDITIONREPLACEMENT_H_
+#define ORDOVIS_CORE_EDITIONREPLACEMENT_H_
 
 #include <string>
 #include <vector>
 
-#include "app/core/folderlock.h"
+#include "core/folderlock.h"
 
 extern const char kReplacementJournalName[];  // ".ordovis-journal"
 extern const char kImportFolderPrefix[];      // ".ordovis-import-"
@@ -66,4 +66,4 @@ bool ReplaceEdition(const std::string& dir, const std::string& temp, bool* commi
 // stays.
 void RemoveImportFolder(const std::string& folder);
 
-#endif  // ORDOVIS_APP_CORE_EDITIONREPLACEMENT_H_
+#endif  // ORDOVIS_CORE_EDITIONREPLACEMENT_H_
