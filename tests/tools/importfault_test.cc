@@ -117,6 +117,12 @@ const Fault kImportFaults[] = {
     {gxdFaultShort, 0, "short"},
 };
 
+// Opening read-only writes nothing: a full disk cannot meet it.
+const Fault kOpenFaults[] = {
+    {gxdFaultIOError, 0, "EIO"},
+    {gxdFaultShort, 0, "short"},
+};
+
 class ImportFaultTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -250,7 +256,7 @@ TEST_F(ImportFaultTest, EveryFailingOperationOfOpeningGivesTheAnswerOrAnError) {
   fs::rename(target_, dir_ + "/interrupted");
 
   for (const char* start : {"new", "interrupted"}) {
-    for (const Fault& fault : kImportFaults) {
+    for (const Fault& fault : kOpenFaults) {
       long n = 1;
       for (;; ++n) {
         ResetTarget(start);
