@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include "core/classificationpod.h"
+#include "core/phrasematcher.h"
+#include "core/wordmatcher.h"
 #include "core/utf8.h"
 #include "records/icd10code.h"
 #include "records/icd10group.h"
@@ -88,12 +90,22 @@ int ClassificationDatabases::Walk(ClassificationTreeBuilder& builder, std::strin
                             Database(kCodeDatabase), builder, message);
 }
 
-int ClassificationDatabases::Search(const std::string& text_utf8, SearchHitSink& sink) {
+template <class M>
+int ClassificationDatabases::SearchWith(const std::string& text_utf8, SearchHitSink& sink) {
   std::string latin1;
   size_t stop;
   // No title holds a character that has no ISO-8859-1 form.
   if (!Latin1FromUtf8(text_utf8.data(), text_utf8.size(), &latin1, &stop)) return 0;
-  return SearchCodes(Database(kCodeDatabase), latin1, sink);
+  M matcher(latin1);
+  return SearchCodes(Database(kCodeDatabase), matcher, sink);
+}
+
+int ClassificationDatabases::Search(const std::string& text_utf8, SearchHitSink& sink) {
+  return SearchWith<WordMatcher>(text_utf8, sink);
+}
+
+int ClassificationDatabases::SearchPhrase(const std::string& text_utf8, SearchHitSink& sink) {
+  return SearchWith<PhraseMatcher>(text_utf8, sink);
 }
 
 bool ClassificationDatabases::LookUpCode(const std::string& code, std::string* stored_code,

@@ -61,12 +61,18 @@ class ClassificationDatabases {
   // "Error reading the object", ...; no line end).
   int Walk(ClassificationTreeBuilder& builder, std::string* message);
 
-  // The browser's search (see codesearch.h) for text in UTF-8. Titles are
-  // ISO-8859-1, stored with plain quotes, dashes, "..." and "+" for the
-  // typographic ones; the text is taken the same way. A text with any other
-  // character ISO-8859-1 cannot hold, or with bytes that are not UTF-8,
-  // finds nothing. Returns 1 when at least one hit was reported, else 0.
+  // The browser's search for text in UTF-8: every code that has each word
+  // of the text in its code or title (wordmatcher.h), in the order of the
+  // code index. Titles are ISO-8859-1, stored with plain quotes, dashes,
+  // "..." and "+" for the typographic ones; the text is taken the same way.
+  // A text with any other character ISO-8859-1 cannot hold, or with bytes
+  // that are not UTF-8, finds nothing. Returns 1 when at least one hit was
+  // reported, else 0.
   int Search(const std::string& text_utf8, SearchHitSink& sink);
+
+  // The same with the first rule: the whole text as one piece of the code or
+  // title, whatever its case (phrasematcher.h).
+  int SearchPhrase(const std::string& text_utf8, SearchHitSink& sink);
 
   // Looks up the code record of `code` (ISO-8859-1) in the code index; true
   // with the stored code and title, false when it is not found or cannot be
@@ -83,6 +89,9 @@ class ClassificationDatabases {
 
  private:
   POD& Database(ClassificationDatabase which) const { return *pods_[which]; }
+  // Takes the text as Search says and walks the codes with the rule M.
+  template <class M>
+  int SearchWith(const std::string& text_utf8, SearchHitSink& sink);
 
   std::string dir_;  // as given to Open
   std::unique_ptr<POD> pods_[3];

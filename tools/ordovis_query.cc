@@ -18,11 +18,17 @@ namespace {
 const char kUsage[] =
     "usage: ordovis-query [--data DIR] --tree\n"
     "       ordovis-query [--data DIR] --search TEXT\n"
+    "       ordovis-query [--data DIR] --phrase TEXT\n"
     "\n"
     "--tree prints the classification as the browser's tree, one item a line,\n"
-    "indented by two blanks a level. --search prints \"code<TAB>title\" for each\n"
-    "code whose code or title contains TEXT, whatever its case (exit status 1\n"
-    "when there is none). DIR holds the databases (default: %s).\n"
+    "indented by two blanks a level. --search searches as the browser does and\n"
+    "prints \"code<TAB>title\" for each code that has every word of TEXT in its\n"
+    "code or title, in any order and whatever the case; ae, oe, ue and ss also\n"
+    "find the umlauts and sharp s, and the other way round; a code may be written\n"
+    "with or without its dot and marks (E119, e11.9 and E11.9- all find E11.90).\n"
+    "--phrase prints the codes whose code or title contains TEXT as one piece,\n"
+    "whatever its case. Both exit with status 1 when nothing is found.\n"
+    "DIR holds the databases (default: %s).\n"
     "Long options also take their value as --option=VALUE.\n";
 
 // The system's strings are ISO-8859-1; a terminal in another encoding gets
@@ -179,12 +185,14 @@ int Tree(const std::string& dir) {
   return 0;
 }
 
-int Search(const std::string& dir, const std::string& text) {
+int Search(const std::string& dir, const std::string& text, bool phrase) {
   ClassificationDatabases databases;
   if (!Open(databases, dir, true)) return 2;
   HitPrinter printer;
   // The search takes UTF-8; the window hands it the same.
-  return databases.Search(g_latin1_terminal ? Utf8FromLatin1(text) : text, printer) ? 0 : 1;
+  const std::string utf8 = g_latin1_terminal ? Utf8FromLatin1(text) : text;
+  const int found = phrase ? databases.SearchPhrase(utf8, printer) : databases.Search(utf8, printer);
+  return found ? 0 : 1;
 }
 
 }  // namespace
@@ -195,7 +203,7 @@ int main(int argc, char** argv) {
   g_latin1_terminal = std::strcmp(codeset, "ISO-8859-1") == 0 ||
                       std::strcmp(codeset, "ISO-8859-15") == 0;
   std::string dir = DefaultDataDirectory();
-  bool tree = false, search = false;
+  bool tree = false, search = false, phrase = false;
   std::string text;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
@@ -208,6 +216,9 @@ int main(int argc, char** argv) {
       tree = true;
     } else if (TakeOptionValue(argc, argv, &i, "--search", &text)) {
       search = true;
+      phrase = false;
+    } else if (TakeOptionValue(argc, argv, &i, "--phrase", &text)) {
+      search = phrase = true;
     } else {
       std::fprintf(stderr, "ordovis-query: unexpected argument \"%s\"\n", arg.c_str());
       tree = search = false;
@@ -218,5 +229,5 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, kUsage, dir.c_str());
     return 2;
   }
-  return tree ? Tree(dir) : Search(dir, text);
+  return tree ? Tree(dir) : Search(dir, text, phrase);
 }

@@ -183,7 +183,9 @@ TEST_F(OrdovisTest, SearchTextsOutsideLatin1GetTheQueryToolsAnswer) {
     const char* utf8;
     std::vector<std::string> rows;
   } cases[] = {
-      {"A00.\xE2\x80\x93", {"A00.-\tCholera"}},  // an en dash for the hyphen
+      {"A00.\xE2\x80\x93",  // an en dash for the hyphen: the code A00 in any notation
+       {"A00.-\tCholera", "A00.0\tCholera durch den klassischen Erreger",
+        "A00.9\tCholera, ohne n\xC3\xA4here Angabe"}},
       {"Cholera\xE2\x80\xA6", {"\tKeine Ergebnis"}},  // an ellipsis: "Cholera..."
       {"Chol\xE2\x82\xAC" "ra", {"\tKeine Ergebnis"}},  // the euro sign
       {"Cholera, ohne n\xC3\xA4here", {"A00.9\tCholera, ohne n\xC3\xA4here Angabe"}},
