@@ -76,7 +76,8 @@ class Ordovis : public FX::FXMainWindow,
   int clear();
   // Fills the tree; 1 when the walk over the codes ran to its end.
   int loadTree();
-  // Lists the codes whose code or title contains the search text; 1 when there was a hit.
+  // Lists the codes that have every word of the search text in their code or title (the core's
+  // search); 1 when there was a hit.
   int searchIndex();
 
  protected:
