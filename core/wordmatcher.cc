@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/codestem.h"
 #include "core/latin1case.h"
 
 namespace {
@@ -37,24 +38,21 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
-// The marks after a code: subdivided, star, additional, dagger.
-bool IsCodeMark(char c) { return c == '-' || c == '*' || c == '!' || c == '+'; }
-
-// The code form of a word written as a code: its letter and digits, small
-// ("E11.9-" -> "e119"); "" for any other word.
+// The code form of a word written as a code: the letter and digits of its
+// stem (codestem.h), small ("E11.9-" -> "e119"); "" for any other word. A
+// stem is a letter, two digits and maybe a dot and one or two digits.
 std::string CodeForm(std::string_view word) {
-  if (word.size() < 3 || !IsAsciiLetter(word[0]) || !IsDigit(word[1]) || !IsDigit(word[2])) {
-    return "";
+  const size_t stem = CodeStemLength(word.data(), word.size());
+  std::string code;
+  for (size_t i = 0; i < stem; ++i) {
+    const char c = word[i];
+    if (i == 0 ? IsAsciiLetter(c) : IsDigit(c)) {
+      code += static_cast<char>(SmallLatin1(static_cast<unsigned char>(c)));
+    } else if (i != 3 || c != '.') {
+      return "";
+    }
   }
-  std::string code = {static_cast<char>(SmallLatin1(static_cast<unsigned char>(word[0]))),
-                      word[1], word[2]};
-  size_t i = 3;
-  if (i < word.size() && word[i] == '.') ++i;
-  for (int digits = 0; digits < 2 && i < word.size() && IsDigit(word[i]); ++digits) {
-    code += word[i++];
-  }
-  while (i < word.size() && IsCodeMark(word[i])) ++i;
-  return i == word.size() ? code : "";
+  return code.size() >= 3 && code.size() <= 5 ? code : "";
 }
 
 // Whether code, without its dots and small, begins with the code form

@@ -17,7 +17,7 @@
 // code that PhraseMatcher finds for it, and those that the other spelling
 // and the code form add.
 //
-// Matches allocates nothing; one object serves one search at a time.
+// Matches allocates nothing: the records of a search cost no allocation.
 #ifndef ORDOVIS_CORE_WORDMATCHER_H_
 #define ORDOVIS_CORE_WORDMATCHER_H_
 
