@@ -1,8 +1,6 @@
 #include "core/classificationdatabases.h"
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -10,13 +8,9 @@
 
 #include "engine/gxderror.h"
 #include "tests/core/testdatabases.h"
+#include "tests/support/filebytes.h"
 
 namespace {
-
-std::string FileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 class ClassificationDatabasesTest : public ::testing::Test {
  protected:
@@ -67,7 +61,7 @@ TEST_F(ClassificationDatabasesTest, LooksUpOneCode) {
 
 TEST_F(ClassificationDatabasesTest, ReadOnlyWritesNothingAndCreatesNoIndex) {
   const std::string codes = folder_.DataPath(kCodeDatabase);
-  const std::string before = FileBytes(codes);
+  const Bytes before = ReadFileBytes(codes);
   std::filesystem::remove(folder_.IndexPath(kGroupDatabase));
   std::vector<DatabaseOpening> openings = Open(ClassificationDatabases::kReadOnly);
   EXPECT_TRUE(openings[0].opened());
@@ -78,7 +72,7 @@ TEST_F(ClassificationDatabasesTest, ReadOnlyWritesNothingAndCreatesNoIndex) {
   EXPECT_TRUE(databases_.LookUpCode("A00.0", &code, &title));
   databases_.Close();
   EXPECT_FALSE(std::filesystem::exists(folder_.IndexPath(kGroupDatabase)));
-  EXPECT_EQ(before, FileBytes(codes));
+  EXPECT_EQ(before, ReadFileBytes(codes));
 }
 
 TEST_F(ClassificationDatabasesTest, AsTheBrowserAnIndexFileIsCreatedEmpty) {

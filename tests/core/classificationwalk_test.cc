@@ -1,6 +1,7 @@
 #include "core/classificationwalk.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
