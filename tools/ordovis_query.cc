@@ -21,6 +21,7 @@ namespace {
 const char kUsage[] =
     "usage: ordovis-query [--data DIR] --tree\n"
     "       ordovis-query [--data DIR] --search TEXT\n"
+    "       ordovis-query --help | --version\n"
     "\n"
     "--tree prints the classification as the browser's tree, one item a line,\n"
     "indented by two blanks a level. --search prints \"code<TAB>title\" for each\n"
@@ -212,6 +213,10 @@ int main(int argc, char** argv) {
     std::string arg = argv[i];
     if (arg == "-h" || arg == "--help") {
       std::printf(kUsage, dir.c_str());
+      return 0;
+    } else if (arg == "--version") {
+      std::puts("ordovis-query (Ordovis) " ORDOVIS_VERSION "\n"
+                "Copyright (c) 2026 The Ordovis authors. MIT licence.");
       return 0;
     } else if (TakeOptionValue(argc, argv, &i, "--data", &dir)) {
       dir = WithSlash(dir);
