@@ -117,6 +117,7 @@ for program in ordovis ordovis-import ordovis-query; do
     fail "man -l $page failed"
   [ ! -s "$work/page-warnings" ] || fail "$program.1: $(cat "$work/page-warnings")"
   grep -q "^NAME" "$work/page" || fail "$program.1 renders no NAME section"
+  zcat "$page" | grep -q "^\.TH .* \"Ordovis $version\"" || fail "$program.1 is not of version $version"
   # (--option is the placeholder of "--option=VALUE".)
   for option in $(grep -oE -- '(^|[^a-z])--?[a-z][a-z-]*' "$work/help" | grep -oE -- '--?[a-z-]+' |
                   grep -vx -- --option | sort -u); do
@@ -131,6 +132,12 @@ grep -qx 'Exec=ordovis' "$desktop" || fail "the menu entry does not start ordovi
 grep -qx 'Icon=de.morvane.Ordovis' "$desktop" || fail "the menu entry names another icon"
 grep -qF '<launchable type="desktop-id">de.morvane.Ordovis.desktop</launchable>' "$metainfo" ||
   fail "the metainfo does not launch the menu entry"
+grep -qF "<release version=\"$version\"" "$metainfo" || fail "the metainfo has no release $version"
+for size in 48 64 128 256; do
+  expect_equal "${size}x${size}" \
+    "$(identify -format '%wx%h' "$root/usr/share/icons/hicolor/${size}x${size}/apps/de.morvane.Ordovis.png")" \
+    "the ${size}x${size} icon"
+done
 if command -v desktop-file-validate >/dev/null; then
   desktop-file-validate "$desktop" || fail "desktop-file-validate"
 else
