@@ -32,8 +32,7 @@ bool AnswerInformationOption(int argc, char* argv[]) {
       return true;
     }
     if (std::strcmp(argv[i], "--version") == 0) {
-      std::puts("ordovis (Ordovis) " ORDOVIS_VERSION "\n"
-                "Copyright (c) 2026 The Ordovis authors. MIT licence.");
+      std::puts("ordovis (Ordovis) " ORDOVIS_VERSION "\n" ORDOVIS_COPYRIGHT);
       return true;
     }
   }

@@ -41,8 +41,7 @@ int main(int argc, char** argv) {
     std::string arg = argv[i];
     if (arg == "-h" || arg == "--help") return Usage(stdout, 0);
     if (arg == "--version") {
-      std::puts("ordovis-import (Ordovis) " ORDOVIS_VERSION "\n"
-                "Copyright (c) 2026 The Ordovis authors. MIT licence.");
+      std::puts("ordovis-import (Ordovis) " ORDOVIS_VERSION "\n" ORDOVIS_COPYRIGHT);
       return 0;
     }
     if (arg == "--quiet") {

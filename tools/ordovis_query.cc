@@ -215,8 +215,7 @@ int main(int argc, char** argv) {
       std::printf(kUsage, dir.c_str());
       return 0;
     } else if (arg == "--version") {
-      std::puts("ordovis-query (Ordovis) " ORDOVIS_VERSION "\n"
-                "Copyright (c) 2026 The Ordovis authors. MIT licence.");
+      std::puts("ordovis-query (Ordovis) " ORDOVIS_VERSION "\n" ORDOVIS_COPYRIGHT);
       return 0;
     } else if (TakeOptionValue(argc, argv, &i, "--data", &dir)) {
       dir = WithSlash(dir);
