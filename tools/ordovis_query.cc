@@ -8,12 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "app/core/classificationfiles.h"
-#include "app/core/classificationwalk.h"
-#include "app/core/codesearch.h"
-#include "app/core/latin1text.h"
+#include "core/classificationdatabases.h"
+#include "core/utf8.h"
 #include "tools/commandoption.h"
-#include "tools/latin1text.h"
 #include "tools/toolpaths.h"
 
 namespace {
@@ -152,51 +149,43 @@ class HitPrinter : public SearchHitSink {
   TerminalOutput out_;
 };
 
-bool Open(POD& pod, const std::string& dir, ClassificationDatabase which) {
-  std::string data = dir + DataFileName(which);
-  // Read-only: a query must leave the files as they are.
-  gxDatabaseError err = OpenClassificationDatabaseReadOnly(
-      pod, data, dir + IndexFileName(which), which);
-  if (err != gxErrNone) {
-    std::fprintf(stderr, "ordovis-query: cannot open %s: %s\n", data.c_str(),
-                 gxDatabaseExceptionMessage(err));
+// Opens the databases read-only (a query must leave the files as they are);
+// false, with a line on standard error, when one of those it needs fails.
+bool Open(ClassificationDatabases& databases, const std::string& dir, bool codes_only) {
+  for (const DatabaseOpening& db : databases.Open(dir, ClassificationDatabases::kReadOnly)) {
+    if (!db.opened() && (!codes_only || db.which == kCodeDatabase)) {
+      std::fprintf(stderr, "ordovis-query: cannot open %s: %s\n", db.data_file.c_str(),
+                   db.message.c_str());
+      return false;
+    }
   }
-  return err == gxErrNone;
+  return true;
 }
 
 int Tree(const std::string& dir) {
-  POD kapiteldb, groupdb, codedb;
-  if (!Open(kapiteldb, dir, kKapitelDatabase) || !Open(groupdb, dir, kGroupDatabase) ||
-      !Open(codedb, dir, kCodeDatabase)) {
-    return 2;
-  }
-  size_t items = 2;  // the walk adds a chapter and a group even when empty
-  for (POD* pod : {&kapiteldb, &groupdb, &codedb}) {
-    long keys = pod->Index(0) != nullptr ? pod->Index(0)->NumKeys() : 0;
-    if (keys > 0) items += static_cast<size_t>(keys);
-  }
-  // The counts come from the files: a damaged header must not ask for more.
+  ClassificationDatabases databases;
+  if (!Open(databases, dir, false)) return 2;
+  // The walk adds a chapter and a group even when empty. The count comes
+  // from the files: a damaged header must not ask for more.
   const size_t kMostItemsReserved = 1u << 18;
+  const size_t items = static_cast<size_t>(databases.KeyCount()) + 2;
   TreePrinter printer(std::min(items, kMostItemsReserved));
-  int complete = WalkClassification(kapiteldb, groupdb, codedb, printer);
+  std::string message;
+  int complete = databases.Walk(printer, &message);
   printer.Print();
   if (!complete) {
-    std::fprintf(stderr, "ordovis-query: the tree is incomplete: the walk stopped early\n");
+    std::fprintf(stderr, "ordovis-query: the tree is incomplete: %s\n", message.c_str());
     return 2;
   }
   return 0;
 }
 
 int Search(const std::string& dir, const std::string& text) {
-  std::string latin1, error;
-  if (!DecodeToLatin1(text, "", "search text", &latin1, &error)) {
-    std::fprintf(stderr, "ordovis-query: %s\n", error.c_str());
-    return 2;
-  }
-  POD codedb;
-  if (!Open(codedb, dir, kCodeDatabase)) return 2;
+  ClassificationDatabases databases;
+  if (!Open(databases, dir, true)) return 2;
   HitPrinter printer;
-  return SearchCodes(codedb, latin1, printer) ? 0 : 1;
+  // The search takes UTF-8; the window hands it the same.
+  return databases.Search(g_latin1_terminal ? Utf8FromLatin1(text) : text, printer) ? 0 : 1;
 }
 
 }  // namespace

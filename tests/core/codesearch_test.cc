@@ -1,4 +1,4 @@
-#include "app/core/codesearch.h"
+#include "core/codesearch.h"
 
 #include <cstdio>
 #include <string>
@@ -7,7 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/core/classificationfiles.h"
+#include "core/classificationdatabases.h"
+#include "core/utf8.h"
 #include "tests/core/testdatabases.h"
 
 namespace {
@@ -19,6 +20,17 @@ class HitRecorder : public SearchHitSink {
   }
   std::vector<std::string> hits;
 };
+
+// Searches the databases in folder for an ISO-8859-1 text, handed over in
+// UTF-8 as the window and ordovis-query do.
+std::vector<std::string> SearchFolder(const TestDatabaseFolder& folder, const std::string& latin1,
+                                      int expected_result) {
+  ClassificationDatabases databases;
+  databases.Open(folder.dir(), ClassificationDatabases::kAsTheBrowser);
+  HitRecorder recorder;
+  EXPECT_EQ(expected_result, databases.Search(Utf8FromLatin1(latin1), recorder)) << latin1;
+  return recorder.hits;
+}
 
 TEST(FoldCaseTest, FoldsAsciiAndLatin1CapitalsOnly) {
   EXPECT_EQ("abcxyz", FoldCase("ABCxyz"));
@@ -41,13 +53,8 @@ class SearchTest : public ::testing::Test {
     });
   }
 
-  std::vector<std::string> Search(const std::string& text, int expected_result) {
-    POD codedb;
-    OpenClassificationDatabase(codedb, folder_.DataPath(kCodeDatabase),
-                               folder_.IndexPath(kCodeDatabase), kCodeDatabase);
-    HitRecorder recorder;
-    EXPECT_EQ(expected_result, SearchCodes(codedb, text, recorder)) << text;
-    return recorder.hits;
+  std::vector<std::string> Search(const std::string& latin1, int expected_result) {
+    return SearchFolder(folder_, latin1, expected_result);
   }
 
   TestDatabaseFolder folder_;
@@ -83,17 +90,40 @@ TEST_F(SearchTest, EmptyTextListsEveryCodeAndNoHitGivesZero) {
   EXPECT_TRUE(Search("keine solche krankheit", 0).empty());
 }
 
+// The search text comes in UTF-8 and is taken as the titles were stored:
+// typographic punctuation in its plain form. A character that no title can
+// hold, or bytes that are not UTF-8, find nothing, not even through a '?'.
+TEST(SearchTextTest, TextOutsideLatin1IsTakenAsTheTitlesWereStored) {
+  TestDatabaseFolder folder;
+  folder.WriteCodes({{"A00.-", "Cholera", "3", "A00-B99", "A00-A09", 'N'},
+                      {"X99", "Was? - \"So\" ...", "3", "X00-X99", "X90-X99", 'T'}});
+  const struct {
+    const char* utf8;
+    std::vector<std::string> hits;
+  } cases[] = {
+      {"A00.\xE2\x80\x93", {"A00.-\tCholera"}},                      // en dash
+      {"\xE2\x80\x9E" "so\xE2\x80\x9C \xE2\x80\xA6", {"X99\tWas? - \"So\" ..."}},
+      {"\xC3\xBC" "bel", {}},                                         // Latin-1, no hit
+      {"Was\xE2\x82\xAC", {}},                                       // euro sign
+      {"Was\xF0\x9F\x98\x80", {}},                                   // outside the basic plane
+      {"Was\xC3", {}},                                                // cut off
+      {"Was\xC0\xBF", {}},                                            // overlong '?'
+  };
+  ClassificationDatabases databases;
+  databases.Open(folder.dir(), ClassificationDatabases::kAsTheBrowser);
+  for (const auto& c : cases) {
+    HitRecorder recorder;
+    EXPECT_EQ(c.hits.empty() ? 0 : 1, databases.Search(c.utf8, recorder)) << c.utf8;
+    EXPECT_EQ(c.hits, recorder.hits) << c.utf8;
+  }
+}
+
 TEST_F(SearchTest, UnreadableRecordIsSkipped) {
   TestDatabaseFolder other;
   std::vector<FAU> at = other.WriteCodes({{"A00", "Eins", "3", "c", "g", 'T'},
                                           {"A01", "Eins b", "3", "c", "g", 'T'}});
   other.DamageObject(kCodeDatabase, at[0]);
-  POD codedb;
-  OpenClassificationDatabase(codedb, other.DataPath(kCodeDatabase),
-                             other.IndexPath(kCodeDatabase), kCodeDatabase);
-  HitRecorder recorder;
-  EXPECT_EQ(1, SearchCodes(codedb, "eins", recorder));
-  EXPECT_EQ((std::vector<std::string>{"A01\tEins b"}), recorder.hits);
+  EXPECT_EQ((std::vector<std::string>{"A01\tEins b"}), SearchFolder(other, "eins", 1));
 }
 
 // The match tests the first two bytes of eight places at once: the text
@@ -120,29 +150,16 @@ TEST(SearchPlacesTest, FindsTheTextAtEveryPlaceAndNothingElse) {
   }
   TestDatabaseFolder folder;
   folder.WriteCodes(codes);
-  POD codedb;
-  ASSERT_EQ(gxErrNone, OpenClassificationDatabase(codedb, folder.DataPath(kCodeDatabase),
-                                                  folder.IndexPath(kCodeDatabase),
-                                                  kCodeDatabase));
-  HitRecorder diabetes, backquote, umlaut, second_umlaut;
-  EXPECT_EQ(1, SearchCodes(codedb, "diabetes", diabetes));
-  EXPECT_EQ(expected, diabetes.hits);
-  EXPECT_EQ(0, SearchCodes(codedb, "`x", backquote));  // '@' is no capital
-  EXPECT_EQ(1, SearchCodes(codedb, "\xE4X", umlaut));
-  EXPECT_EQ(18u, umlaut.hits.size());
-  EXPECT_EQ(1, SearchCodes(codedb, "X\xE4", second_umlaut));  // only "@x\xC4x"
-  EXPECT_EQ((std::vector<std::string>{"E00\t@x\xC4x"}), second_umlaut.hits);
+  EXPECT_EQ(expected, SearchFolder(folder, "diabetes", 1));
+  EXPECT_TRUE(SearchFolder(folder, "`x", 0).empty());  // '@' is no capital
+  EXPECT_EQ(18u, SearchFolder(folder, "\xE4X", 1).size());
+  EXPECT_EQ((std::vector<std::string>{"E00\t@x\xC4x"}),  // only "@x\xC4x"
+            SearchFolder(folder, "X\xE4", 1));
 }
 
 TEST(SearchWithoutIndexTest, GivesZero) {
   TestDatabaseFolder empty;
-  POD codedb;
-  EXPECT_NE(gxErrNone, OpenClassificationDatabase(codedb, empty.DataPath(kCodeDatabase),
-                                                  empty.IndexPath(kCodeDatabase),
-                                                  kCodeDatabase));
-  HitRecorder recorder;
-  EXPECT_EQ(0, SearchCodes(codedb, "", recorder));
-  EXPECT_TRUE(recorder.hits.empty());
+  EXPECT_TRUE(SearchFolder(empty, "", 0).empty());
 }
 
 }  // namespace

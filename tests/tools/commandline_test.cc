@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/core/latin1text.h"
+#include "core/utf8.h"
 #include "tests/support/filebytes.h"
 #include "tests/support/scratchdir.h"
 #include "tests/tools/irregularedition.h"

@@ -1,4 +1,4 @@
-#include "app/core/codesearch.h"
+#include "core/codesearch.h"
 
 #include <stdint.h>
 #include <string.h>
@@ -10,6 +10,7 @@
 #endif
 
 #include "records/icd10code.h"
+#include "store/pod.h"
 
 namespace {
 

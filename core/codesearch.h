@@ -4,12 +4,12 @@
 // Case folding covers ISO-8859-1 as a whole, whatever the locale: A-Z and
 // the Latin-1 capitals (umlauts included) fold to their small letters, so
 // "übel" finds "Übelkeit". Every other byte compares as it is.
-#ifndef ORDOVIS_APP_CORE_CODESEARCH_H_
-#define ORDOVIS_APP_CORE_CODESEARCH_H_
+#ifndef ORDOVIS_CORE_CODESEARCH_H_
+#define ORDOVIS_CORE_CODESEARCH_H_
 
 #include <string>
 
-#include "store/pod.h"
+class POD;
 
 // The text in small letters (ISO-8859-1 bytes in and out).
 std::string FoldCase(const std::string& latin1);
@@ -29,4 +29,4 @@ class SearchHitSink {
 int SearchCodes(POD& codedb, const std::string& text_latin1,
                 SearchHitSink& sink);
 
-#endif  // ORDOVIS_APP_CORE_CODESEARCH_H_
+#endif  // ORDOVIS_CORE_CODESEARCH_H_
