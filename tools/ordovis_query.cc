@@ -19,6 +19,7 @@ const char kUsage[] =
     "usage: ordovis-query [--data DIR] --tree\n"
     "       ordovis-query [--data DIR] --search TEXT\n"
     "       ordovis-query [--data DIR] --phrase TEXT\n"
+    "       ordovis-query --help | --version\n"
     "\n"
     "--tree prints the classification as the browser's tree, one item a line,\n"
     "indented by two blanks a level. --search searches as the browser does and\n"
@@ -209,6 +210,9 @@ int main(int argc, char** argv) {
     std::string arg = argv[i];
     if (arg == "-h" || arg == "--help") {
       std::printf(kUsage, dir.c_str());
+      return 0;
+    } else if (arg == "--version") {
+      std::puts("ordovis-query (Ordovis) " ORDOVIS_VERSION "\n" ORDOVIS_COPYRIGHT);
       return 0;
     } else if (TakeOptionValue(argc, argv, &i, "--data", &dir)) {
       dir = WithSlash(dir);
