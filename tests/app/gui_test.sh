@@ -445,10 +445,11 @@ mark_clipboard() {  # text
   expect_clipboard "$1" "our own text on the clipboard"
 }
 
-# Waits up to five seconds for the clipboard to hold something other than $1; prints it.
+# Waits up to twenty seconds for the clipboard to hold something other than $1 (a search that lists
+# every code takes its time in a sanitizer build); prints it.
 clipboard_after() {  # previous
   local got i
-  for i in $(seq 100); do
+  for i in $(seq 400); do
     got=$(clipboard)
     if [ -n "$got" ] && [ "$got" != "$1" ]; then
       printf '%s' "$got"
