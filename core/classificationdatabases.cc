@@ -65,18 +65,27 @@ std::vector<DatabaseOpening> ClassificationDatabases::Open(const std::string& di
   Close();
   dir_ = dir;
   std::vector<DatabaseOpening> openings;
-  for (ClassificationDatabase which : kOpeningOrder) {
-    DatabaseOpening o;
-    o.which = which;
-    o.data_file = dir + DataFileName(which);
-    o.index_file = dir + IndexFileName(which);
-    gxDatabaseError err = access == kReadOnly ? OpenReadOnly(Database(which), dir, o)
-                                              : OpenAsTheBrowser(Database(which), dir, o);
-    o.error = err;
-    if (err != gxErrNone) o.message = gxDatabaseExceptionMessage(err);
-    openings.push_back(o);
-  }
+  for (ClassificationDatabase which : kOpeningOrder) openings.push_back(OpenOne(which, access));
   return openings;
+}
+
+std::vector<DatabaseOpening> ClassificationDatabases::OpenCodes(const std::string& dir,
+                                                                Access access) {
+  Close();
+  dir_ = dir;
+  return {OpenOne(kCodeDatabase, access)};
+}
+
+DatabaseOpening ClassificationDatabases::OpenOne(ClassificationDatabase which, Access access) {
+  DatabaseOpening o;
+  o.which = which;
+  o.data_file = dir_ + DataFileName(which);
+  o.index_file = dir_ + IndexFileName(which);
+  gxDatabaseError err = access == kReadOnly ? OpenReadOnly(Database(which), dir_, o)
+                                            : OpenAsTheBrowser(Database(which), dir_, o);
+  o.error = err;
+  if (err != gxErrNone) o.message = gxDatabaseExceptionMessage(err);
+  return o;
 }
 
 int ClassificationDatabases::Close() {

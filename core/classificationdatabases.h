@@ -52,6 +52,11 @@ class ClassificationDatabases {
   // this order, and goes on after a failure. One entry each, in that order.
   std::vector<DatabaseOpening> Open(const std::string& dir, Access access);
 
+  // Closes what is open, then opens the code database alone: enough for
+  // Search, SearchPhrase and LookUpCode, and a search started as a process
+  // of its own spends a good part of its time opening files. One entry.
+  std::vector<DatabaseOpening> OpenCodes(const std::string& dir, Access access);
+
   // Closes groups, chapters and codes, in this order; the result of the last.
   int Close();
 
@@ -89,6 +94,8 @@ class ClassificationDatabases {
 
  private:
   POD& Database(ClassificationDatabase which) const { return *pods_[which]; }
+  // Opens one database in dir_.
+  DatabaseOpening OpenOne(ClassificationDatabase which, Access access);
   // Takes the text as Search says and walks the codes with the rule M.
   template <class M>
   int SearchWith(const std::string& text_utf8, SearchHitSink& sink);

@@ -155,11 +155,12 @@ class HitPrinter : public SearchHitSink {
   TerminalOutput out_;
 };
 
-// Opens the databases read-only (a query must leave the files as they are);
-// false, with a line on standard error, when one of those it needs fails.
-bool Open(ClassificationDatabases& databases, const std::string& dir, bool codes_only) {
-  for (const DatabaseOpening& db : databases.Open(dir, ClassificationDatabases::kReadOnly)) {
-    if (!db.opened() && (!codes_only || db.which == kCodeDatabase)) {
+// Whether every database was opened; else false, with a line on standard
+// error for the first that was not. (A query opens them read-only: it must
+// leave the files as they are.)
+bool AllOpened(const std::vector<DatabaseOpening>& openings) {
+  for (const DatabaseOpening& db : openings) {
+    if (!db.opened()) {
       std::fprintf(stderr, "ordovis-query: cannot open %s: %s\n", db.data_file.c_str(),
                    db.message.c_str());
       return false;
@@ -170,7 +171,7 @@ bool Open(ClassificationDatabases& databases, const std::string& dir, bool codes
 
 int Tree(const std::string& dir) {
   ClassificationDatabases databases;
-  if (!Open(databases, dir, false)) return 2;
+  if (!AllOpened(databases.Open(dir, ClassificationDatabases::kReadOnly))) return 2;
   // The walk adds a chapter and a group even when empty. The count comes
   // from the files: a damaged header must not ask for more.
   const size_t kMostItemsReserved = 1u << 18;
@@ -188,7 +189,7 @@ int Tree(const std::string& dir) {
 
 int Search(const std::string& dir, const std::string& text, bool phrase) {
   ClassificationDatabases databases;
-  if (!Open(databases, dir, true)) return 2;
+  if (!AllOpened(databases.OpenCodes(dir, ClassificationDatabases::kReadOnly))) return 2;
   HitPrinter printer;
   // The search takes UTF-8; the window hands it the same.
   const std::string utf8 = g_latin1_terminal ? Utf8FromLatin1(text) : text;

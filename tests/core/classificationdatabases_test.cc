@@ -89,6 +89,26 @@ TEST_F(ClassificationDatabasesTest, AsTheBrowserAnIndexFileIsCreatedEmpty) {
   EXPECT_EQ(folder_.DataPath(kCodeDatabase) + ": the index does not hold every record", error);
 }
 
+// A search needs the codes alone: the chapters and groups are not even
+// looked for, and a database opened before is closed.
+TEST_F(ClassificationDatabasesTest, OpensTheCodesAlone) {
+  Open(ClassificationDatabases::kReadOnly);
+  std::filesystem::remove(folder_.DataPath(kKapitelDatabase));
+  std::filesystem::remove(folder_.IndexPath(kGroupDatabase));
+  std::vector<DatabaseOpening> openings =
+      databases_.OpenCodes(folder_.dir(), ClassificationDatabases::kReadOnly);
+  ASSERT_EQ(1u, openings.size());
+  EXPECT_EQ(kCodeDatabase, openings[0].which);
+  EXPECT_TRUE(openings[0].opened()) << openings[0].message;
+  EXPECT_EQ(folder_.DataPath(kCodeDatabase), openings[0].data_file);
+  EXPECT_EQ(3, databases_.KeyCount());  // the codes' keys only
+  std::string code, title;
+  EXPECT_TRUE(databases_.LookUpCode("A02.0", &code, &title));
+  std::filesystem::remove(folder_.IndexPath(kCodeDatabase));
+  openings = databases_.OpenCodes(folder_.dir(), ClassificationDatabases::kReadOnly);
+  EXPECT_EQ(gxErrFileOpen, openings[0].error);
+}
+
 TEST_F(ClassificationDatabasesTest, CompleteIndexesPassTheCheck) {
   Open(ClassificationDatabases::kReadOnly);
   std::string error;
