@@ -26,9 +26,15 @@ const char* IndexFileName(ClassificationDatabase which);
 // When that fails and the present files cannot be written (a read-only
 // folder or file), opens them read-only instead. Returns 0, or the
 // gxDatabaseError of the first attempt.
+//
+// A missing index file beside a writable data file, which the store
+// creates empty, is rebuilt from the data file, and *index_rebuilt (when
+// given) says so; gxErrFileCreate when that fails. Beside a data file that
+// cannot be written it is not rebuilt: the open fails and creates nothing.
 gxDatabaseError OpenClassificationDatabase(POD& pod, const std::string& data_file,
                                            const std::string& index_file,
-                                           ClassificationDatabase which);
+                                           ClassificationDatabase which,
+                                           bool* index_rebuilt = nullptr);
 
 // Opens one database like OpenClassificationDatabase, but read-only
 // (gxOpenReadOnly) from the start: the files are never written, not even
