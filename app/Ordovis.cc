@@ -73,7 +73,8 @@ FXIMPLEMENT(Ordovis, FXMainWindow, OrdovisMap, ARRAYNUMBER(OrdovisMap))
 Ordovis::Ordovis()
     : tooltip(NULL), menubar(NULL), filemenu(NULL), editmenu(NULL), helpmenu(NULL), tabbook(NULL),
       browsertab(NULL), searchtab(NULL), searchbar(NULL), listframe(NULL), treeframe(NULL),
-      searchfield(NULL), searchbutton(NULL), list(NULL), tree(NULL), dragshell(NULL), clipbuffer(NULL), cliplength(0),
+      searchfield(NULL), searchbutton(NULL), list(NULL), tree(NULL), dragshell(NULL), clipbuffer(NULL),
+      cliplength(0),
       popupcopycode(NULL), popupcopytext(NULL), popupcopycodetext(NULL), searchicon(NULL),
       openfoldericon(NULL), closedfoldericon(NULL), docicon(NULL), popupmenu(NULL) {}
 
@@ -507,8 +508,9 @@ void Ordovis::takeClipboard(const std::string& text) {
   std::memcpy(clipbuffer, text.data(), text.size());
 }
 
-// The menu opens on the release, as in FOX's own programs: the list's grab of the pointer from the
-// press has ended then, and the menu's own grab sees a click outside it.
+// The menu opens on the release, as in FOX's own programs: the tree's (or list's) grab of the pointer
+// from the press has ended then, and the menu's own grab sees a click outside it. It acts on the item
+// under the pointer, which becomes the current one first.
 long Ordovis::onMouseTreeRightRelease(FXObject*, FXSelector, void* ptr) {
   const FXEvent* event = static_cast<const FXEvent*>(ptr);
   if (event->click_count != 1 || event->moved) return 1;
@@ -523,7 +525,7 @@ long Ordovis::onMouseListRightRelease(FXObject*, FXSelector, void* ptr) {
   const FXEvent* event = static_cast<const FXEvent*>(ptr);
   if (event->click_count != 1 || event->moved) return 1;
   const FXint index = list->getItemAt(event->win_x, event->win_y);
-  if (index < 0 || list->getItemData(index) == NULL) return 1;  // empty space, "Keine Ergebnis"
+  if (index < 0 || list->getItemData(index) == NULL) return 1;  // empty space, "Keine Ergebnis": no menu
   selectListItem(index);
   popupContextMenu(event, static_cast<const EntryInfo*>(list->getItemData(index)));
   return 1;
@@ -537,7 +539,10 @@ void Ordovis::popupContextMenu(const FXEvent* event, const EntryInfo* info) {
     popupcopytext->disable();
     popupcopycodetext->disable();
   }
-  popupmenu->popup(NULL, event->root_x, event->root_y, 0, 0);
+  // Just off the pointer: a menu that opens under the pointer gives up its grab of the pointer
+  // (FXPopup::onMap) and gets it back only when the pointer is seen to leave it, so a click outside
+  // it could miss it.
+  popupmenu->popup(NULL, event->root_x + 1, event->root_y + 1, 0, 0);
   // Keys go to the window with the focus, which the menu's modal loop does not serve: the menu takes
   // them itself, so that Escape closes it and the arrow keys and Return choose in it. Hiding the
   // menu gives them back.

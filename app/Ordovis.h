@@ -3,7 +3,8 @@
 // Owns the three databases of the classification (groups, chapters, codes), the widget tree (a
 // floatable menu bar, a tab book with the classification tree and the search), the menus and the
 // context menu, the icons and the text offered on the clipboard. create() opens the databases, fills
-// the tree in one walk and shows the window; the databases are only read, never written.
+// the tree in one walk and shows the window; the databases are only read, never written, but for an
+// index file that was lost and is rebuilt from its data file (and said so on standard output).
 //
 // EntryInfo is what each tree and list item carries: what the item shows and its code. Every
 // EntryInfo is owned by the global array gb and deleted at program exit.
@@ -79,7 +80,8 @@ class Ordovis : public FX::FXMainWindow,
 
   // The directory of the running executable with a trailing "/", or "" when it is unknown.
   FX::FXString getAppPath();
-  // Opens the three databases, each read-write or, when that is not allowed, read-only.
+  // Opens the three databases, each read-write or, when that is not allowed, read-only; a lost index
+  // file beside a writable data file is rebuilt first.
   void init();
   // Closes the three databases; the result of the last close.
   int clear();

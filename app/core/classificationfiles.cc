@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <cstdio>
+
 #include "records/icd10code.h"
 #include "records/icd10group.h"
 #include "records/icd10kapitel.h"
@@ -37,6 +39,8 @@ gxDatabaseError RebuildIndex(POD& pod, const std::string& index_file,
   pod.CloseIndex(0);  // the empty file the store made; the rebuild replaces it
   if (!records[which]->RebuildIndexFile(index_file.c_str(), 0, 1,
                                         kClassificationIndexOrder)) {
+    // Not left in part: the next open would take it for whole.
+    std::remove(index_file.c_str());
     return gxErrFileCreate;
   }
   ICD10KapitelKey kapitel_key;

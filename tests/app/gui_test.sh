@@ -84,7 +84,8 @@ start_display() {
   fail "Xvfb gave no display number"
 }
 
-# Openbox with its packaged settings (a HOME of its own), ready once its check window is there.
+# Openbox with its packaged settings (a HOME of its own), ready once it has named its check window
+# on the root window, as window managers do.
 start_window_manager() {
   [ "$window_manager" = openbox ] || fail "unknown window manager $window_manager"
   mkdir -p "$work/wmhome"
@@ -92,7 +93,7 @@ start_window_manager() {
   wm_pid=$!
   local i
   for i in $(seq 400); do
-    xdotool search --name '^Openbox$' >/dev/null 2>&1 && return
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return
     kill -0 "$wm_pid" 2>/dev/null || fail "openbox did not start: $(cat "$work/openbox.log")"
     sleep 0.05
   done
@@ -111,12 +112,19 @@ start_browser() {
   app_pid=$!
 }
 
-# Prints the id of the visible window titled exactly $1, waiting for it at most 20 seconds.
+# Prints the id of the visible window titled exactly $1, waiting for it at most 30 seconds. Each
+# look is a search of its own: a search fails when a window it visits goes meanwhile (the splash).
 wait_window() {
-  local id
-  id=$(timeout 20 xdotool search --sync --onlyvisible --name "^$1\$" | head -n1) || true
-  [ -n "$id" ] || fail "no window \"$1\""
-  echo "$id"
+  local id i
+  for i in $(seq 300); do
+    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1) || true
+    if [ -n "$id" ]; then
+      echo "$id"
+      return
+    fi
+    sleep 0.1
+  done
+  fail "no window \"$1\""
 }
 
 # Gives a window the keyboard focus: through the window manager when there is one.
@@ -286,12 +294,15 @@ open_hit_context_menu() {  # window, result row
   wait_context_menu "right click on result row $2"
 }
 
-# A click on an entry (1 to 3) of the open context menu.
+# A click on an entry (1 to 3) of the open context menu. As a hand does, the pointer comes to rest
+# on the entry before the click: the entry takes a click only once it has seen the pointer come.
 click_context_entry() {  # position
   local menu
   menu=$(context_menu)
   [ -n "$menu" ] || fail "no context menu to choose entry $1 from"
-  xdotool mousemove --window "$menu" 40 $(( 20 * $1 - 8 )) click 1
+  hover "$menu" 40 $(( 20 * $1 - 8 ))
+  sleep 0.5
+  xdotool click 1
   sleep 0.2
 }
 
@@ -854,11 +865,14 @@ case_lost_index_read_only() {
   [ ! -e "$work/app/data3.ndx" ] || fail "an index file was created beside a read-only data file"
 }
 
-# Top-level windows on the screen besides the root window and the given one.
-other_top_windows() {  # window
-  local root
-  root=$(xdotool search --maxdepth 0 --name '' 2>/dev/null | head -n1) || true
-  xdotool search --onlyvisible --maxdepth 1 --name '' 2>/dev/null | grep -v -x -e "$1" -e "$root" || true
+# Top-level windows on the screen that were not there when note_top_windows ran (under a window
+# manager a top-level window is the manager's frame around the program's window).
+note_top_windows() {
+  xdotool search --onlyvisible --maxdepth 1 --name '' 2>/dev/null >"$work/top-windows" || true
+}
+
+new_top_windows() {
+  xdotool search --onlyvisible --maxdepth 1 --name '' 2>/dev/null | grep -v -x -F -f "$work/top-windows" || true
 }
 
 # Drags from a window's point by steps of (dx, dy), with the left button down.
@@ -880,10 +894,10 @@ case_menu_bar_floats() {
   start_browser
   local window shell=''
   window=$(wait_window 'Morvane Ordovis 1.0')
-  [ -z "$(other_top_windows "$window")" ] || fail "a second top-level window before the drag"
+  note_top_windows
   drag "$window" 6 13 0 40
   for _ in $(seq 100); do
-    shell=$(other_top_windows "$window" | head -n1)
+    shell=$(new_top_windows | head -n1)
     [ -n "$shell" ] && break
     sleep 0.05
   done
@@ -891,10 +905,10 @@ case_menu_bar_floats() {
   shot menu-bar-floating
   drag "$shell" 7 12 0 -40
   for _ in $(seq 100); do
-    [ -z "$(other_top_windows "$window")" ] && break
+    [ -z "$(new_top_windows)" ] && break
     sleep 0.05
   done
-  [ -z "$(other_top_windows "$window")" ] || fail "the menu bar did not dock again"
+  [ -z "$(new_top_windows)" ] || fail "the menu bar did not dock again"
   quit_browser "$window"
 }
 
