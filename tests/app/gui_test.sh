@@ -73,15 +73,18 @@ start_display() {
   local i
   local i
   for i in $(seq 400); do
-    if [ -s "$fifo" ]; then
+    # The number is whole once its line has ended; the server then answers a client.
+    if [ "$(wc -l <"$fifo")" -ge 1 ]; then
       export DISPLAY=":$(head -n1 "$fifo")"
-      [ -z "$window_manager" ] || start_window_manager
-      return
+      if xprop -root >/dev/null 2>&1; then
+        [ -z "$window_manager" ] || start_window_manager
+        return
+      fi
     fi
     kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
     sleep 0.05
   done
-  fail "Xvfb gave no display number"
+  fail "Xvfb did not come up"
 }
 
 # Openbox with its packaged settings (a HOME of its own), ready once it has named its check window
