@@ -9,6 +9,8 @@
 
 #include "btree/gxbtree.h"
 #include "test_key.h"
+#include "tests/support/filebytes.h"
+#include "tests/support/scratchdir.h"
 #include "tree_check.h"
 
 namespace {
@@ -79,7 +81,7 @@ TEST_F(DamageTest, KeyCountOutsideTheNodeIsCorrupt) {
   for (int count : {-1, 29, 1 << 30}) {
     SCOPED_TRACE(count);
     SetUp();
-    PatchInt32(path_, root_, count);
+    PatchU32(path_, root_, count);
     ExpectEveryOperationFails(gxErrFileCorrupt);
   }
 }
@@ -88,13 +90,13 @@ TEST_F(DamageTest, ChildAddressOutsideTheFileIsABadAddress) {
   for (int address : {20, -8, 0x7FFFFF00, 100000}) {
     SCOPED_TRACE(address);
     SetUp();
-    PatchInt32(path_, root_ + 4, address);  // the root's left child
+    PatchU32(path_, root_ + 4, address);  // the root's left child
     ExpectEveryOperationFails(gxErrBadObjectAddress);
   }
 }
 
 TEST_F(DamageTest, RootAddressOutsideTheFileIsABadAddress) {
-  PatchInt32(path_, kHeader + 20, 1 << 28);
+  PatchU32(path_, kHeader + 20, 1 << 28);
   ExpectEveryOperationFails(gxErrBadObjectAddress);
 }
 
@@ -106,8 +108,8 @@ TEST_F(DamageTest, ChildLinksFormingACycleEndTheDescent) {
                  Case{leaf_ + 4, root_, 2}, Case{leaf_ + 4, root_, 64}}) {
     SCOPED_TRACE(c.height);
     SetUp();
-    PatchInt32(path_, c.at, c.target);
-    PatchInt32(path_, kHeader + 16, c.height);
+    PatchU32(path_, c.at, c.target);
+    PatchU32(path_, kHeader + 16, c.height);
     ExpectEveryOperationFails(gxErrFileCorrupt);
   }
 }
@@ -121,7 +123,7 @@ TEST_F(DamageTest, UnsoundHeadersRefuseTheTree) {
                  Case{kHeader + 0, 0x7FFFFFFF, gxErrFileCorrupt}}) {
     SCOPED_TRACE(c.offset);
     SetUp();
-    PatchInt32(path_, c.offset, c.value);
+    PatchU32(path_, c.offset, c.value);
     std::vector<unsigned char> before = ReadFileBytes(path_);
     gxBtree tree(proto_, 29);
     EXPECT_EQ(c.expected, tree.Open(path_.c_str()));
@@ -139,8 +141,8 @@ TEST_F(DamageTest, UnsoundHeadersRefuseTheTree) {
 }
 
 TEST_F(DamageTest, ExtremeCountsInTheHeaderAreOnlyStatistics) {
-  PatchInt32(path_, kHeader + 8, 0x7FFFFFFF);   // key_count
-  PatchInt32(path_, kHeader + 12, -0x7FFFFFFF - 1);  // node_count
+  PatchU32(path_, kHeader + 8, 0x7FFFFFFF);   // key_count
+  PatchU32(path_, kHeader + 12, -0x7FFFFFFF - 1);  // node_count
   gxBtree tree(proto_, 29);
   ASSERT_EQ(gxErrNone, tree.Open(path_.c_str()));
   TestKey key, compare;
@@ -160,12 +162,12 @@ TEST_F(DamageTest, ExtremeCountsInTheHeaderAreOnlyStatistics) {
 TEST_F(DamageTest, UnsortedEntriesCannotMakeAWalkGoRound) {
   // Swap the first and last keys of the first leaf.
   std::vector<unsigned char> bytes = ReadFileBytes(path_);
-  int count = Int32At(bytes, leaf_);
+  int count = I32At(bytes, leaf_);
   long first = leaf_ + 8 + 4, last = leaf_ + 8 + 20 * (count - 1) + 4;
   std::vector<unsigned char> a(bytes.begin() + first, bytes.begin() + first + 16);
   std::vector<unsigned char> b(bytes.begin() + last, bytes.begin() + last + 16);
-  PatchFile(path_, first, b);
-  PatchFile(path_, last, a);
+  PatchBytes(path_, first, b);
+  PatchBytes(path_, last, a);
   gxBtree tree(proto_, 29);
   ASSERT_EQ(gxErrNone, tree.Open(path_.c_str()));
   for (int node_form = 0; node_form < 2; ++node_form) {
@@ -194,7 +196,7 @@ TEST_F(DamageTest, RandomNodeDamageNeverHangsOrOverflows) {
       size_t at = 80 + random() % (bytes.size() - 80);
       bytes[at] = static_cast<unsigned char>(random());
     }
-    PatchFile(path_, 0, bytes);
+    PatchBytes(path_, 0, bytes);
     gxBtree tree(proto_, 29);
     if (tree.Open(path_.c_str()) != gxErrNone) continue;
     TestKey key, compare;

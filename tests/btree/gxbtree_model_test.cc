@@ -10,6 +10,7 @@
 
 #include "btree/gxbtree.h"
 #include "test_key.h"
+#include "tests/support/scratchdir.h"
 #include "tree_check.h"
 
 namespace {

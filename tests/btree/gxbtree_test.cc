@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "test_key.h"
+#include "tests/support/filebytes.h"
+#include "tests/support/scratchdir.h"
 #include "tree_check.h"
 
 namespace {
@@ -90,19 +92,19 @@ TEST_F(BtreeTest, NewIndexFileHasTheWorkedLayoutByteForByte) {
   // File header, lock header and statistics header of a revision E file
   // with a 28-byte static area and one block.
   const int file_header[] = {0, 664, 80, 80};
-  for (int i = 0; i < 4; ++i) EXPECT_EQ(file_header[i], Int32At(bytes, 4 * i));
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(file_header[i], I32At(bytes, 4 * i));
   EXPECT_EQ("GXDBASEE", std::string(bytes.begin() + 16, bytes.begin() + 24));
-  EXPECT_EQ(4200, Int32At(bytes, 24));
+  EXPECT_EQ(4200, I32At(bytes, 24));
   for (int offset = 28; offset < 40; offset += 4) {
-    EXPECT_EQ(0, Int32At(bytes, offset));
+    EXPECT_EQ(0, I32At(bytes, offset));
   }
-  EXPECT_EQ(1, Int32At(bytes, 40));  // total blocks
-  EXPECT_EQ(0, Int32At(bytes, 44));
-  EXPECT_EQ(0, Int32At(bytes, 48));
+  EXPECT_EQ(1, I32At(bytes, 40));  // total blocks
+  EXPECT_EQ(0, I32At(bytes, 44));
+  EXPECT_EQ(0, I32At(bytes, 48));
   // The tree header: order, key size, keys, nodes, height, root, trees.
   const int tree_header[] = {29, 20, 0, 1, 1, 96, 1};
   for (int i = 0; i < 7; ++i) {
-    EXPECT_EQ(tree_header[i], Int32At(bytes, 52 + 4 * i)) << i;
+    EXPECT_EQ(tree_header[i], I32At(bytes, 52 + 4 * i)) << i;
   }
   // The root's block: check word, length 16 + 568, status N, no successor.
   const unsigned char block_header[16] = {0xFE, 0xFE, 0, 0, 0x48, 0x02, 0, 0,
@@ -543,10 +545,10 @@ TEST_F(BtreeTest, SeveralTreesShareOneFile) {
   ASSERT_EQ(gxErrNone, tree_->Close());
 
   std::vector<unsigned char> bytes = ReadFileBytes(path_);
-  EXPECT_EQ(100, Int32At(bytes, 52 + 8));
-  EXPECT_EQ(41, Int32At(bytes, 80 + 8));
-  EXPECT_EQ(2, Int32At(bytes, 108 + 8));
-  for (FAU at : {52, 80, 108}) EXPECT_EQ(3, Int32At(bytes, at + 24));
+  EXPECT_EQ(100, I32At(bytes, 52 + 8));
+  EXPECT_EQ(41, I32At(bytes, 80 + 8));
+  EXPECT_EQ(2, I32At(bytes, 108 + 8));
+  for (FAU at : {52, 80, 108}) EXPECT_EQ(3, I32At(bytes, at + 24));
 
   ASSERT_EQ(gxErrNone, tree_->Open(path_.c_str(), 80, gxOpenReadWrite));
   std::vector<int> expected(41);
@@ -571,13 +573,13 @@ TEST_F(BtreeTest, TestTreeNamesTheLastFieldThatDiffersOnDisk) {
   ASSERT_EQ(gxErrNone, tree_->Flush(1));
   EXPECT_EQ(0, tree_->TestTree(0));
   // Another writer changes the header behind the object's back.
-  PatchInt32(path_, 52 + 8, 12345);
+  PatchU32(path_, 52 + 8, 12345);
   EXPECT_EQ(3, tree_->TestTree(52, 0));
-  PatchInt32(path_, 52 + 20, 96);
+  PatchU32(path_, 52 + 20, 96);
   EXPECT_EQ(6, tree_->TestTree(52, 0));
   EXPECT_EQ(40, tree_->NumKeys());
   // With rereading allowed, the object takes the header on disk.
-  PatchInt32(path_, 52 + 20, tree_->Root());
+  PatchU32(path_, 52 + 20, tree_->Root());
   EXPECT_EQ(3, tree_->TestTree(52, 1));
   EXPECT_EQ(12345, tree_->NumKeys());
   EXPECT_EQ(0, tree_->TestTree(0));
@@ -615,7 +617,7 @@ TEST_F(BtreeTest, SearchWithTestFlagSeesAnotherWritersHeader) {
   CreateTree();
   InsertRange(1, 40, 1);
   ASSERT_EQ(gxErrNone, tree_->Flush(1));
-  PatchInt32(path_, 52 + 8, 0);  // another writer says the tree is empty
+  PatchU32(path_, 52 + 8, 0);  // another writer says the tree is empty
   TestKey key;
   EXPECT_EQ(1, tree_->FindFirst(key, 0));
   EXPECT_EQ(0, tree_->FindFirst(key, 1));
@@ -624,11 +626,11 @@ TEST_F(BtreeTest, SearchWithTestFlagSeesAnotherWritersHeader) {
 TEST_F(BtreeTest, Version4000FilesHaveOneTreeInMemory) {
   CreateTree(29, 2);
   ASSERT_EQ(gxErrNone, tree_->Close());
-  PatchInt32(path_, 24, 4000);
+  PatchU32(path_, 24, 4000);
   ASSERT_EQ(gxErrNone, tree_->Open(path_.c_str(), gxOpenReadOnly));
   EXPECT_EQ(1, tree_->NumTrees());
   ASSERT_EQ(gxErrNone, tree_->Close());
-  PatchInt32(path_, 24, 4200);
+  PatchU32(path_, 24, 4200);
   ASSERT_EQ(gxErrNone, tree_->Open(path_.c_str(), gxOpenReadOnly));
   EXPECT_EQ(2, tree_->NumTrees());
 }
@@ -652,7 +654,7 @@ TEST_F(BtreeTest, NodeTransferTouchesOnlyTheUsedPart) {
   ASSERT_EQ(gxErrNone, tree_->Close());
   // Fill the unused rest of the root's block with a marker.
   const long used_end = 96 + 8 + 3 * 20;
-  PatchFile(path_, used_end, std::vector<unsigned char>(664 - used_end, 0xCD));
+  PatchBytes(path_, used_end, std::vector<unsigned char>(664 - used_end, 0xCD));
   ASSERT_EQ(gxErrNone, tree_->Open(path_.c_str()));
 
   BtreeNode node(20, 29);
@@ -668,7 +670,7 @@ TEST_F(BtreeTest, NodeTransferTouchesOnlyTheUsedPart) {
   ASSERT_EQ(1, tree_->Insert(key, compare, 0));
   ASSERT_EQ(gxErrNone, tree_->Close());
   std::vector<unsigned char> bytes = ReadFileBytes(path_);
-  EXPECT_EQ(4, Int32At(bytes, 96));
+  EXPECT_EQ(4, I32At(bytes, 96));
   EXPECT_TRUE(std::all_of(bytes.begin() + used_end + 20, bytes.end(),
                           [](unsigned char b) { return b == 0xCD; }));
 }
@@ -708,7 +710,7 @@ TEST_F(BtreeTest, OrdersBelowFiveAreStoredAsFive) {
   Insert(numbers);
   ExpectSound();
   ASSERT_EQ(gxErrNone, tree_->Close());
-  EXPECT_EQ(5, Int32At(ReadFileBytes(path_), 52));
+  EXPECT_EQ(5, I32At(ReadFileBytes(path_), 52));
 }
 
 TEST_F(BtreeTest, StoredOrderWinsOverTheConstructorsOnOpen) {
@@ -744,9 +746,9 @@ TEST_F(BtreeTest, InsertWithFlushWritesTheHeaderAtOnce) {
   CreateTree();
   TestKey key(1), compare;
   ASSERT_EQ(1, tree_->Insert(key, compare, 1));
-  EXPECT_EQ(1, Int32At(ReadFileBytes(path_), 52 + 8));
+  EXPECT_EQ(1, I32At(ReadFileBytes(path_), 52 + 8));
   ASSERT_EQ(1, tree_->Delete(key, compare, 1));
-  EXPECT_EQ(0, Int32At(ReadFileBytes(path_), 52 + 8));
+  EXPECT_EQ(0, I32At(ReadFileBytes(path_), 52 + 8));
 }
 
 TEST_F(BtreeTest, InitBtreeAdoptsAnOpenDatabase) {

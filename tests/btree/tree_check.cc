@@ -1,65 +1,9 @@
 #include "tree_check.h"
 
-#include <stdio.h>
-#include <stdlib.h>
-#include <string.h>
-#include <unistd.h>
-
 #include <set>
 #include <sstream>
 
 #include "test_key.h"
-
-ScratchDir::ScratchDir() {
-  char templ[] = "/tmp/ordovis-btree-XXXXXX";
-  char* made = mkdtemp(templ);
-  path_ = made != nullptr ? made : "/tmp";
-}
-
-ScratchDir::~ScratchDir() {
-  std::string command = "rm -rf '" + path_ + "'";
-  if (path_ != "/tmp") {
-    int ignored = system(command.c_str());
-    (void)ignored;
-  }
-}
-
-std::vector<unsigned char> ReadFileBytes(const std::string& path) {
-  std::vector<unsigned char> bytes;
-  FILE* f = fopen(path.c_str(), "rb");
-  if (f == nullptr) return bytes;
-  unsigned char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof(buffer), f)) > 0) {
-    bytes.insert(bytes.end(), buffer, buffer + n);
-  }
-  fclose(f);
-  return bytes;
-}
-
-void PatchFile(const std::string& path, long offset,
-               const std::vector<unsigned char>& bytes) {
-  FILE* f = fopen(path.c_str(), "r+b");
-  if (f == nullptr) return;
-  fseek(f, offset, SEEK_SET);
-  fwrite(bytes.data(), 1, bytes.size(), f);
-  fclose(f);
-}
-
-void PatchInt32(const std::string& path, long offset, int value) {
-  unsigned int v = static_cast<unsigned int>(value);
-  PatchFile(path, offset,
-            {static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8),
-             static_cast<unsigned char>(v >> 16),
-             static_cast<unsigned char>(v >> 24)});
-}
-
-int Int32At(const std::vector<unsigned char>& bytes, long offset) {
-  unsigned int v = bytes[offset] | (bytes[offset + 1] << 8) |
-                   (bytes[offset + 2] << 16) |
-                   (static_cast<unsigned int>(bytes[offset + 3]) << 24);
-  return static_cast<int>(v);
-}
 
 namespace {
 

@@ -1,5 +1,5 @@
-// Helpers of the B-tree tests: a scratch folder, raw file access, and an
-// integrity checker that walks a whole tree and the file's free list.
+// The B-tree tests' integrity checker: it walks a whole tree and the file's
+// free list.
 #ifndef ORDOVIS_TESTS_BTREE_TREE_CHECK_H_
 #define ORDOVIS_TESTS_BTREE_TREE_CHECK_H_
 
@@ -7,24 +7,6 @@
 #include <vector>
 
 #include "btree/gxbtree.h"
-
-// A fresh folder under /tmp, removed with its files on destruction.
-class ScratchDir {
- public:
-  ScratchDir();
-  ~ScratchDir();
-  std::string File(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
-
-std::vector<unsigned char> ReadFileBytes(const std::string& path);
-// Overwrites bytes at offset in an existing file.
-void PatchFile(const std::string& path, long offset,
-               const std::vector<unsigned char>& bytes);
-void PatchInt32(const std::string& path, long offset, int value);
-int Int32At(const std::vector<unsigned char>& bytes, long offset);
 
 struct TreeReport {
   std::string problems;     // empty when the tree is sound

@@ -1,5 +1,6 @@
 #include "app/core/classificationwalk.h"
 
+#include <filesystem>
 #include <string>
 #include <vector>
 

@@ -3,9 +3,6 @@
 #ifndef ORDOVIS_TESTS_CORE_TESTDATABASES_H_
 #define ORDOVIS_TESTS_CORE_TESTDATABASES_H_
 
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -15,6 +12,8 @@
 #include "records/icd10code.h"
 #include "records/icd10group.h"
 #include "records/icd10kapitel.h"
+#include "tests/support/filebytes.h"
+#include "tests/support/scratchdir.h"
 
 struct TestCode {
   const char* code;
@@ -33,12 +32,6 @@ struct TestNamed {
 // A temporary folder that the test fills with databases.
 class TestDatabaseFolder {
  public:
-  TestDatabaseFolder() {
-    char tmpl[] = "/tmp/ordovis-core-XXXXXX";
-    if (mkdtemp(tmpl) != nullptr) dir_ = std::string(tmpl) + "/";
-  }
-  ~TestDatabaseFolder() { std::filesystem::remove_all(dir_); }
-
   const std::string& dir() const { return dir_; }
   std::string DataPath(ClassificationDatabase w) const { return dir_ + DataFileName(w); }
   std::string IndexPath(ClassificationDatabase w) const { return dir_ + IndexFileName(w); }
@@ -83,11 +76,7 @@ class TestDatabaseFolder {
 
   // Makes the object at address unreadable as a record: another class id.
   void DamageObject(ClassificationDatabase which, FAU address) {
-    FILE* f = std::fopen(DataPath(which).c_str(), "r+b");
-    ASSERT_NE(nullptr, f);
-    std::fseek(f, address, SEEK_SET);
-    std::fputc(0x01, f);  // class id 1025
-    std::fclose(f);
+    PatchBytes(DataPath(which), address, {0x01});  // class id 1025
   }
 
  private:
@@ -109,7 +98,8 @@ class TestDatabaseFolder {
     return addresses;
   }
 
-  std::string dir_;
+  ScratchDir scratch_;
+  const std::string dir_ = scratch_.Path() + "/";
 };
 
 #endif  // ORDOVIS_TESTS_CORE_TESTDATABASES_H_

@@ -1,29 +1,15 @@
-// Helpers for the engine tests: a temporary folder, raw access to file
-// bytes (to check layouts and to damage files on purpose), and an
-// independent checker of a database file's heap and free list.
+// Helpers for the engine tests: a fixture with a scratch folder, and an
+// independent checker of a database file's heap and free list. Byte-level
+// file access comes from the tests' support library.
 #ifndef ORDOVIS_TESTS_ENGINE_ENGINE_FIXTURE_H_
 #define ORDOVIS_TESTS_ENGINE_ENGINE_FIXTURE_H_
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <string>
-#include <vector>
 
-typedef std::vector<unsigned char> Bytes;
-
-Bytes ReadFileBytes(const std::string& path);
-void WriteFileBytes(const std::string& path, const Bytes& bytes);
-std::uint32_t U32At(const Bytes& bytes, std::size_t offset);
-std::int32_t I32At(const Bytes& bytes, std::size_t offset);
-// The bytes of a little-endian 32-bit value.
-Bytes LE32(std::uint32_t value);
-Bytes Slice(const Bytes& bytes, std::size_t offset, std::size_t length);
-
-// Damage helpers: overwrite bytes in place, or cut the file short.
-void PatchBytes(const std::string& path, long offset, const Bytes& bytes);
-void PatchU32(const std::string& path, long offset, std::uint32_t value);
-void ShrinkFile(const std::string& path, long size);
+#include "tests/support/filebytes.h"
+#include "tests/support/scratchdir.h"
 
 // Walks the heap and the free list of the file at path without the engine
 // and returns what is wrong ("" for a sound file): blocks must follow one
@@ -34,12 +20,10 @@ std::string CheckHeap(const std::string& path);
 
 class EngineTest : public ::testing::Test {
  protected:
-  void SetUp() override;
-  void TearDown() override;
-  std::string Path(const std::string& name) const { return dir_ + "/" + name; }
+  std::string Path(const std::string& name) const { return dir_.File(name); }
 
  private:
-  std::string dir_;
+  ScratchDir dir_;
 };
 
 #endif  // ORDOVIS_TESTS_ENGINE_ENGINE_FIXTURE_H_

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "tests/records/record_db.h"
+#include "tests/support/filebytes.h"
 
 namespace {
 
@@ -14,7 +15,7 @@ class ICD10CodeTest : public ::testing::Test {
 
   std::vector<unsigned char> Object(const ICD10Code& code, size_t size) {
     EXPECT_EQ(gxErrNone, db_.db()->Flush());
-    std::vector<unsigned char> file = ReadBytes(db_.Data());
+    std::vector<unsigned char> file = ReadFileBytes(db_.Data());
     return std::vector<unsigned char>(file.begin() + code.object_address,
                                       file.begin() + code.object_address + size);
   }
@@ -31,7 +32,7 @@ TEST_F(ICD10CodeTest, NullStringsTakeThirtyFiveBytes) {
   EXPECT_EQ(35u + 16, db_.db()->BlockLength(code.object_address));
   std::vector<unsigned char> bytes = Object(code, 35);
   std::vector<unsigned char> expected = {0, 4, 0, 0};
-  std::vector<unsigned char> id = Le32(code.object_address);
+  std::vector<unsigned char> id = LE32(code.object_address);
   expected.insert(expected.end(), id.begin(), id.end());
   for (int i = 0; i < 5; i++) {
     std::vector<unsigned char> null_string = {1, 0, 0, 0, 0};

@@ -6,6 +6,7 @@
 
 #include "records/icd10kapitel.h"
 #include "tests/records/record_db.h"
+#include "tests/support/filebytes.h"
 
 namespace {
 
@@ -32,15 +33,15 @@ TEST(ICD10GroupTest, StoredLikeAChapterApartFromTheAddress) {
 
   groups.Close();
   chapters.Close();
-  std::vector<unsigned char> g = ReadBytes(groups.Data());
-  std::vector<unsigned char> c = ReadBytes(chapters.Data());
+  std::vector<unsigned char> g = ReadFileBytes(groups.Data());
+  std::vector<unsigned char> c = ReadFileBytes(chapters.Data());
   size_t size = group.ObjectLength() + 8;
   std::vector<unsigned char> g_object(g.begin() + group.object_address,
                                       g.begin() + group.object_address + size);
   std::vector<unsigned char> c_object(c.begin() + chapter.object_address,
                                       c.begin() + chapter.object_address + size);
-  EXPECT_EQ(static_cast<uint32_t>(group.object_address), GetLe32(g_object, 4));
-  EXPECT_EQ(static_cast<uint32_t>(chapter.object_address), GetLe32(c_object, 4));
+  EXPECT_EQ(static_cast<uint32_t>(group.object_address), U32At(g_object, 4));
+  EXPECT_EQ(static_cast<uint32_t>(chapter.object_address), U32At(c_object, 4));
   g_object.erase(g_object.begin() + 4, g_object.begin() + 8);
   c_object.erase(c_object.begin() + 4, c_object.begin() + 8);
   EXPECT_EQ(g_object, c_object);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tests/records/record_db.h"
+#include "tests/support/filebytes.h"
 
 namespace {
 
@@ -17,8 +18,8 @@ class ICD10KapitelTest : public ::testing::Test {
   // bytes, then the object.
   std::vector<unsigned char> Block(FAU address) {
     EXPECT_EQ(gxErrNone, db_.db()->Flush());
-    std::vector<unsigned char> file = ReadBytes(db_.Data());
-    uint32_t length = GetLe32(file, address - 16 + 4);
+    std::vector<unsigned char> file = ReadFileBytes(db_.Data());
+    uint32_t length = U32At(file, address - 16 + 4);
     return std::vector<unsigned char>(file.begin() + address - 16,
                                       file.begin() + address - 16 + length);
   }
@@ -36,7 +37,7 @@ TEST_F(ICD10KapitelTest, StoredChapterExample) {
   std::vector<unsigned char> block = Block(a);
   std::vector<unsigned char> expected = {0xFE, 0xFE, 0, 0, 37, 0, 0, 0, 'N', 0, 0, 0, 0, 0, 0, 0,
                                          0x00, 0x04, 0, 0};
-  std::vector<unsigned char> id = Le32(a);
+  std::vector<unsigned char> id = LE32(a);
   expected.insert(expected.end(), id.begin(), id.end());
   std::vector<unsigned char> rest = {2, 0, 0, 0, 'I', 'V', 3, 0, 0, 0, 'X', 'y', 'z'};
   expected.insert(expected.end(), rest.begin(), rest.end());
@@ -51,15 +52,15 @@ TEST_F(ICD10KapitelTest, EmptyAndNullTitlesReadBackEmpty) {
   ASSERT_EQ(gxErrNone, empty.Write());
   std::vector<unsigned char> block = Block(empty.object_address);
   ASSERT_EQ(16u + 8 + 4 + 5 + 4, block.size());
-  EXPECT_EQ(5u, GetLe32(block, 24));
-  EXPECT_EQ(0u, GetLe32(block, 33));
+  EXPECT_EQ(5u, U32At(block, 24));
+  EXPECT_EQ(0u, U32At(block, 33));
 
   ICD10Kapitel null_title(&db_.pod);
   null_title.code = const_cast<char*>("XIX");
   ASSERT_EQ(gxErrNone, null_title.Write());
   block = Block(null_title.object_address);
   ASSERT_EQ(16u + 8 + 7 + 5, block.size());
-  EXPECT_EQ(1u, GetLe32(block, 31));
+  EXPECT_EQ(1u, U32At(block, 31));
   EXPECT_EQ(0, block[35]);
 
   const FAU addresses[] = {empty.object_address, null_title.object_address};

@@ -7,6 +7,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -15,6 +16,7 @@
 #include "records/icd10code.h"
 #include "records/icd10kapitel.h"
 #include "tests/records/record_db.h"
+#include "tests/support/filebytes.h"
 
 namespace {
 
@@ -44,7 +46,7 @@ class ICD10RecordTest : public ::testing::Test {
   }
   char BlockStatus(FAU object_address) {
     EXPECT_EQ(gxErrNone, db_.db()->Flush());
-    return static_cast<char>(ReadBytes(db_.Data())[object_address - 16 + 8]);
+    return static_cast<char>(ReadFileBytes(db_.Data())[object_address - 16 + 8]);
   }
 
   RecordDB db_;
@@ -134,13 +136,13 @@ TEST_F(ICD10RecordTest, DuplicateKeyLeavesTwoObjectsAndOneKey) {
 TEST_F(ICD10RecordTest, WriteObjectChecksTheIndexFirst) {
   db_.Open(1);
   ASSERT_EQ(gxErrNone, WriteChapter("IV", "first"));
-  size_t size = ReadBytes(db_.Data()).size();
+  size_t size = ReadFileBytes(db_.Data()).size();
   ICD10Kapitel chapter(&db_.pod);
   chapter.code = const_cast<char*>("IV");
   EXPECT_EQ(1, chapter.WriteObject(1));
   EXPECT_EQ(1u, db_.Objects().size());
   db_.Close();
-  EXPECT_EQ(size, ReadBytes(db_.Data()).size());
+  EXPECT_EQ(size, ReadFileBytes(db_.Data()).size());
 }
 
 TEST_F(ICD10RecordTest, CompareIndexBeforeAndAfterDeletions) {
@@ -209,7 +211,7 @@ TEST_F(ICD10RecordTest, RebuildOfEmptyOrDuplicatedDataFile) {
   Reopen(0);
   ICD10Kapitel unindexed(&db_.pod);
   EXPECT_EQ(0, unindexed.RebuildIndexFile(db_.File("never.ndx").c_str(), 0, 1, 29));
-  EXPECT_FALSE(FileExists(db_.File("never.ndx")));
+  EXPECT_FALSE(std::filesystem::exists(db_.File("never.ndx")));
 }
 
 TEST_F(ICD10RecordTest, ReadOfAnotherClassChangesNothing) {
@@ -262,7 +264,7 @@ TEST_F(ICD10RecordTest, RecordWithoutOpenDatabaseFailsCleanly) {
   EXPECT_EQ(0, code.Delete());
   EXPECT_EQ(0, code.CompareIndex(0));
   EXPECT_EQ(0, code.RebuildIndexFile(db_.File("x.ndx").c_str(), 0, 1, 29));
-  EXPECT_FALSE(FileExists(db_.File("x.ndx")));
+  EXPECT_FALSE(std::filesystem::exists(db_.File("x.ndx")));
 
   // A POD closed after the record was connected is no better.
   db_.Open(1);
@@ -286,10 +288,10 @@ class DamagedDataFileTest : public ICD10RecordTest {
   }
   // Overwrites the 4 bytes at offset within the object's block header.
   void PatchBlock(FAU object_address, int offset, uint32_t value) {
-    WriteBytes(db_.Data(), object_address - 16 + offset, Le32(value));
+    PatchBytes(db_.Data(), object_address - 16 + offset, LE32(value));
   }
   void PatchObject(FAU object_address, int offset, uint32_t value) {
-    WriteBytes(db_.Data(), object_address + offset, Le32(value));
+    PatchBytes(db_.Data(), object_address + offset, LE32(value));
   }
 
   std::vector<FAU> addresses_;
@@ -325,10 +327,10 @@ TEST_F(DamagedDataFileTest, HugeBlockLengthEndsTheScan) {
 TEST_F(DamagedDataFileTest, ObjectHeaderPastTheEndEndsTheScan) {
   // A block header in use whose object would begin at the last byte of the
   // file; Open takes the longer file as the end of the heap.
-  std::vector<unsigned char> bytes = ReadBytes(db_.Data());
+  std::vector<unsigned char> bytes = ReadFileBytes(db_.Data());
   const unsigned char tail[17] = {0xFE, 0xFE, 0, 0, 17, 0, 0, 0, 'N', 0, 0, 0, 0, 0, 0, 0, 0};
   bytes.insert(bytes.end(), tail, tail + sizeof(tail));
-  WriteFile(db_.Data(), bytes);
+  WriteFileBytes(db_.Data(), bytes);
   db_.Open(0);
   ICD10Kapitel chapter(&db_.pod);
   chapter.code = const_cast<char*>("none");
@@ -405,7 +407,7 @@ class CodeAndTitleTest : public ::testing::Test {
   // Overwrites the 4 bytes at offset within the object, on disk.
   void PatchObject(int offset, uint32_t value) {
     db_.Close();
-    WriteBytes(db_.Data(), address_ + offset, Le32(value));
+    PatchBytes(db_.Data(), address_ + offset, LE32(value));
     db_.Open(0);
   }
 
@@ -465,7 +467,7 @@ TEST_F(CodeAndTitleTest, ChecksAsReadDoes) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.offset);
     uint32_t original = 0;
-    std::vector<unsigned char> bytes = ReadBytes(db_.Data());
+    std::vector<unsigned char> bytes = ReadFileBytes(db_.Data());
     memcpy(&original, bytes.data() + address_ + c.offset, 4);
     PatchObject(c.offset, c.value);
     ICD10Code read(&db_.pod);

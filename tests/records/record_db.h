@@ -14,7 +14,7 @@
 #include "engine/gxdbase.h"
 #include "records/icd10namekey.h"
 #include "store/pod.h"
-#include "tests/store/scratch_dir.h"
+#include "tests/support/scratchdir.h"
 
 class RecordDB {
  public:

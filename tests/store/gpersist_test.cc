@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "tests/store/number_key.h"
-#include "tests/store/scratch_dir.h"
+#include "tests/support/filebytes.h"
+#include "tests/support/scratchdir.h"
 
 namespace {
 
@@ -79,7 +80,7 @@ class PersistentTest : public ::testing::Test {
     EXPECT_NE(0, address);
     EXPECT_EQ(gxErrNone, note.WriteString(s, address));
     EXPECT_EQ(gxErrNone, db()->Flush());
-    std::vector<unsigned char> bytes = ReadBytes(Data());
+    std::vector<unsigned char> bytes = ReadFileBytes(Data());
     return std::vector<unsigned char>(bytes.begin() + address,
                                       bytes.begin() + address + gxPersistent::StringFileLength(s));
   }
@@ -126,7 +127,7 @@ TEST_F(PersistentTest, ImpossibleStringLengthsFail) {
   const uint32_t lengths[] = {0xFFFFFFFFu, 0x7FFFFFFFu, 100000u, 50u};
   for (uint32_t length : lengths) {
     FAU address = db()->Alloc(8);
-    std::vector<unsigned char> word = Le32(length);
+    std::vector<unsigned char> word = LE32(length);
     ASSERT_EQ(gxErrNone, db()->Write(word.data(), 4, address, 0, 0));
     EXPECT_EQ(nullptr, note.ReadString(address)) << length;
     EXPECT_NE(gxErrNone, pod_.GetDataFileError()) << length;
@@ -177,9 +178,9 @@ TEST_F(PersistentTest, ObjectHeaderAndReadObject) {
   FAU address = note.object_address;
   EXPECT_EQ(68, address);
   ASSERT_EQ(gxErrNone, db()->Flush());
-  std::vector<unsigned char> bytes = ReadBytes(Data());
-  EXPECT_EQ(static_cast<uint32_t>(kNoteClass), GetLe32(bytes, address));
-  EXPECT_EQ(static_cast<uint32_t>(address), GetLe32(bytes, address + 4));
+  std::vector<unsigned char> bytes = ReadFileBytes(Data());
+  EXPECT_EQ(static_cast<uint32_t>(kNoteClass), U32At(bytes, address));
+  EXPECT_EQ(static_cast<uint32_t>(address), U32At(bytes, address + 4));
 
   Note back(&pod_, 1, nullptr);
   EXPECT_EQ(1, back.ReadObject(address));
@@ -226,9 +227,9 @@ TEST_F(PersistentTest, DeleteObjectMarksTheBlockOnce) {
   EXPECT_EQ(1, note.DeleteObject(address));
   EXPECT_EQ(0, note.DeleteObject(address));
   ASSERT_EQ(gxErrNone, db()->Flush());
-  std::vector<unsigned char> bytes = ReadBytes(Data());
+  std::vector<unsigned char> bytes = ReadFileBytes(Data());
   EXPECT_EQ('D', bytes[address - 16 + 8]);
-  EXPECT_EQ(static_cast<uint32_t>(address - 16), GetLe32(bytes, 0));
+  EXPECT_EQ(static_cast<uint32_t>(address - 16), U32At(bytes, 0));
 }
 
 }  // namespace

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 #include <string.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "tests/store/number_key.h"
-#include "tests/store/scratch_dir.h"
+#include "tests/support/filebytes.h"
+#include "tests/support/scratchdir.h"
 
 namespace {
 
@@ -47,8 +49,8 @@ TEST_F(PODTest, MissingDataFileWithNoCreateBitIsAnErrorAndCreatesNothing) {
   POD pod;
   NumberKey key;
   EXPECT_EQ(gxErrFileOpen, pod.Open(Data().c_str(), Index().c_str(), key, 29, kBrowserMode));
-  EXPECT_FALSE(FileExists(Data()));
-  EXPECT_FALSE(FileExists(Index()));
+  EXPECT_FALSE(std::filesystem::exists(Data()));
+  EXPECT_FALSE(std::filesystem::exists(Index()));
   EXPECT_EQ(nullptr, pod.OpenDataFile());
   EXPECT_EQ(gxErrNoDatabaseOpen, pod.GetDataFileError());
 }
@@ -65,10 +67,10 @@ TEST_F(PODTest, MissingDataFileWithoutNoCreateBitCreatesBothFiles) {
   EXPECT_EQ(12, pod.index_file->entries[0]->key_size);
   EXPECT_EQ(gxErrNone, pod.Close());
 
-  std::vector<unsigned char> data = ReadBytes(Data());
+  std::vector<unsigned char> data = ReadFileBytes(Data());
   ASSERT_EQ(52u, data.size());
   EXPECT_EQ(0, memcmp(&data[16], "GXDBASEE", 8));
-  EXPECT_TRUE(FileExists(Index()));
+  EXPECT_TRUE(std::filesystem::exists(Index()));
 }
 
 TEST_F(PODTest, NewDataFileReplacesAnOldIndexFile) {
@@ -105,14 +107,14 @@ TEST_F(PODTest, MissingIndexBesideDataFileIsCreatedEmptyAndMarked) {
   EXPECT_EQ(gxErrNone, pod.Close());
 
   // One empty tree of order 29 with 12-byte entries, root at 96.
-  std::vector<unsigned char> ndx = ReadBytes(Index());
+  std::vector<unsigned char> ndx = ReadFileBytes(Index());
   ASSERT_GE(ndx.size(), 80u);
   const uint32_t header[7] = {29, 12, 0, 1, 1, 96, 1};
-  for (int i = 0; i < 7; i++) EXPECT_EQ(header[i], GetLe32(ndx, 52 + 4 * i)) << "field " << i;
+  for (int i = 0; i < 7; i++) EXPECT_EQ(header[i], U32At(ndx, 52 + 4 * i)) << "field " << i;
 }
 
 TEST_F(PODTest, DataFileWithoutSignatureIsWrongFileType) {
-  WriteFile(Data(), std::vector<unsigned char>(64, 'x'));
+  WriteFileBytes(Data(), std::vector<unsigned char>(64, 'x'));
   POD pod;
   NumberKey key;
   EXPECT_EQ(gxErrWrongFileType, pod.Open(Data().c_str(), Index().c_str(), key, 29, kBrowserMode));
@@ -127,13 +129,13 @@ TEST_F(PODTest, ReopeningClosesThePreviousFilesFirst) {
   NumberKey compare;
   ASSERT_EQ(1, pod.Index(0)->Insert(added, compare, 0));
   // The key count is only in memory until the index is closed.
-  EXPECT_EQ(0u, GetLe32(ReadBytes(Index()), 52 + 8));
+  EXPECT_EQ(0u, U32At(ReadFileBytes(Index()), 52 + 8));
 
   std::string other_data = dir_.File("other.dat");
   std::string other_index = dir_.File("other.ndx");
   ASSERT_EQ(gxErrNone,
             pod.Open(other_data.c_str(), other_index.c_str(), key, 29, gxOpenReadWrite));
-  EXPECT_EQ(1u, GetLe32(ReadBytes(Index()), 52 + 8));
+  EXPECT_EQ(1u, U32At(ReadFileBytes(Index()), 52 + 8));
   EXPECT_EQ(1, pod.Index(0)->IsEmpty());
 }
 
@@ -154,8 +156,8 @@ TEST_F(PODTest, ThreeHundredIndexFilesAreCappedAt255) {
   EXPECT_EQ(POD_MAX_INDEX, pod.index_file->count);
   EXPECT_NE(nullptr, pod.Index(254));
   EXPECT_EQ(nullptr, pod.Index(255));
-  EXPECT_TRUE(FileExists(names[254]));
-  EXPECT_FALSE(FileExists(names[255]));
+  EXPECT_TRUE(std::filesystem::exists(names[254]));
+  EXPECT_FALSE(std::filesystem::exists(names[255]));
   EXPECT_EQ(gxErrNone, pod.Close());
 }
 
@@ -168,7 +170,7 @@ TEST_F(PODTest, SeveralIndexOpenReportsTheFailingIndexFile) {
     char* names[2] = {&first[0], &second[0]};
     ASSERT_EQ(gxErrNone, pod.Open(Data().c_str(), names, 2, key, 29, gxOpenReadWrite));
   }
-  WriteFile(second, std::vector<unsigned char>(100, 'z'));
+  WriteFileBytes(second, std::vector<unsigned char>(100, 'z'));
   POD pod;
   NumberKey key;
   char* names[2] = {&first[0], &second[0]};
@@ -207,7 +209,7 @@ TEST_F(PODTest, IndexCallsOutsideTheTableAreRefused) {
   EXPECT_EQ(gxErrNoDatabaseOpen, pod.CloseIndex(1));
   EXPECT_EQ(nullptr, pod.IndexDBPtr(1));
   EXPECT_EQ(gxErrNone, pod.FlushIndexFile(1));
-  EXPECT_FALSE(FileExists(dir_.File("z.ndx")));
+  EXPECT_FALSE(std::filesystem::exists(dir_.File("z.ndx")));
 }
 
 TEST_F(PODTest, OpenWithoutIndexUsesNone) {

@@ -3,12 +3,10 @@
 #include <zip.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include "tests/core/shareddata.h"
+#include "tests/support/filebytes.h"
+#include "tests/support/scratchdir.h"
 
 namespace {
 
@@ -55,20 +55,14 @@ TEST(ClassifySourceFileNameTest, KnowsEveryEditionsNames) {
 
 class SourceFolderTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/ordovis-source-XXXXXX";
-    ASSERT_NE(nullptr, mkdtemp(tmpl));
-    dir_ = tmpl;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   void Put(const std::string& relative, const std::string& bytes) {
     fs::path p = fs::path(dir_) / relative;
     fs::create_directories(p.parent_path());
     std::ofstream(p, std::ios::binary) << bytes;
   }
 
-  std::string dir_;
+  ScratchDir scratch_;
+  const std::string dir_ = scratch_.Path();
 };
 
 TEST_F(SourceFolderTest, FindsFilesOneLevelDownWhateverTheirCase) {
@@ -155,11 +149,9 @@ std::string ZipBytes(const std::string& scratch, const Entries& entries) {
     EXPECT_GE(zip_file_add(z, e.first.c_str(), s, ZIP_FL_OVERWRITE), 0);
   }
   EXPECT_EQ(0, zip_close(z));
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream bytes;
-  bytes << in.rdbuf();
+  std::string bytes = ReadFileString(path);
   fs::remove(path);
-  return bytes.str();
+  return bytes;
 }
 
 // The three files of one edition, named as that edition names them.

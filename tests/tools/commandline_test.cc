@@ -3,15 +3,15 @@
 
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "app/core/latin1text.h"
+#include "tests/support/filebytes.h"
+#include "tests/support/scratchdir.h"
 #include "tests/tools/irregularedition.h"
 
 namespace {
@@ -37,13 +37,6 @@ Result RunCommand(const std::string& command) {
 
 class CommandLineTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/ordovis-cli-test-XXXXXX";
-    ASSERT_NE(nullptr, mkdtemp(tmpl));
-    dir_ = tmpl;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   Result Import(const std::string& args) {
     return RunCommand(std::string(ORDOVIS_IMPORT) + " --quiet -o " + dir_ + " " + args);
   }
@@ -52,7 +45,8 @@ class CommandLineTest : public ::testing::Test {
                args);
   }
 
-  std::string dir_;
+  ScratchDir scratch_;
+  const std::string dir_ = scratch_.Path();
 };
 
 TEST_F(CommandLineTest, TreeAndSearchOfTheSampleInUtf8) {
@@ -83,20 +77,15 @@ TEST_F(CommandLineTest, TreeAndSearchOfTheSampleInUtf8) {
   EXPECT_EQ("", none.out);
 }
 
-std::string FileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 TEST_F(CommandLineTest, QueriesLeaveTheFilesUntouched) {
   ASSERT_EQ(0, Import(std::string(ORDOVIS_SOURCE_DIR) + "/data/sample").status);
   const char* const kFiles[] = {"data1.dat", "data1.ndx", "data2.dat",
                                 "data2.ndx", "data3.dat", "data3.ndx"};
   // An old time, so that any write would show in the time too.
   const auto kOld = fs::file_time_type::clock::now() - std::chrono::hours(48);
-  std::string before[6];
+  Bytes before[6];
   for (int i = 0; i < 6; ++i) {
-    before[i] = FileBytes(dir_ + "/" + kFiles[i]);
+    before[i] = ReadFileBytes(dir_ + "/" + kFiles[i]);
     ASSERT_FALSE(before[i].empty()) << kFiles[i];
     fs::last_write_time(dir_ + "/" + kFiles[i], kOld);
   }
@@ -105,7 +94,7 @@ TEST_F(CommandLineTest, QueriesLeaveTheFilesUntouched) {
   EXPECT_EQ(1, Query("--search keine-solche-krankheit").status);
   for (int i = 0; i < 6; ++i) {
     std::string path = dir_ + "/" + kFiles[i];
-    EXPECT_TRUE(before[i] == FileBytes(path)) << kFiles[i] << " was changed";
+    EXPECT_TRUE(before[i] == ReadFileBytes(path)) << kFiles[i] << " was changed";
     EXPECT_TRUE(kOld == fs::last_write_time(path)) << kFiles[i] << " was written";
   }
 }

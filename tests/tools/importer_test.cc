@@ -2,11 +2,9 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,6 +13,8 @@
 #include "app/core/classificationfiles.h"
 #include "app/core/codesearch.h"
 #include "tests/core/shareddata.h"
+#include "tests/support/filebytes.h"
+#include "tests/support/scratchdir.h"
 #include "tests/tools/irregularedition.h"
 #include "tools/classificationcheck.h"
 #include "tools/classificationparser.h"
@@ -24,13 +24,6 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string SampleDir() { return std::string(ORDOVIS_SOURCE_DIR) + "/data/sample"; }
-
-std::string ReadAll(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 class HitRecorder : public SearchHitSink {
  public:
@@ -43,14 +36,7 @@ class HitRecorder : public SearchHitSink {
 
 class ImporterTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/ordovis-import-test-XXXXXX";
-    ASSERT_NE(nullptr, mkdtemp(tmpl));
-    dir_ = tmpl;
-    target_ = dir_ + "/target";
-    fs::create_directory(target_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
+  void SetUp() override { ASSERT_TRUE(fs::create_directory(target_)); }
 
   bool Import(const std::string& source, std::string* error,
               ImportCounts* counts = nullptr) {
@@ -65,7 +51,7 @@ class ImporterTest : public ::testing::Test {
     std::map<std::string, std::string> files;
     for (const auto& e : fs::directory_iterator(target_)) {
       files[e.path().filename().string()] =
-          e.is_regular_file() ? ReadAll(e.path()) : std::string("(folder)");
+          e.is_regular_file() ? ReadFileString(e.path()) : std::string("(folder)");
     }
     return files;
   }
@@ -84,7 +70,9 @@ class ImporterTest : public ::testing::Test {
     std::ofstream(fs::path(dir_) / name, std::ios::binary) << bytes;
   }
 
-  std::string dir_, target_;
+  ScratchDir scratch_;
+  const std::string dir_ = scratch_.Path();
+  const std::string target_ = dir_ + "/target";
   std::vector<std::string> warnings_;  // of the last import
 };
 
@@ -128,9 +116,7 @@ TEST_F(ImporterTest, ChapterObjectsCarryTheirRangeAsCode) {
   ASSERT_GE(at, 8u);
   size_t object = at - 8;
   EXPECT_EQ(std::string("\x00\x04\x00\x00", 4), data2.substr(object, 4));
-  unsigned char a[4];
-  for (int i = 0; i < 4; ++i) a[i] = static_cast<unsigned char>(data2[object + 4 + i]);
-  EXPECT_EQ(object, static_cast<size_t>(a[0] | a[1] << 8 | a[2] << 16 | a[3] << 24));
+  EXPECT_EQ(object, U32At(Bytes(data2.begin(), data2.end()), object + 4));
   std::string title = "Schl\xFCsselnummern f\xFCr besondere Zwecke (Auswahl)";
   unsigned char t[4] = {static_cast<unsigned char>(title.size()), 0, 0, 0};
   EXPECT_EQ(std::string(reinterpret_cast<char*>(t), 4) + title,
