@@ -30,6 +30,7 @@ screenshots=$3
 window_manager=${4:-}
 mkdir -p "$screenshots"
 shot_prefix=${window_manager:+$window_manager-}
+rm -f "$screenshots/failed-$shot_prefix$case_name.png"  # from an earlier run
 
 work=$(mktemp -d /tmp/ordovis-gui.XXXXXX)
 chmod 755 "$work"
@@ -125,6 +126,7 @@ wait_window() {
       echo "$id"
       return
     fi
+    [ -z "$app_pid" ] || browser_running || fail "the browser ended before showing \"$1\""
     sleep 0.1
   done
   fail "no window \"$1\""

@@ -313,11 +313,8 @@ TEST_F(WalkTest, IndexThatCannotBeRebuiltIsAnError) {
   WriteStandardChaptersAndGroups();
   const std::vector<FAU> codes = folder_.WriteCodes({{"A00", "Eins", "3", "A00-B99", "A00-A09", 'T'},
                                                      {"A01", "Zwei", "3", "A00-B99", "A00-A09", 'T'}});
-  std::FILE* f = std::fopen(folder_.DataPath(kCodeDatabase).c_str(), "r+b");
-  ASSERT_NE(nullptr, f);
-  std::fseek(f, codes[1] + 8, SEEK_SET);  // the length of the code string, after the header
-  std::fwrite("\xff\xff\xff\x7f", 1, 4, f);
-  std::fclose(f);
+  // The length of the second code's code string, after its header.
+  PatchU32(folder_.DataPath(kCodeDatabase), codes[1] + 8, 0x7fffffff);
   std::filesystem::remove(folder_.IndexPath(kCodeDatabase));
 
   POD pod;
