@@ -1,15 +1,11 @@
 #include "app/Ordovis.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstring>
 
 #include "app/FirstStartWindow.h"
-#include "app/core/classificationfiles.h"
-#include "app/core/latin1text.h"
 #include "app/pictures.h"
-#include "records/icd10code.h"
+#include "core/utf8.h"
 
 using namespace FX;
 
@@ -225,52 +221,32 @@ long Ordovis::onCmdHelpTip(FXObject*, FXSelector, void*) {
 
 // ---------------------------------------------------------------- the classification tree
 
-FXString Ordovis::getAppPath() {
-  char path[4096];
-  const ssize_t length = readlink("/proc/self/exe", path, sizeof(path));
-  if (length <= 0) return FXString();
-  for (ssize_t i = length - 1; i >= 0; --i) {
-    if (path[i] == '/') return FXString(path, static_cast<FXint>(i + 1));
-  }
-  return FXString();
-}
+FXString Ordovis::getAppPath() { return FXString(ExecutableDirectory().c_str()); }
 
 void Ordovis::init() {
-  struct Database {
-    POD* pod;
-    ClassificationDatabase which;
-    const char* error;
-  };
-  const Database databases[] = {
-    {&kapiteldb, kKapitelDatabase, "Error opening Kapitel"},
-    {&groupdb, kGroupDatabase, "Error opening Groups"},
-    {&codedb, kCodeDatabase, "Error opening Codes"},
-  };
-  const std::string dir(getAppPath().text());
-  for (const Database& db : databases) {
-    const std::string data_file = dir + DataFileName(db.which);
-    const std::string index_file = dir + IndexFileName(db.which);
-    std::printf("%s %s\n", data_file.c_str(), index_file.c_str());
+  static const char* const kErrors[] = {"Error opening Kapitel", "Error opening Groups",
+                                        "Error opening Codes"};
+  for (const DatabaseOpening& db :
+       databases.Open(getAppPath().text(), ClassificationDatabases::kAsTheBrowser)) {
+    std::printf("%s %s\n", db.data_file.c_str(), db.index_file.c_str());
     std::fflush(stdout);
-    bool rebuilt = false;
-    if (OpenClassificationDatabase(*db.pod, data_file, index_file, db.which, &rebuilt) != 0) {
-      FXMessageBox box(this, "Datafile", db.error, NULL, MBOX_OK);
+    if (!db.opened()) {
+      FXMessageBox box(this, "Datafile", kErrors[db.which], NULL, MBOX_OK);
       box.execute(PLACEMENT_CURSOR);
-    } else if (rebuilt) {
-      std::printf("Rebuilt the missing index %s from %s\n", index_file.c_str(), data_file.c_str());
+    } else if (db.index_rebuilt) {
+      std::printf("Rebuilt the missing index %s from %s\n", db.index_file.c_str(),
+                  db.data_file.c_str());
       std::fflush(stdout);
     }
   }
 }
 
-int Ordovis::clear() {
-  groupdb.Close();
-  kapiteldb.Close();
-  return codedb.Close();
-}
+int Ordovis::clear() { return databases.Close(); }
 
 int Ordovis::loadTree() {
-  const int complete = WalkClassification(kapiteldb, groupdb, codedb, *this);
+  std::string message;
+  const int complete = databases.Walk(*this, &message);
+  if (!complete) std::printf("%s\n", message.c_str());
   std::fflush(stdout);
   return complete;
 }
@@ -394,7 +370,7 @@ long Ordovis::onQueryListTip(FXObject* sender, FXSelector, void*) {
 
 int Ordovis::searchIndex() {
   const FXString text = searchfield->getText();
-  return SearchCodes(codedb, Latin1FromUtf8(text.text(), text.length()), *this);
+  return databases.Search(std::string(text.text(), text.length()), *this);
 }
 
 void Ordovis::AddHit(const char* code, const char* title) {
@@ -473,30 +449,19 @@ int Ordovis::copycode(EntryInfo* info) {
 
 int Ordovis::copytext(EntryInfo* info) {
   std::string code, title;
-  if (readCode(info, &code, &title)) takeClipboard(title);
+  if (lookUpCode(info, &code, &title)) takeClipboard(title);
   return 1;
 }
 
 int Ordovis::copycodetext(EntryInfo* info) {
   std::string code, title;
-  if (readCode(info, &code, &title)) takeClipboard(code + " - " + title);
+  if (lookUpCode(info, &code, &title)) takeClipboard(code + " - " + title);
   return 1;
 }
 
-bool Ordovis::readCode(EntryInfo* info, std::string* code, std::string* title) {
+bool Ordovis::lookUpCode(EntryInfo* info, std::string* code, std::string* title) {
   if (info == NULL || info->kind > 1) return false;
-  std::string wanted(info->code.text(), info->code.length());
-  ICD10Code record(&codedb);
-  char* const key = &wanted[0];
-  record.code = key;
-  bool found = record.Find() != 0 && record.ReadObject() == 1;
-  if (found) {
-    *code = record.code != NULL ? record.code : "";
-    *title = record.title != NULL ? record.title : "";
-  }
-  if (record.code == key) record.code = NULL;  // ours, not the record's to release
-  record.clear();
-  return found;
+  return databases.LookUpCode(std::string(info->code.text(), info->code.length()), code, title);
 }
 
 void Ordovis::takeClipboard(const std::string& text) {

@@ -1,6 +1,6 @@
 // Ordovis: the browser's main window.
 //
-// Owns the three databases of the classification (groups, chapters, codes), the widget tree (a
+// Owns the three databases of the classification (chapters, groups, codes), the widget tree (a
 // floatable menu bar, a tab book with the classification tree and the search), the menus and the
 // context menu, the icons and the text offered on the clipboard. create() opens the databases, fills
 // the tree in one walk and shows the window; the databases are only read, never written, but for an
@@ -15,9 +15,7 @@
 
 #include <string>
 
-#include "app/core/classificationwalk.h"
-#include "app/core/codesearch.h"
-#include "store/pod.h"
+#include "core/classificationdatabases.h"
 
 class EntryInfo : public FX::FXObject {
  public:
@@ -87,7 +85,8 @@ class Ordovis : public FX::FXMainWindow,
   int clear();
   // Fills the tree; 1 when the walk over the codes ran to its end.
   int loadTree();
-  // Lists the codes whose code or title contains the search text; 1 when there was a hit.
+  // Lists the codes that have every word of the search text in their code or title (the core's
+  // search); 1 when there was a hit.
   int searchIndex();
 
  protected:
@@ -116,7 +115,7 @@ class Ordovis : public FX::FXMainWindow,
   int copytext(EntryInfo* info);
   int copycodetext(EntryInfo* info);
   // Looks up the code record of info; false for a chapter, a group or a code no longer found.
-  bool readCode(EntryInfo* info, std::string* code, std::string* title);
+  bool lookUpCode(EntryInfo* info, std::string* code, std::string* title);
   // Takes the clipboard and keeps text (ISO-8859-1) to hand out; nothing changes if that fails.
   void takeClipboard(const std::string& text);
   // Finds the current tab's current item and its EntryInfo (null for the "Keine Ergebnis" row):
@@ -156,9 +155,7 @@ class Ordovis : public FX::FXMainWindow,
   FX::FXMenuCommand* popupcopycode;
   FX::FXMenuCommand* popupcopytext;
   FX::FXMenuCommand* popupcopycodetext;
-  POD groupdb;
-  POD kapiteldb;
-  POD codedb;
+  ClassificationDatabases databases;
   FX::FXGIFIcon* searchicon;
   FX::FXGIFIcon* openfoldericon;
   FX::FXGIFIcon* closedfoldericon;

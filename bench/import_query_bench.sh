@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
-# Times ordovis-import on the full 2015 edition, then ordovis-query --tree,
-# --search diabetes and an empty search, each against `grep -ci diabetes` on
-# the edition's code file in the same run, and prints the ratios.
+# Times ordovis-import on the full 2015 edition, then ordovis-query --tree, the
+# searches for one word ("diabetes"), three words ("diabetes mellitus niere")
+# and a code without its dot ("E119"), the first rule (--phrase diabetes) and
+# an empty search, each against `grep -ci` of the same text (of "diabetes"
+# for the tree and the empty search) on the edition's code file in the same
+# run, and prints the ratios.
 #
 # usage: bench/import_query_bench.sh [BUILD_DIR] [EDITION_DIR]
 #   BUILD_DIR    a build folder with tools/ordovis-import and tools/ordovis-query
@@ -35,7 +38,8 @@ median_ms() {
   if command -v hyperfine > /dev/null; then
     local quoted
     quoted=$(printf '%q ' "$@")
-    hyperfine -N --style none --warmup 3 --runs "$n" --export-csv "$work/t.csv" \
+    # -i: grep and ordovis-query end with status 1 when they find nothing.
+    hyperfine -N -i --style none --warmup 3 --runs "$n" --export-csv "$work/t.csv" \
       -- "$quoted" > /dev/null 2>&1
     awk -F, 'NR == 2 { printf "%.2f", ($5 + $6) * 1000 }' "$work/t.csv" > "$work/cpu"
     awk -F, 'NR == 2 { printf "%.2f", $4 * 1000 }' "$work/t.csv"
@@ -63,25 +67,29 @@ echo "timer:    $(command -v hyperfine > /dev/null && echo hyperfine || echo dat
 echo
 
 import_ms=$(median_ms 5 "$import" --quiet -o "$db" "$edition")
-printf '%-34s %9s ms wall, %s ms CPU  (target < 3000 ms)\n' "ordovis-import (full edition)" \
+printf '%-48s %9s ms wall, %s ms CPU  (target < 3000 ms)\n' "ordovis-import (full edition)" \
   "$import_ms" "$(cat "$work/cpu")"
 echo
 
-printf '%-34s %12s %12s %6s   %10s %10s %6s\n' "command" "wall" "grep wall" "ratio" \
+printf '%-48s %12s %12s %6s   %10s %10s %6s\n' "command" "wall" "grep wall" "ratio" \
   "CPU" "grep CPU" "ratio"
-compare() {
-  local label=$1; shift
+compare() {  # label, grep's text, ordovis-query's arguments
+  local label=$1 word=$2; shift 2
   local grep_ms grep_cpu q_ms q_cpu
-  grep_ms=$(median_ms "$runs" grep -ci diabetes "$codes")
+  grep_ms=$(median_ms "$runs" grep -ci "$word" "$codes")
   grep_cpu=$(cat "$work/cpu")
   q_ms=$(median_ms "$runs" "$query" --data "$db" "$@")
   q_cpu=$(cat "$work/cpu")
-  printf '%-34s %9s ms %9s ms %6s   %7s ms %7s ms %6s\n' "$label" "$q_ms" "$grep_ms" \
+  printf '%-48s %9s ms %9s ms %6s   %7s ms %7s ms %6s\n' "$label" "$q_ms" "$grep_ms" \
     "$(ratio "$q_ms" "$grep_ms")" "$q_cpu" "$grep_cpu" "$(ratio "$q_cpu" "$grep_cpu")"
 }
-compare "ordovis-query --tree" --tree
-compare "ordovis-query --search diabetes" --search diabetes
-compare "ordovis-query --search ''" --search ""
+compare "ordovis-query --tree" diabetes --tree
+for text in diabetes "diabetes mellitus niere" E119; do
+  compare "ordovis-query --search '$text'" "$text" --search "$text"
+done
+compare "ordovis-query --phrase diabetes" diabetes --phrase diabetes
+compare "ordovis-query --search ''" diabetes --search ""
 echo
 echo "wall: median; CPU: mean user + system time (hyperfine only)"
-echo "ratio = ordovis-query / grep -ci diabetes (target for a search: <= 1.00)"
+echo "ratio = ordovis-query / grep -ci TEXT (TEXT: the search's, else diabetes;"
+echo "target for a search: <= 1.00)"

@@ -2,16 +2,16 @@
 // database files. The first byte chooses which of the six files (data and
 // index file of the chapters, groups and codes) the rest of the input is;
 // the other five come from a sound sample. The three databases are opened
-// as the browser opens them, walked into a tree, and searched for a text
-// taken from the input and for the empty text (every code).
+// as the browser opens them, walked into a tree, searched for a text taken
+// from the input and for the empty text (every code), and the text is
+// looked up as a code.
 #include <stddef.h>
 #include <stdint.h>
 
 #include <string>
 
-#include "app/core/classificationfiles.h"
-#include "app/core/classificationwalk.h"
-#include "app/core/codesearch.h"
+#include "core/classificationdatabases.h"
+#include "core/utf8.h"
 #include "fuzz/fuzz_support.h"
 #include "fuzz/sample_classification.h"
 
@@ -68,14 +68,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::TailParameters params(data + 1, size - 1);
   std::string text = params.Name();
 
-  POD pods[3];
-  for (int i = 0; i < 3; ++i) {
-    OpenClassificationDatabase(pods[i], names[i][0], names[i][1], kDatabases[i]);
-  }
+  ClassificationDatabases databases;
+  databases.Open(dir, ClassificationDatabases::kAsTheBrowser);
   CountingBuilder builder;
-  WalkClassification(pods[0], pods[1], pods[2], builder);
+  std::string message;
+  databases.Walk(builder, &message);
   CountingSink sink;
-  SearchCodes(pods[2], text, sink);
-  SearchCodes(pods[2], "", sink);
+  // The text's bytes as ISO-8859-1, so that every byte pattern reaches the
+  // search itself.
+  databases.Search(Utf8FromLatin1(text), sink);
+  databases.SearchPhrase(Utf8FromLatin1(text), sink);
+  databases.Search("", sink);
+  std::string code, title;
+  databases.LookUpCode(text, &code, &title);
   return 0;
 }

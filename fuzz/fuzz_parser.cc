@@ -12,14 +12,14 @@
 #include <string>
 #include <vector>
 
-#include "app/core/latin1text.h"
+#include "core/utf8.h"
 #include "fuzz/fuzz_support.h"
 #include "fuzz/sample_classification.h"
 #include "tools/classificationcheck.h"
 #include "tools/classificationparser.h"
 #include "tools/classificationsource.h"
 #include "tools/classificationwriter.h"
-#include "tools/latin1text.h"
+#include "tools/sourcedecoding.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/core/latin1text.h"
+#include "core/utf8.h"
 #include "btree/gxbtree.h"
 #include "engine/gxdbase.h"
 #include "fuzz/fuzz_support.h"

@@ -2,12 +2,8 @@
 
 #include <deque>
 
-#include "app/core/classificationfiles.h"
-#include "app/core/classificationwalk.h"
-#include "app/core/latin1text.h"
-#include "records/icd10code.h"
-#include "records/icd10group.h"
-#include "records/icd10kapitel.h"
+#include "core/classificationdatabases.h"
+#include "core/utf8.h"
 
 namespace {
 
@@ -55,23 +51,24 @@ void ListCode(const Classification& c, const std::vector<std::vector<int>>& belo
   for (int child : below[i]) ListCode(c, below, child, depth + 1, lines);
 }
 
-bool Open(POD& pod, const std::string& dir, ClassificationDatabase which,
-          std::string* error) {
-  std::string data = dir + DataFileName(which);
-  gxDatabaseError err =
-      OpenClassificationDatabase(pod, data, dir + IndexFileName(which), which);
-  if (err != gxErrNone) {
-    *error = data + ": " + gxDatabaseExceptionMessage(err);
+// Opens the databases in dir as the browser does and walks them into lines.
+bool Walk(ClassificationDatabases& databases, const std::string& dir,
+          std::vector<std::string>* lines, std::string* error) {
+  for (const DatabaseOpening& db : databases.Open(dir, ClassificationDatabases::kAsTheBrowser)) {
+    if (!db.opened()) {
+      *error = db.data_file + ": " + db.message;
+      return false;
+    }
   }
-  return err == gxErrNone;
-}
-
-template <typename Record>
-bool IndexComplete(POD& pod, const std::string& file, std::string* error) {
-  Record record(&pod);
-  if (record.CompareIndex(0) == 1) return true;
-  *error = file + ": the index does not hold every record";
-  return false;
+  TreeRecorder recorder;
+  std::string message;
+  if (databases.Walk(recorder, &message) != 1) {
+    *error = dir + ": the walk over the codes stopped early (" + message + ")";
+    return false;
+  }
+  lines->clear();
+  recorder.List(lines);
+  return true;
 }
 
 }  // namespace
@@ -98,26 +95,15 @@ std::vector<std::string> ExpectedTree(const Classification& c) {
 
 bool WalkedTree(const std::string& dir, std::vector<std::string>* lines,
                 std::string* error) {
-  POD kapiteldb, groupdb, codedb;
-  if (!Open(kapiteldb, dir, kKapitelDatabase, error) ||
-      !Open(groupdb, dir, kGroupDatabase, error) ||
-      !Open(codedb, dir, kCodeDatabase, error)) {
-    return false;
-  }
-  TreeRecorder recorder;
-  if (WalkClassification(kapiteldb, groupdb, codedb, recorder) != 1) {
-    *error = dir + ": the walk over the codes stopped early";
-    return false;
-  }
-  lines->clear();
-  recorder.List(lines);
-  return true;
+  ClassificationDatabases databases;
+  return Walk(databases, dir, lines, error);
 }
 
 bool CheckClassificationDatabases(const Classification& c, const std::string& dir,
                                   std::string* error) {
+  ClassificationDatabases databases;
   std::vector<std::string> walked;
-  if (!WalkedTree(dir, &walked, error)) return false;
+  if (!Walk(databases, dir, &walked, error)) return false;
   std::vector<std::string> expected = ExpectedTree(c);
   for (size_t i = 0; i < expected.size() || i < walked.size(); ++i) {
     const char* none = "(nothing)";
@@ -130,11 +116,5 @@ bool CheckClassificationDatabases(const Classification& c, const std::string& di
              Utf8FromLatin1(i < walked.size() ? walked[i] : none) + "\"";
     return false;
   }
-  POD kapiteldb, groupdb, codedb;
-  return Open(kapiteldb, dir, kKapitelDatabase, error) &&
-         IndexComplete<ICD10Kapitel>(kapiteldb, dir + DataFileName(kKapitelDatabase), error) &&
-         Open(groupdb, dir, kGroupDatabase, error) &&
-         IndexComplete<ICD10Group>(groupdb, dir + DataFileName(kGroupDatabase), error) &&
-         Open(codedb, dir, kCodeDatabase, error) &&
-         IndexComplete<ICD10Code>(codedb, dir + DataFileName(kCodeDatabase), error);
+  return databases.CheckIndexes(error);
 }

@@ -6,9 +6,9 @@
 #include <utility>
 #include <vector>
 
-#include "app/core/codestem.h"
+#include "core/codestem.h"
 #include "tools/codefilelayout.h"
-#include "tools/latin1text.h"
+#include "tools/sourcedecoding.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "tools/classificationwriter.h"
 
-#include "app/core/classificationfiles.h"
+#include "core/classificationpod.h"
 #include "records/icd10code.h"
 #include "records/icd10group.h"
 #include "records/icd10kapitel.h"
@@ -19,15 +19,8 @@ std::string DatabaseError(const std::string& file, gxDatabaseError err) {
 // gxOpenReadWrite without gxOpenNoCreate.
 bool Create(POD& pod, const std::string& dir, ClassificationDatabase which,
             std::string* error) {
-  ICD10KapitelKey kapitel_key;
-  ICD10GroupKey group_key;
-  ICD10CodeKey code_key;
-  DatabaseKeyB* keys[] = {&kapitel_key, &group_key, &code_key};
-  std::string data = dir + DataFileName(which);
-  gxDatabaseError err =
-      pod.Open(data.c_str(), (dir + IndexFileName(which)).c_str(), *keys[which],
-               kClassificationIndexOrder, gxOpenReadWrite, 1, 0, 1, 'E', 'E');
-  if (err != gxErrNone) *error = DatabaseError(data, err);
+  gxDatabaseError err = OpenClassificationPod(pod, dir, which, gxOpenReadWrite);
+  if (err != gxErrNone) *error = DatabaseError(dir + DataFileName(which), err);
   return err == gxErrNone;
 }
 

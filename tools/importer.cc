@@ -9,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-#include "app/core/classificationfiles.h"
+#include "core/classificationfiles.h"
 #include "tools/classificationcheck.h"
 #include "tools/classificationparser.h"
 #include "tools/classificationsource.h"

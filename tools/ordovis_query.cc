@@ -8,12 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "app/core/classificationfiles.h"
-#include "app/core/classificationwalk.h"
-#include "app/core/codesearch.h"
-#include "app/core/latin1text.h"
+#include "core/classificationdatabases.h"
+#include "core/utf8.h"
 #include "tools/commandoption.h"
-#include "tools/latin1text.h"
 #include "tools/toolpaths.h"
 
 namespace {
@@ -21,11 +18,18 @@ namespace {
 const char kUsage[] =
     "usage: ordovis-query [--data DIR] --tree\n"
     "       ordovis-query [--data DIR] --search TEXT\n"
+    "       ordovis-query [--data DIR] --phrase TEXT\n"
+    "       ordovis-query --help | --version\n"
     "\n"
     "--tree prints the classification as the browser's tree, one item a line,\n"
-    "indented by two blanks a level. --search prints \"code<TAB>title\" for each\n"
-    "code whose code or title contains TEXT, whatever its case (exit status 1\n"
-    "when there is none). DIR holds the databases (default: %s).\n"
+    "indented by two blanks a level. --search searches as the browser does and\n"
+    "prints \"code<TAB>title\" for each code that has every word of TEXT in its\n"
+    "code or title, in any order and whatever the case; ae, oe, ue and ss also\n"
+    "find the umlauts and sharp s, and the other way round; a code may be written\n"
+    "with or without its dot and marks (E119, e11.9 and E11.9- all find E11.90).\n"
+    "--phrase prints the codes whose code or title contains TEXT as one piece,\n"
+    "whatever its case. Both exit with status 1 when nothing is found.\n"
+    "DIR holds the databases (default: %s).\n"
     "Long options also take their value as --option=VALUE.\n";
 
 // The system's strings are ISO-8859-1; a terminal in another encoding gets
@@ -151,51 +155,45 @@ class HitPrinter : public SearchHitSink {
   TerminalOutput out_;
 };
 
-bool Open(POD& pod, const std::string& dir, ClassificationDatabase which) {
-  std::string data = dir + DataFileName(which);
-  // Read-only: a query must leave the files as they are.
-  gxDatabaseError err = OpenClassificationDatabaseReadOnly(
-      pod, data, dir + IndexFileName(which), which);
-  if (err != gxErrNone) {
-    std::fprintf(stderr, "ordovis-query: cannot open %s: %s\n", data.c_str(),
-                 gxDatabaseExceptionMessage(err));
+// Opens the databases read-only (a query must leave the files as they are);
+// false, with a line on standard error, when one of those it needs fails.
+bool Open(ClassificationDatabases& databases, const std::string& dir, bool codes_only) {
+  for (const DatabaseOpening& db : databases.Open(dir, ClassificationDatabases::kReadOnly)) {
+    if (!db.opened() && (!codes_only || db.which == kCodeDatabase)) {
+      std::fprintf(stderr, "ordovis-query: cannot open %s: %s\n", db.data_file.c_str(),
+                   db.message.c_str());
+      return false;
+    }
   }
-  return err == gxErrNone;
+  return true;
 }
 
 int Tree(const std::string& dir) {
-  POD kapiteldb, groupdb, codedb;
-  if (!Open(kapiteldb, dir, kKapitelDatabase) || !Open(groupdb, dir, kGroupDatabase) ||
-      !Open(codedb, dir, kCodeDatabase)) {
-    return 2;
-  }
-  size_t items = 2;  // the walk adds a chapter and a group even when empty
-  for (POD* pod : {&kapiteldb, &groupdb, &codedb}) {
-    long keys = pod->Index(0) != nullptr ? pod->Index(0)->NumKeys() : 0;
-    if (keys > 0) items += static_cast<size_t>(keys);
-  }
-  // The counts come from the files: a damaged header must not ask for more.
+  ClassificationDatabases databases;
+  if (!Open(databases, dir, false)) return 2;
+  // The walk adds a chapter and a group even when empty. The count comes
+  // from the files: a damaged header must not ask for more.
   const size_t kMostItemsReserved = 1u << 18;
+  const size_t items = static_cast<size_t>(databases.KeyCount()) + 2;
   TreePrinter printer(std::min(items, kMostItemsReserved));
-  int complete = WalkClassification(kapiteldb, groupdb, codedb, printer);
+  std::string message;
+  int complete = databases.Walk(printer, &message);
   printer.Print();
   if (!complete) {
-    std::fprintf(stderr, "ordovis-query: the tree is incomplete: the walk stopped early\n");
+    std::fprintf(stderr, "ordovis-query: the tree is incomplete: %s\n", message.c_str());
     return 2;
   }
   return 0;
 }
 
-int Search(const std::string& dir, const std::string& text) {
-  std::string latin1, error;
-  if (!DecodeToLatin1(text, "", "search text", &latin1, &error)) {
-    std::fprintf(stderr, "ordovis-query: %s\n", error.c_str());
-    return 2;
-  }
-  POD codedb;
-  if (!Open(codedb, dir, kCodeDatabase)) return 2;
+int Search(const std::string& dir, const std::string& text, bool phrase) {
+  ClassificationDatabases databases;
+  if (!Open(databases, dir, true)) return 2;
   HitPrinter printer;
-  return SearchCodes(codedb, latin1, printer) ? 0 : 1;
+  // The search takes UTF-8; the window hands it the same.
+  const std::string utf8 = g_latin1_terminal ? Utf8FromLatin1(text) : text;
+  const int found = phrase ? databases.SearchPhrase(utf8, printer) : databases.Search(utf8, printer);
+  return found ? 0 : 1;
 }
 
 }  // namespace
@@ -206,12 +204,15 @@ int main(int argc, char** argv) {
   g_latin1_terminal = std::strcmp(codeset, "ISO-8859-1") == 0 ||
                       std::strcmp(codeset, "ISO-8859-15") == 0;
   std::string dir = DefaultDataDirectory();
-  bool tree = false, search = false;
+  bool tree = false, search = false, phrase = false;
   std::string text;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     if (arg == "-h" || arg == "--help") {
       std::printf(kUsage, dir.c_str());
+      return 0;
+    } else if (arg == "--version") {
+      std::puts("ordovis-query (Ordovis) " ORDOVIS_VERSION "\n" ORDOVIS_COPYRIGHT);
       return 0;
     } else if (TakeOptionValue(argc, argv, &i, "--data", &dir)) {
       dir = WithSlash(dir);
@@ -219,6 +220,9 @@ int main(int argc, char** argv) {
       tree = true;
     } else if (TakeOptionValue(argc, argv, &i, "--search", &text)) {
       search = true;
+      phrase = false;
+    } else if (TakeOptionValue(argc, argv, &i, "--phrase", &text)) {
+      search = phrase = true;
     } else {
       std::fprintf(stderr, "ordovis-query: unexpected argument \"%s\"\n", arg.c_str());
       tree = search = false;
@@ -229,5 +233,5 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, kUsage, dir.c_str());
     return 2;
   }
-  return tree ? Tree(dir) : Search(dir, text);
+  return tree ? Tree(dir) : Search(dir, text, phrase);
 }

@@ -2,14 +2,7 @@
 
 #include <unistd.h>
 
-std::string ExecutableDirectory() {
-  char buf[4096];
-  ssize_t n = readlink("/proc/self/exe", buf, sizeof(buf));
-  if (n <= 0) return "";
-  std::string path(buf, static_cast<size_t>(n));
-  size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? "" : path.substr(0, slash + 1);
-}
+#include "core/classificationfiles.h"
 
 std::string DefaultDataDirectory() {
   std::string here = ExecutableDirectory();

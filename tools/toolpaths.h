@@ -6,10 +6,6 @@
 
 #include <string>
 
-// The directory of the running executable with a trailing "/", or "" when
-// it cannot be told.
-std::string ExecutableDirectory();
-
 // The folder of the browser's databases: the executable's own folder, or
 // "../app/" beside it when the browser lies there and not here.
 std::string DefaultDataDirectory();

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Drives the browser on a private X server: gui_test.sh CASE EXECUTABLE SCREENSHOT_DIR [openbox]
+# Drives the browser on a private X server:
+#   gui_test.sh CASE EXECUTABLE SCREENSHOT_DIR [openbox|bare] [CASE ARGS...]
 #
 # Each case runs in a fresh temporary folder: a copy of the executable with copies of the sample
 # databases beside it, and a fresh HOME so that FOX's registry starts empty. The case starts its
@@ -28,6 +29,10 @@ case_name=$1
 executable=$2
 screenshots=$3
 window_manager=${4:-}
+[ "$window_manager" != bare ] || window_manager=''
+shift 3
+[ $# -eq 0 ] || shift
+case_args=("$@")
 mkdir -p "$screenshots"
 shot_prefix=${window_manager:+$window_manager-}
 rm -f "$screenshots/failed-$shot_prefix$case_name.png"  # from an earlier run
@@ -37,8 +42,10 @@ chmod 755 "$work"
 xvfb_pid=''
 wm_pid=''
 app_pid=''
+marker_pid=''
 
 cleanup() {
+  if [ -n "$marker_pid" ]; then kill "$marker_pid" 2>/dev/null || true; fi
   if [ -n "$app_pid" ]; then kill "$app_pid" 2>/dev/null || true; fi
   if [ -n "$wm_pid" ]; then kill "$wm_pid" 2>/dev/null || true; fi
   if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
@@ -319,11 +326,14 @@ open_browser_tab() {
   xdotool mousemove --window "$1" 36 42 click 1
 }
 
+# Types a search and starts it; the text typed before is taken back character by character.
+typed_search=''
 search_for() {  # window, text
   xdotool mousemove --window "$1" 250 71 click 1
   xdotool key End
-  xdotool key --repeat 40 BackSpace
-  xdotool type --delay 20 "$2"
+  xdotool key --repeat $((${#typed_search} + 40)) BackSpace  # and what a case typed itself
+  [ -z "$2" ] || xdotool type --delay 20 "$2"
+  typed_search=$2
   xdotool key Return
   sleep 0.3
 }
@@ -917,6 +927,110 @@ case_menu_bar_floats() {
   quit_browser "$window"
 }
 
+# Puts a text of our own on the clipboard, served by an xclip in the foreground that ends when the
+# browser takes the clipboard.
+mark_clipboard() {  # text
+  if [ -n "$marker_pid" ]; then kill "$marker_pid" 2>/dev/null || true; wait "$marker_pid" 2>/dev/null || true; fi
+  printf '%s' "$1" | xclip -quiet -selection clipboard -i >/dev/null 2>&1 &
+  marker_pid=$!
+  expect_clipboard "$1" "our own text on the clipboard"
+}
+
+# Waits up to five seconds for the clipboard to hold something other than $1; prints it.
+clipboard_after() {  # previous
+  local got i
+  for i in $(seq 100); do
+    got=$(clipboard)
+    if [ -n "$got" ] && [ "$got" != "$1" ]; then
+      printf '%s' "$got"
+      return
+    fi
+    sleep 0.05
+  done
+  printf '%s' "$1"
+}
+
+# Sets `listed` to the codes of the result list, one a line, read by copying row after row from the
+# first one: $2 rows, or only the first and the last one when $3 is "ends". With no hit, the one
+# row copies nothing.
+listed=''
+read_listed_codes() {  # window, rows, [ends]
+  local window=$1 rows=$2 ends=${3:-} code previous='(none)' i
+  mark_clipboard "$previous"
+  select_first_hit "$window"
+  xdotool key Home ctrl+c  # the list may still be scrolled from the last search
+  listed=''
+  if [ "$rows" -eq 0 ]; then
+    expect_clipboard_kept "$previous" "copy from the \"Keine Ergebnis\" row"
+    return
+  fi
+  code=$(clipboard_after "$previous")
+  listed=$code
+  if [ "$ends" = ends ]; then
+    xdotool key End ctrl+c
+    listed+=$'\n'$(clipboard_after "$code")
+    return
+  fi
+  for ((i = 1; i < rows; i++)); do
+    previous=$code
+    xdotool key Down ctrl+c
+    code=$(clipboard_after "$previous")
+    [ "$code" != "$previous" ] || fail "row $((i + 1)) of $rows copied nothing new after $listed"
+    listed+=$'\n'$code
+  done
+  xdotool key Down ctrl+c  # past the last row: no row more
+  expect_clipboard_kept "$code" "a row after the last expected one"
+}
+
+# The table of searches on the full 2015 edition: the browser beside an import of the edition,
+# each text typed into the search field and the codes of the result list read row by row. Texts
+# that find what the first rule finds are compared with ordovis-query --phrase. Of lists longer
+# than ten rows only the first and the last row are read: a row takes a copy and a look at the
+# clipboard, and the core's and the query tool's tests compare every row of every list.
+case_search_edition() {
+  local import=${case_args[0]} query=${case_args[1]} edition=${case_args[2]} table=${case_args[3]}
+  if [ ! -f "$edition/icd10gm2015syst_kodes.txt" ]; then
+    [ "${CI:-}" != true ] || fail "the 2015 edition is missing: $edition"
+    echo "skipped: the 2015 edition is missing: $edition"
+    exit 77
+  fi
+  mkdir -p "$work/app" "$work/home"
+  chmod 777 "$work/home"
+  cp "$executable" "$work/app/ordovis"
+  "$import" --quiet -o "$work/app" "$edition" || fail "the import of $edition failed"
+  skip_welcome
+  start_display
+  start_browser
+  local window text hits expected rows ends
+  window=$(wait_window 'Morvane Ordovis 1.0')
+  focus "$window"
+  open_search_tab "$window"
+  local line
+  while IFS= read -r line; do
+    case "$line" in '#'* | '') continue ;; esac
+    text=${line%%$'\t'*}
+    hits=${line#*$'\t'}
+    if [ "${hits%% *}" = phrase ]; then
+      expected=$(LC_ALL=C.UTF-8 "$query" --data "$work/app" --phrase "$text" | cut -f1) || true
+    elif [ "$hits" = - ]; then
+      expected=''
+    else
+      expected=$(tr ' ' '\n' <<<"$hits")
+    fi
+    rows=$(grep -c . <<<"$expected" || true)
+    ends=''
+    if [ "$rows" -gt 10 ]; then
+      ends=ends
+      expected=$(sed -n '1p;$p' <<<"$expected")
+    fi
+    search_for "$window" "$text"
+    read_listed_codes "$window" "$rows" $ends
+    [ "$listed" = "$expected" ] ||
+      fail "\"$text\" listed $(tr '\n' ' ' <<<"$listed"), expected $(tr '\n' ' ' <<<"$expected")"
+  done <"$table"
+  quit_browser "$window"
+}
+
 case "$case_name" in
   first_start_return) case_first_start Return ;;
   first_start_escape) case_first_start Escape ;;
@@ -938,6 +1052,7 @@ case "$case_name" in
   files_unchanged) case_files_unchanged ;;
   read_only) case_read_only ;;
   menu_bar_floats) case_menu_bar_floats ;;
+  search_edition) case_search_edition ;;
   *) fail "unknown case" ;;
 esac
 echo "ok ($case_name)"

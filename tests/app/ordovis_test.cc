@@ -1,15 +1,16 @@
 #include "app/Ordovis.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <deque>
 #include <string>
 #include <vector>
 
-#include "app/core/classificationfiles.h"
-#include "app/core/classificationwalk.h"
-#include "app/core/latin1text.h"
+#include "core/classificationdatabases.h"
+#include "core/utf8.h"
 #include "tests/app/xvfbdisplay.h"
 
 // The main window on the sample classification, which the build copies beside this test.
@@ -96,13 +97,13 @@ class OrdovisTest : public ::testing::Test {
 };
 
 TEST_F(OrdovisTest, TreeIsWhatTheCoreWalks) {
-  POD kapitel, groups, codes;
-  const std::string dir = window->getAppPath().text();
-  ASSERT_EQ(OpenClassificationDatabase(kapitel, dir + "data2.dat", dir + "data2.ndx", kKapitelDatabase), 0);
-  ASSERT_EQ(OpenClassificationDatabase(groups, dir + "data1.dat", dir + "data1.ndx", kGroupDatabase), 0);
-  ASSERT_EQ(OpenClassificationDatabase(codes, dir + "data3.dat", dir + "data3.ndx", kCodeDatabase), 0);
+  ClassificationDatabases databases;
+  for (const DatabaseOpening& db : databases.Open(window->getAppPath().text(), ClassificationDatabases::kReadOnly)) {
+    ASSERT_TRUE(db.opened()) << db.data_file;
+  }
   WalkRecorder walk;
-  ASSERT_EQ(WalkClassification(kapitel, groups, codes, walk), 1);
+  std::string message;
+  ASSERT_EQ(databases.Walk(walk, &message), 1) << message;
 
   std::vector<std::string> shown;
   for (FX::FXTreeItem* item = tree->getFirstItem(); item != nullptr;) {
@@ -272,6 +273,48 @@ TEST_F(OrdovisTest, SearchTextWithUmlautsIsMatchedAsStored) {
   const std::vector<std::string> rows = Search("ENTZ\xC3\x9C" "NDUNG DURCH");
   ASSERT_FALSE(rows.empty());
   EXPECT_EQ(rows[0], "A02.0\tDarmentz\xC3\xBCndung durch Salmonellen");
+}
+
+// The lines ordovis-query prints for a search in UTF-8, with its exit status first.
+std::vector<std::string> QueryToolSearch(const std::string& dir, const std::string& utf8) {
+  const std::string command =
+      "LC_ALL=C.UTF-8 " ORDOVIS_QUERY " --data '" + dir + "' --search '" + utf8 + "'";
+  std::vector<std::string> lines;
+  FILE* p = popen(command.c_str(), "r");
+  if (p == nullptr) return {"popen failed"};
+  std::string out;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof(buf), p)) > 0) out.append(buf, n);
+  const int status = pclose(p);
+  lines.push_back("status " + std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1));
+  for (size_t start = 0, end; (end = out.find('\n', start)) != std::string::npos; start = end + 1) {
+    lines.push_back(out.substr(start, end - start));
+  }
+  return lines;
+}
+
+// A search text that ISO-8859-1 cannot show gets the same answer in the window and in
+// ordovis-query: typographic punctuation finds the plain form the titles are stored with, and any
+// other such character finds nothing.
+TEST_F(OrdovisTest, SearchTextsOutsideLatin1GetTheQueryToolsAnswer) {
+  const struct {
+    const char* utf8;
+    std::vector<std::string> rows;
+  } cases[] = {
+      {"A00.\xE2\x80\x93",  // an en dash for the hyphen: the code A00 in any notation
+       {"A00.-\tCholera", "A00.0\tCholera durch den klassischen Erreger",
+        "A00.9\tCholera, ohne n\xC3\xA4here Angabe"}},
+      {"Cholera\xE2\x80\xA6", {"\tKeine Ergebnis"}},  // an ellipsis: "Cholera..."
+      {"Chol\xE2\x82\xAC" "ra", {"\tKeine Ergebnis"}},  // the euro sign
+      {"Cholera, ohne n\xC3\xA4here", {"A00.9\tCholera, ohne n\xC3\xA4here Angabe"}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Search(c.utf8), c.rows) << c.utf8;
+    std::vector<std::string> expected = {c.rows[0][0] == '\t' ? "status 1" : "status 0"};
+    if (c.rows[0][0] != '\t') expected.insert(expected.end(), c.rows.begin(), c.rows.end());
+    EXPECT_EQ(QueryToolSearch(window->getAppPath().text(), c.utf8), expected) << c.utf8;
+  }
 }
 
 TEST_F(OrdovisTest, EmptySearchListsEveryCode) {

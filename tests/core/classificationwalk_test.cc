@@ -1,12 +1,14 @@
-#include "app/core/classificationwalk.h"
+#include "core/classificationwalk.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "app/core/classificationfiles.h"
+#include "core/classificationdatabases.h"
+#include "engine/gxderror.h"
 #include "tests/core/testdatabases.h"
 
 namespace {
@@ -28,23 +30,21 @@ class ItemRecorder : public ClassificationTreeBuilder {
 class WalkTest : public ::testing::Test {
  protected:
   // Opens the three databases as the browser does and walks them; the
-  // console lines of the walk go to *console.
+  // browser's console line for a walk that stopped goes to *console. The
+  // core itself writes nothing, on either stream.
   int Walk(std::string* console = nullptr) {
-    POD kapiteldb, groupdb, codedb;
-    Open(kapiteldb, kKapitelDatabase);
-    Open(groupdb, kGroupDatabase);
-    Open(codedb, kCodeDatabase);
+    ClassificationDatabases databases;
+    openings_ = databases.Open(folder_.dir(), ClassificationDatabases::kAsTheBrowser);
+    std::string message = "(untouched)";
     ::testing::internal::CaptureStdout();
-    int result = WalkClassification(kapiteldb, groupdb, codedb, recorder_);
+    ::testing::internal::CaptureStderr();
+    int result = databases.Walk(recorder_, &message);
     std::fflush(stdout);
-    std::string out = ::testing::internal::GetCapturedStdout();
-    if (console != nullptr) *console = out;
+    std::fflush(stderr);
+    EXPECT_EQ("", ::testing::internal::GetCapturedStdout());
+    EXPECT_EQ("", ::testing::internal::GetCapturedStderr());
+    if (console != nullptr) *console = message;
     return result;
-  }
-
-  void Open(POD& pod, ClassificationDatabase which) {
-    OpenClassificationDatabase(pod, folder_.DataPath(which), folder_.IndexPath(which),
-                               which);
   }
 
   void WriteStandardChaptersAndGroups() {
@@ -54,6 +54,7 @@ class WalkTest : public ::testing::Test {
 
   TestDatabaseFolder folder_;
   ItemRecorder recorder_;
+  std::vector<DatabaseOpening> openings_;  // of the last Walk
 };
 
 TEST(EntryTextTest, JoinsCodeAndTitleAndTrimsOnlyChaptersAndGroups) {
@@ -225,7 +226,7 @@ TEST_F(WalkTest, ACodeThatCannotBeReadStopsTheWalk) {
   folder_.DamageObject(kCodeDatabase, codes[1]);
   std::string console;
   EXPECT_EQ(0, Walk(&console));
-  EXPECT_EQ("Error reading the object\n", console);
+  EXPECT_EQ("Error reading the object", console);
   EXPECT_EQ((std::vector<std::string>{"0 3 A00-B99 - Infektionen", "1 2 A00-A09 - Darm",
                                       "2 1 A00 - Eins"}),
             recorder_.items);
@@ -238,7 +239,7 @@ TEST_F(WalkTest, AFirstRecordThatCannotBeReadStopsAtOnce) {
   folder_.DamageObject(kKapitelDatabase, chapters[0]);
   std::string console;
   EXPECT_EQ(0, Walk(&console));
-  EXPECT_EQ("Error reading the object\n", console);
+  EXPECT_EQ("Error reading the object", console);
   EXPECT_TRUE(recorder_.items.empty());
 }
 
@@ -251,22 +252,24 @@ TEST_F(WalkTest, AFirstGroupThatCannotBeReadStopsAtOnce) {
   folder_.DamageObject(kGroupDatabase, groups[0]);
   std::string console;
   EXPECT_EQ(0, Walk(&console));
-  EXPECT_EQ("Error reading the object\n", console);
+  EXPECT_EQ("Error reading the object", console);
   EXPECT_TRUE(recorder_.items.empty());
 }
 
 TEST_F(WalkTest, MissingChapterFileMeansNoIndexAndAnEmptyTree) {
   folder_.WriteGroups({{"A00-A09", "Darm"}});
   folder_.WriteCodes({{"A00", "Eins", "3", "A00-B99", "A00-A09", 'T'}});
-  POD kapiteldb;
-  EXPECT_EQ(gxErrFileOpen,
-            OpenClassificationDatabase(kapiteldb, folder_.DataPath(kKapitelDatabase),
-                                       folder_.IndexPath(kKapitelDatabase),
-                                       kKapitelDatabase));
-  EXPECT_FALSE(std::filesystem::exists(folder_.DataPath(kKapitelDatabase)));
   std::string console;
   EXPECT_EQ(0, Walk(&console));
-  EXPECT_EQ("No Index for Kapitel: 0\n", console);
+  ASSERT_EQ(3u, openings_.size());
+  EXPECT_EQ(kKapitelDatabase, openings_[0].which);
+  EXPECT_EQ(gxErrFileOpen, openings_[0].error);
+  EXPECT_EQ(folder_.DataPath(kKapitelDatabase), openings_[0].data_file);
+  EXPECT_EQ(folder_.IndexPath(kKapitelDatabase), openings_[0].index_file);
+  EXPECT_EQ("Database exception: Error opening file", openings_[0].message);
+  EXPECT_TRUE(openings_[1].opened());
+  EXPECT_FALSE(std::filesystem::exists(folder_.DataPath(kKapitelDatabase)));
+  EXPECT_EQ("No Index for Kapitel: 0", console);
   EXPECT_TRUE(recorder_.items.empty());
 }
 
@@ -274,10 +277,10 @@ TEST_F(WalkTest, MissingGroupAndCodeIndexesAreNamed) {
   folder_.WriteChapters({{"A00-B99", "Infektionen"}});
   std::string console;
   EXPECT_EQ(0, Walk(&console));
-  EXPECT_EQ("No Index for Group: 0\n", console);
+  EXPECT_EQ("No Index for Group: 0", console);
   folder_.WriteGroups({{"A00-A09", "Darm"}});
   EXPECT_EQ(0, Walk(&console));
-  EXPECT_EQ("No Index for Codes: 0\n", console);
+  EXPECT_EQ("No Index for Codes: 0", console);
   EXPECT_TRUE(recorder_.items.empty());
 }
 

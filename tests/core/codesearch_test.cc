@@ -1,13 +1,12 @@
-#include "app/core/codesearch.h"
+#include "core/codesearch.h"
 
-#include <cstdio>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "app/core/classificationfiles.h"
+#include "core/classificationdatabases.h"
+#include "core/utf8.h"
 #include "tests/core/testdatabases.h"
 
 namespace {
@@ -20,12 +19,15 @@ class HitRecorder : public SearchHitSink {
   std::vector<std::string> hits;
 };
 
-TEST(FoldCaseTest, FoldsAsciiAndLatin1CapitalsOnly) {
-  EXPECT_EQ("abcxyz", FoldCase("ABCxyz"));
-  EXPECT_EQ("\xE4\xF6\xFC\xE0\xFE", FoldCase("\xC4\xD6\xDC\xC0\xDE"));
-  // The multiplication sign, sharp s and y with diaeresis stay.
-  EXPECT_EQ("\xD7\xDF\xFF", FoldCase("\xD7\xDF\xFF"));
-  EXPECT_EQ("a00.- [1]", FoldCase("A00.- [1]"));
+// Searches the databases in folder for an ISO-8859-1 text, handed over in
+// UTF-8 as the window and ordovis-query do.
+std::vector<std::string> SearchFolder(const TestDatabaseFolder& folder, const std::string& latin1,
+                                      int expected_result) {
+  ClassificationDatabases databases;
+  databases.Open(folder.dir(), ClassificationDatabases::kAsTheBrowser);
+  HitRecorder recorder;
+  EXPECT_EQ(expected_result, databases.Search(Utf8FromLatin1(latin1), recorder)) << latin1;
+  return recorder.hits;
 }
 
 class SearchTest : public ::testing::Test {
@@ -41,13 +43,8 @@ class SearchTest : public ::testing::Test {
     });
   }
 
-  std::vector<std::string> Search(const std::string& text, int expected_result) {
-    POD codedb;
-    OpenClassificationDatabase(codedb, folder_.DataPath(kCodeDatabase),
-                               folder_.IndexPath(kCodeDatabase), kCodeDatabase);
-    HitRecorder recorder;
-    EXPECT_EQ(expected_result, SearchCodes(codedb, text, recorder)) << text;
-    return recorder.hits;
+  std::vector<std::string> Search(const std::string& latin1, int expected_result) {
+    return SearchFolder(folder_, latin1, expected_result);
   }
 
   TestDatabaseFolder folder_;
@@ -78,9 +75,67 @@ TEST_F(SearchTest, PartOfACodeFindsCodesAndTitles) {
   EXPECT_EQ((std::vector<std::string>{"Z23.0\tImpfung gegen CHOLERA"}), Search("z23", 1));
 }
 
+// Search takes every word anywhere, other spellings and codes in any
+// notation; SearchPhrase the whole text as one piece.
+TEST_F(SearchTest, WordsAndPhrase) {
+  const std::string a00 = "A00.-\tCholera";
+  const std::string a009 = "A00.9\tCholera, nicht n\xE4her bezeichnet";
+  const std::string r11 = "R11\t\xDC" "belkeit und Erbrechen";
+  const struct {
+    const char* latin1;
+    std::vector<std::string> words, phrase;
+  } cases[] = {
+      {"cholera", {a00, a009, "Z23.0\tImpfung gegen CHOLERA"},
+       {a00, a009, "Z23.0\tImpfung gegen CHOLERA"}},
+      {"naeher cholera", {a009}, {}},
+      {"Cholera, nicht", {a009}, {a009}},
+      {"UEBELKEIT", {r11}, {}},
+      {"A009", {a009}, {}},
+      {"a00.-", {a00, a009}, {a00}},
+  };
+  ClassificationDatabases databases;
+  databases.Open(folder_.dir(), ClassificationDatabases::kAsTheBrowser);
+  for (const auto& c : cases) {
+    HitRecorder words, phrase;
+    EXPECT_EQ(c.words.empty() ? 0 : 1, databases.Search(Utf8FromLatin1(c.latin1), words));
+    EXPECT_EQ(c.phrase.empty() ? 0 : 1,
+              databases.SearchPhrase(Utf8FromLatin1(c.latin1), phrase));
+    EXPECT_EQ(c.words, words.hits) << c.latin1;
+    EXPECT_EQ(c.phrase, phrase.hits) << c.latin1;
+  }
+}
+
 TEST_F(SearchTest, EmptyTextListsEveryCodeAndNoHitGivesZero) {
   EXPECT_EQ(6u, Search("", 1).size());
   EXPECT_TRUE(Search("keine solche krankheit", 0).empty());
+}
+
+// The search text comes in UTF-8 and is taken as the titles were stored:
+// typographic punctuation in its plain form. A character that no title can
+// hold, or bytes that are not UTF-8, find nothing, not even through a '?'.
+TEST(SearchTextTest, TextOutsideLatin1IsTakenAsTheTitlesWereStored) {
+  TestDatabaseFolder folder;
+  folder.WriteCodes({{"A00.-", "Cholera", "3", "A00-B99", "A00-A09", 'N'},
+                      {"X99", "Was? - \"So\" ...", "3", "X00-X99", "X90-X99", 'T'}});
+  const struct {
+    const char* utf8;
+    std::vector<std::string> hits;
+  } cases[] = {
+      {"A00.\xE2\x80\x93", {"A00.-\tCholera"}},                      // en dash
+      {"\xE2\x80\x9E" "so\xE2\x80\x9C \xE2\x80\xA6", {"X99\tWas? - \"So\" ..."}},
+      {"\xC3\xBC" "bel", {}},                                         // Latin-1, no hit
+      {"Was\xE2\x82\xAC", {}},                                       // euro sign
+      {"Was\xF0\x9F\x98\x80", {}},                                   // outside the basic plane
+      {"Was\xC3", {}},                                                // cut off
+      {"Was\xC0\xBF", {}},                                            // overlong '?'
+  };
+  ClassificationDatabases databases;
+  databases.Open(folder.dir(), ClassificationDatabases::kAsTheBrowser);
+  for (const auto& c : cases) {
+    HitRecorder recorder;
+    EXPECT_EQ(c.hits.empty() ? 0 : 1, databases.Search(c.utf8, recorder)) << c.utf8;
+    EXPECT_EQ(c.hits, recorder.hits) << c.utf8;
+  }
 }
 
 TEST_F(SearchTest, UnreadableRecordIsSkipped) {
@@ -88,61 +143,12 @@ TEST_F(SearchTest, UnreadableRecordIsSkipped) {
   std::vector<FAU> at = other.WriteCodes({{"A00", "Eins", "3", "c", "g", 'T'},
                                           {"A01", "Eins b", "3", "c", "g", 'T'}});
   other.DamageObject(kCodeDatabase, at[0]);
-  POD codedb;
-  OpenClassificationDatabase(codedb, other.DataPath(kCodeDatabase),
-                             other.IndexPath(kCodeDatabase), kCodeDatabase);
-  HitRecorder recorder;
-  EXPECT_EQ(1, SearchCodes(codedb, "eins", recorder));
-  EXPECT_EQ((std::vector<std::string>{"A01\tEins b"}), recorder.hits);
-}
-
-// The match tests the first two bytes of eight places at once: the text
-// found at every place of a title, whichever case its first two letters
-// have, cut off at its end, and next to bytes that differ from its first
-// one in bit 0x20 only.
-TEST(SearchPlacesTest, FindsTheTextAtEveryPlaceAndNothingElse) {
-  std::vector<std::pair<std::string, std::string>> rows;  // code, title
-  std::vector<std::string> expected;
-  for (int n = 0; n < 18; ++n) {
-    std::string filler(static_cast<size_t>(n), '.');
-    char code[8];
-    std::snprintf(code, sizeof(code), "C%02d", n);
-    rows.push_back({code, filler + (n % 2 ? "dIabeteS" : "DiABETES") + std::string(17 - n, '.')});
-    expected.push_back(rows.back().first + "\t" + rows.back().second);
-    std::snprintf(code, sizeof(code), "D%02d", n);
-    rows.push_back({code, filler + "$iabete"});
-    std::snprintf(code, sizeof(code), "E%02d", n);
-    rows.push_back({code, filler + "@x" + filler + "\xC4x"});
-  }
-  std::vector<TestCode> codes;
-  for (const auto& row : rows) {
-    codes.push_back({row.first.c_str(), row.second.c_str(), "4", "A", "B", 'T'});
-  }
-  TestDatabaseFolder folder;
-  folder.WriteCodes(codes);
-  POD codedb;
-  ASSERT_EQ(gxErrNone, OpenClassificationDatabase(codedb, folder.DataPath(kCodeDatabase),
-                                                  folder.IndexPath(kCodeDatabase),
-                                                  kCodeDatabase));
-  HitRecorder diabetes, backquote, umlaut, second_umlaut;
-  EXPECT_EQ(1, SearchCodes(codedb, "diabetes", diabetes));
-  EXPECT_EQ(expected, diabetes.hits);
-  EXPECT_EQ(0, SearchCodes(codedb, "`x", backquote));  // '@' is no capital
-  EXPECT_EQ(1, SearchCodes(codedb, "\xE4X", umlaut));
-  EXPECT_EQ(18u, umlaut.hits.size());
-  EXPECT_EQ(1, SearchCodes(codedb, "X\xE4", second_umlaut));  // only "@x\xC4x"
-  EXPECT_EQ((std::vector<std::string>{"E00\t@x\xC4x"}), second_umlaut.hits);
+  EXPECT_EQ((std::vector<std::string>{"A01\tEins b"}), SearchFolder(other, "eins", 1));
 }
 
 TEST(SearchWithoutIndexTest, GivesZero) {
   TestDatabaseFolder empty;
-  POD codedb;
-  EXPECT_NE(gxErrNone, OpenClassificationDatabase(codedb, empty.DataPath(kCodeDatabase),
-                                                  empty.IndexPath(kCodeDatabase),
-                                                  kCodeDatabase));
-  HitRecorder recorder;
-  EXPECT_EQ(0, SearchCodes(codedb, "", recorder));
-  EXPECT_TRUE(recorder.hits.empty());
+  EXPECT_TRUE(SearchFolder(empty, "", 0).empty());
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "app/core/codestem.h"
+#include "core/codestem.h"
 
 #include <gtest/gtest.h>
 

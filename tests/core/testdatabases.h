@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/core/classificationfiles.h"
+#include "core/classificationpod.h"
 #include "records/icd10code.h"
 #include "records/icd10group.h"
 #include "records/icd10kapitel.h"
@@ -39,22 +39,19 @@ class TestDatabaseFolder {
   // Writes the records; returns the object address of each, in order.
   std::vector<FAU> WriteChapters(const std::vector<TestNamed>& chapters) {
     POD pod;
-    ICD10KapitelKey key;
-    Create(pod, kKapitelDatabase, key);
+    Create(pod, kKapitelDatabase);
     ICD10Kapitel record(&pod);
     return WriteNamed(record, chapters);
   }
   std::vector<FAU> WriteGroups(const std::vector<TestNamed>& groups) {
     POD pod;
-    ICD10GroupKey key;
-    Create(pod, kGroupDatabase, key);
+    Create(pod, kGroupDatabase);
     ICD10Group record(&pod);
     return WriteNamed(record, groups);
   }
   std::vector<FAU> WriteCodes(const std::vector<TestCode>& codes) {
     POD pod;
-    ICD10CodeKey key;
-    Create(pod, kCodeDatabase, key);
+    Create(pod, kCodeDatabase);
     ICD10Code record(&pod);
     std::vector<FAU> addresses;
     for (const TestCode& c : codes) {
@@ -80,9 +77,9 @@ class TestDatabaseFolder {
   }
 
  private:
-  void Create(POD& pod, ClassificationDatabase which, DatabaseKeyB& key) {
-    ASSERT_EQ(gxErrNone, pod.Open(DataPath(which).c_str(), IndexPath(which).c_str(), key,
-                                  29, gxOpenReadWrite, 1, 0, 1, 'E', 'E'));
+  // Opens the database as the importer does, creating what is missing.
+  void Create(POD& pod, ClassificationDatabase which) {
+    ASSERT_EQ(gxErrNone, OpenClassificationPod(pod, dir_, which, gxOpenReadWrite));
   }
 
   std::vector<FAU> WriteNamed(ICD10Record& record, const std::vector<TestNamed>& items) {

@@ -10,8 +10,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/core/classificationfiles.h"
-#include "app/core/codesearch.h"
+#include "core/classificationdatabases.h"
+#include "core/utf8.h"
 #include "tests/core/shareddata.h"
 #include "tests/support/filebytes.h"
 #include "tests/support/scratchdir.h"
@@ -56,13 +56,14 @@ class ImporterTest : public ::testing::Test {
     return files;
   }
 
-  std::vector<std::string> Search(const std::string& text, HitRecorder* recorder) {
-    POD codedb;
-    std::string d = target_ + "/";
-    EXPECT_EQ(gxErrNone, OpenClassificationDatabase(codedb, d + DataFileName(kCodeDatabase),
-                                                    d + IndexFileName(kCodeDatabase),
-                                                    kCodeDatabase));
-    SearchCodes(codedb, text, *recorder);
+  // Searches the imported databases for an ISO-8859-1 text.
+  std::vector<std::string> Search(const std::string& latin1, HitRecorder* recorder) {
+    ClassificationDatabases databases;
+    for (const DatabaseOpening& db :
+         databases.Open(target_ + "/", ClassificationDatabases::kReadOnly)) {
+      EXPECT_TRUE(db.opened()) << db.data_file << ": " << db.message;
+    }
+    databases.Search(Utf8FromLatin1(latin1), *recorder);
     return recorder->codes;
   }
 

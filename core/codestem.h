@@ -6,8 +6,8 @@
 // The browser's walk uses these to find a code's parent among the codes it
 // met before; the importer uses them to check the files and to tell a code's
 // level when the file's level field is wrong.
-#ifndef ORDOVIS_APP_CORE_CODESTEM_H_
-#define ORDOVIS_APP_CORE_CODESTEM_H_
+#ifndef ORDOVIS_CORE_CODESTEM_H_
+#define ORDOVIS_CORE_CODESTEM_H_
 
 #include <string>
 
@@ -29,4 +29,4 @@ size_t ParentCodeStemLength(const char* code, size_t length);
 // characters are level 3, four level 4, five level 5; any other count 0.
 int CodeLevelFromCharacters(const std::string& code);
 
-#endif  // ORDOVIS_APP_CORE_CODESTEM_H_
+#endif  // ORDOVIS_CORE_CODESTEM_H_

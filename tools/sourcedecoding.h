@@ -1,6 +1,7 @@
-// Conversion of the classification's text files to the system's strings
-// (ISO-8859-1 bytes). Output goes back to UTF-8 through
-// app/core/latin1text.h.
+// Decoding of the classification's source files (the published text
+// files) to the system's strings, ISO-8859-1 bytes. The UTF-8 work and the
+// plain forms of typographic punctuation are those of core/utf8.h, which
+// also turns the strings back into UTF-8 for output.
 //
 // The published files come as UTF-8 (with or without byte-order mark),
 // ISO-8859-1, Windows-1252 or, in the oldest editions, DOS code page 850;
@@ -10,8 +11,8 @@
 // dagger, which ISO-8859-1 lacks, become their plain forms (" ' - ... +);
 // any other character that ISO-8859-1 cannot hold is an error naming the
 // file, the line and the character.
-#ifndef ORDOVIS_TOOLS_LATIN1TEXT_H_
-#define ORDOVIS_TOOLS_LATIN1TEXT_H_
+#ifndef ORDOVIS_TOOLS_SOURCEDECODING_H_
+#define ORDOVIS_TOOLS_SOURCEDECODING_H_
 
 #include <string>
 
@@ -28,4 +29,4 @@ bool DecodeToLatin1(const std::string& bytes, const std::string& encoding,
 // (a byte at 0x80..0x9F) or "ISO-8859-1".
 const char* DetectEncoding(const std::string& bytes);
 
-#endif  // ORDOVIS_TOOLS_LATIN1TEXT_H_
+#endif  // ORDOVIS_TOOLS_SOURCEDECODING_H_

@@ -1,15 +1,16 @@
-#include "app/core/classificationwalk.h"
+#include "core/classificationwalk.h"
 
-#include <cstdio>
 #include <cstring>
 
-#include "app/core/codestem.h"
-
+#include "core/codestem.h"
 #include "records/icd10code.h"
 #include "records/icd10group.h"
 #include "records/icd10kapitel.h"
+#include "store/pod.h"
 
 namespace {
+
+const char kReadError[] = "Error reading the object";
 
 bool IsSpace(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' ||
@@ -36,7 +37,6 @@ bool ReadFirst(gxBtree* index, ICD10NameKey& key, BtreeNode& node,
   if (!index->FindFirst(key, node, 0)) return true;
   if (record.ReadObject(key.object_address)) return true;
   record.clear();
-  std::fputs("Error reading the object\n", stdout);
   return false;
 }
 
@@ -53,14 +53,15 @@ bool ReadNext(gxBtree* index, ICD10NameKey& key, ICD10NameKey& compare,
 class Walk {
  public:
   Walk(POD& kapiteldb, POD& groupdb, POD& codedb,
-       ClassificationTreeBuilder& builder)
+       ClassificationTreeBuilder& builder, std::string* message)
       : kapitel_(&kapiteldb),
         group_(&groupdb),
         code_(&codedb),
         kapiteldb_(kapiteldb),
         groupdb_(groupdb),
         codedb_(codedb),
-        builder_(builder) {}
+        builder_(builder),
+        message_(message) {}
 
   int Run() {
     gxBtree* kapitel_index = kapiteldb_.Index(0);
@@ -81,6 +82,7 @@ class Walk {
       kapitel_.clear();
       group_.clear();
       code_.clear();
+      *message_ = kReadError;
       return 0;
     }
     current_chapter_ = OrEmpty(kapitel_.code);
@@ -95,7 +97,7 @@ class Walk {
       if (!code_index->FindNext(code_key_, code_compare_, code_node, 0)) return 1;
       if (!code_.ReadObject(code_key_.object_address)) {
         code_.clear();
-        std::fputs("Error reading the object\n", stdout);
+        *message_ = kReadError;
         return 0;
       }
       if (Differs(code_.chapter_code, current_chapter_) &&
@@ -118,8 +120,8 @@ class Walk {
   }
 
  private:
-  static int Missing(const char* what) {
-    std::printf("No Index for %s: %d\n", what, 0);
+  int Missing(const char* what) {
+    *message_ = std::string("No Index for ") + what + ": 0";
     return 0;
   }
 
@@ -172,6 +174,7 @@ class Walk {
   POD& groupdb_;
   POD& codedb_;
   ClassificationTreeBuilder& builder_;
+  std::string* const message_;
   std::string current_chapter_, current_group_;
   void* chapter_item_ = nullptr;
   void* group_item_ = nullptr;
@@ -189,7 +192,8 @@ std::string EntryText(unsigned kind, const char* code, const char* title) {
 }
 
 int WalkClassification(POD& kapiteldb, POD& groupdb, POD& codedb,
-                       ClassificationTreeBuilder& builder) {
-  Walk walk(kapiteldb, groupdb, codedb, builder);
+                       ClassificationTreeBuilder& builder, std::string* message) {
+  message->clear();
+  Walk walk(kapiteldb, groupdb, codedb, builder, message);
   return walk.Run();
 }

@@ -11,12 +11,12 @@
 // the current group, else under the group; a level-"5" code likewise under
 // the last level-"4" code, else its level-"3" code, else the group. Other
 // levels get no item. Odd data gives the window's odd tree, item for item.
-#ifndef ORDOVIS_APP_CORE_CLASSIFICATIONWALK_H_
-#define ORDOVIS_APP_CORE_CLASSIFICATIONWALK_H_
+#ifndef ORDOVIS_CORE_CLASSIFICATIONWALK_H_
+#define ORDOVIS_CORE_CLASSIFICATIONWALK_H_
 
 #include <string>
 
-#include "store/pod.h"
+class POD;
 
 enum EntryKind : unsigned {
   kNodeCodeEntry = 0,  // a code with subordinate codes
@@ -42,11 +42,12 @@ class ClassificationTreeBuilder {
 };
 
 // Walks the three open databases. Returns 1 when the walk over the codes
-// ran to its end, 0 when it stopped early: a missing index ("No Index for
-// Kapitel: 0", "No Index for Group: 0" or "No Index for Codes: 0" on
-// standard output) or a record that cannot be read ("Error reading the
-// object"). The items added before stay.
+// ran to its end, 0 when it stopped early, with the browser's console line
+// for the reason in *message (without a line end): a missing index ("No
+// Index for Kapitel: 0", "No Index for Group: 0" or "No Index for Codes: 0")
+// or a record that cannot be read ("Error reading the object"). The items
+// added before stay.
 int WalkClassification(POD& kapiteldb, POD& groupdb, POD& codedb,
-                       ClassificationTreeBuilder& builder);
+                       ClassificationTreeBuilder& builder, std::string* message);
 
-#endif  // ORDOVIS_APP_CORE_CLASSIFICATIONWALK_H_
+#endif  // ORDOVIS_CORE_CLASSIFICATIONWALK_H_

@@ -1,9 +1,11 @@
-#include "tools/latin1text.h"
+#include "tools/sourcedecoding.h"
 
 #include <iconv.h>
 
 #include <cerrno>
 #include <cstdio>
+
+#include "core/utf8.h"
 
 namespace {
 
@@ -32,16 +34,6 @@ const unsigned kCp850High[128] = {
     0x00DE, 0x00DA, 0x00DB, 0x00D9, 0x00FD, 0x00DD, 0x00AF, 0x00B4,
     0x00AD, 0x00B1, 0x2017, 0x00BE, 0x00B6, 0x00A7, 0x00F7, 0x00B8,
     0x00B0, 0x00A8, 0x00B7, 0x00B9, 0x00B3, 0x00B2, 0x25A0, 0x00A0};
-
-// Typographic punctuation that ISO-8859-1 lacks, and what stands for it.
-struct Stand {
-  unsigned cp;
-  const char* latin1;
-};
-const Stand kStandIns[] = {
-    {0x2013, "-"},  {0x2014, "-"},  {0x2018, "'"}, {0x2019, "'"},
-    {0x201A, "'"},  {0x201C, "\""}, {0x201D, "\""}, {0x201E, "\""},
-    {0x2020, "+"},  {0x2026, "..."}};
 
 // German letters where code page 850 puts them (u, a, o umlauts, their
 // capitals, sharp s) and where ISO-8859-1 and Windows-1252 do.
@@ -118,104 +110,47 @@ std::string CodePointText(unsigned cp) {
   return buf;
 }
 
-void AppendUtf8(unsigned cp, std::string* out) {
-  if (cp < 0x80) {
-    out->push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    out->push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out->push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else if (cp < 0x10000) {
-    out->push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out->push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out->push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else {
-    out->push_back(static_cast<char>(0xF0 | (cp >> 18)));
-    out->push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-    out->push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out->push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  }
-}
-
-// Decodes one UTF-8 sequence at bytes[*pos]; returns false for a malformed
-// one (overlong forms, surrogates and values above U+10FFFF included).
-bool NextUtf8(const std::string& bytes, size_t* pos, unsigned* cp) {
-  const unsigned char* s = reinterpret_cast<const unsigned char*>(bytes.data());
-  size_t n = bytes.size(), i = *pos;
-  unsigned c = s[i];
-  int extra;
-  unsigned min;
-  if (c < 0x80) {
-    *cp = c;
-    *pos = i + 1;
-    return true;
-  } else if ((c & 0xE0) == 0xC0) {
-    extra = 1, min = 0x80, c &= 0x1F;
-  } else if ((c & 0xF0) == 0xE0) {
-    extra = 2, min = 0x800, c &= 0x0F;
-  } else if ((c & 0xF8) == 0xF0) {
-    extra = 3, min = 0x10000, c &= 0x07;
-  } else {
-    return false;
-  }
-  if (n - i <= static_cast<size_t>(extra)) return false;
-  for (int k = 1; k <= extra; ++k) {
-    if ((s[i + k] & 0xC0) != 0x80) return false;
-    c = (c << 6) | (s[i + k] & 0x3F);
-  }
-  if (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return false;
-  *cp = c;
-  *pos = i + 1 + extra;
-  return true;
-}
-
 bool IsValidUtf8(const std::string& bytes) {
-  size_t pos = 0;
   unsigned cp;
-  while (pos < bytes.size()) {
-    if (!NextUtf8(bytes, &pos, &cp)) return false;
+  for (size_t pos = 0, n; pos < bytes.size(); pos += n) {
+    n = DecodeUtf8Char(bytes.data() + pos, bytes.size() - pos, &cp);
+    if (n == 0) return false;
   }
   return true;
+}
+
+std::string CannotBeStored(unsigned cp, const std::string& file_name, int line) {
+  std::string shown;
+  AppendUtf8Char(cp, &shown);
+  return Where(file_name, line) + "character " + CodePointText(cp) + " '" + shown +
+         "' cannot be stored in ISO-8859-1";
 }
 
 bool PutLatin1(unsigned cp, const std::string& file_name, int line,
                std::string* latin1, std::string* error) {
-  if (cp > 0xFF) {
-    for (const Stand& stand : kStandIns) {
-      if (stand.cp == cp) {
-        latin1->append(stand.latin1);
-        return true;
-      }
-    }
-    std::string shown;
-    AppendUtf8(cp, &shown);
-    *error = Where(file_name, line) + "character " + CodePointText(cp) +
-             " '" + shown + "' cannot be stored in ISO-8859-1";
-    return false;
-  }
-  latin1->push_back(static_cast<char>(cp));
-  return true;
+  if (AppendLatin1Char(cp, latin1)) return true;
+  *error = CannotBeStored(cp, file_name, line);
+  return false;
 }
 
 bool DecodeUtf8(const std::string& bytes, const std::string& file_name,
                 std::string* latin1, std::string* error) {
-  size_t pos = HasUtf8Bom(bytes) ? 3 : 0;
-  int line = 1;
-  latin1->clear();
-  latin1->reserve(bytes.size());
-  while (pos < bytes.size()) {
-    unsigned cp;
-    if (!NextUtf8(bytes, &pos, &cp)) {
-      char buf[8];
-      std::snprintf(buf, sizeof(buf), "0x%02X",
-                    static_cast<unsigned char>(bytes[pos]));
-      *error = Where(file_name, line) + "invalid UTF-8 byte " + buf;
-      return false;
-    }
-    if (cp == '\n') ++line;
-    if (cp == 0xFEFF && latin1->empty()) continue;  // a byte-order mark
-    if (!PutLatin1(cp, file_name, line, latin1, error)) return false;
+  // Byte-order marks at the start, as many as there are.
+  size_t begin = 0;
+  while (bytes.compare(begin, 3, "\xEF\xBB\xBF") == 0) begin += 3;
+  size_t stop;
+  if (Latin1FromUtf8(bytes.data() + begin, bytes.size() - begin, latin1, &stop)) return true;
+  stop += begin;
+  int line = LineAt(bytes, stop);
+  unsigned cp;
+  if (DecodeUtf8Char(bytes.data() + stop, bytes.size() - stop, &cp) != 0) {
+    *error = CannotBeStored(cp, file_name, line);
+  } else {
+    char buf[8];
+    std::snprintf(buf, sizeof(buf), "0x%02X", static_cast<unsigned char>(bytes[stop]));
+    *error = Where(file_name, line) + "invalid UTF-8 byte " + buf;
   }
-  return true;
+  return false;
 }
 
 bool DecodeWindows1252(const std::string& bytes, const std::string& file_name,

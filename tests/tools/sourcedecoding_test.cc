@@ -1,4 +1,4 @@
-#include "tools/latin1text.h"
+#include "tools/sourcedecoding.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,186 @@
+#include "core/classificationdatabases.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "core/classificationpod.h"
+#include "core/phrasematcher.h"
+#include "core/wordmatcher.h"
+#include "core/utf8.h"
+#include "records/icd10code.h"
+#include "records/icd10group.h"
+#include "records/icd10kapitel.h"
+
+namespace {
+
+const ClassificationDatabase kOpeningOrder[] = {kKapitelDatabase, kGroupDatabase,
+                                                kCodeDatabase};
+
+bool Exists(const std::string& file) { return access(file.c_str(), F_OK) == 0; }
+
+// True when the data file is there but it, or an index file beside it,
+// cannot be written.
+bool PresentButReadOnly(const std::string& data_file, const std::string& index_file) {
+  if (!Exists(data_file)) return false;
+  if (access(data_file.c_str(), W_OK) != 0) return true;
+  return Exists(index_file) && access(index_file.c_str(), W_OK) != 0;
+}
+
+// The store made the index file empty because it was missing.
+bool IndexCreatedEmpty(const POD& pod) {
+  return pod.index_file != nullptr && pod.index_file->count > 0 &&
+         pod.index_file->entries[0] != nullptr && pod.index_file->entries[0]->rebuild == 1;
+}
+
+// Writes the index file anew with a key for every record of the data file,
+// then opens it as index 0 again.
+gxDatabaseError RebuildIndex(POD& pod, const DatabaseOpening& o) {
+  ICD10Kapitel kapitel(&pod);
+  ICD10Group group(&pod);
+  ICD10Code code(&pod);
+  ICD10Record* records[] = {&kapitel, &group, &code};
+  pod.CloseIndex(0);  // the empty file the store made; the rebuild replaces it
+  if (!records[o.which]->RebuildIndexFile(o.index_file.c_str(), 0, 1,
+                                          kClassificationIndexOrder)) {
+    // Not left in part: the next open would take it for whole.
+    std::remove(o.index_file.c_str());
+    return gxErrFileCreate;
+  }
+  ICD10KapitelKey kapitel_key;
+  ICD10GroupKey group_key;
+  ICD10CodeKey code_key;
+  DatabaseKeyB* keys[] = {&kapitel_key, &group_key, &code_key};
+  gxDatabaseError err = pod.OpenIndex(o.index_file.c_str(), 0, *keys[o.which],
+                                      kClassificationIndexOrder, gxOpenReadWrite);
+  if (err == gxErrNone) pod.index_file->entries[0]->rebuild = 0;
+  return err;
+}
+
+gxDatabaseError OpenAsTheBrowser(POD& pod, const std::string& dir, DatabaseOpening& o) {
+  gxDatabaseError err = OpenClassificationPod(
+      pod, dir, o.which, static_cast<gxDatabaseAccessMode>(gxOpenReadWrite | gxOpenNoCreate));
+  if (err == gxErrNone) {
+    if (!IndexCreatedEmpty(pod)) return gxErrNone;
+    err = RebuildIndex(pod, o);
+    if (err != gxErrNone) {
+      pod.Close();
+      return err;
+    }
+    o.index_rebuilt = true;
+    return gxErrNone;
+  }
+  // Read-only, a lost index file would be made empty and stay so: refused.
+  if (!PresentButReadOnly(o.data_file, o.index_file) || !Exists(o.index_file)) return err;
+  // Read-only never creates the data file: it is known to be present.
+  if (OpenClassificationPod(pod, dir, o.which, gxOpenReadOnly) == gxErrNone) return gxErrNone;
+  pod.Close();
+  return err;
+}
+
+gxDatabaseError OpenReadOnly(POD& pod, const std::string& dir, const DatabaseOpening& o) {
+  // The store creates whatever file is missing, whatever the mode: look
+  // first, so that a missing file is an error and nothing is written.
+  if (!Exists(o.data_file) || !Exists(o.index_file)) return gxErrFileOpen;
+  gxDatabaseError err = OpenClassificationPod(pod, dir, o.which, gxOpenReadOnly);
+  if (err != gxErrNone) pod.Close();
+  return err;
+}
+
+template <typename Record>
+bool IndexComplete(POD& pod, const std::string& data_file, std::string* error) {
+  Record record(&pod);
+  if (record.CompareIndex(0) == 1) return true;
+  *error = data_file + ": the index does not hold every record";
+  return false;
+}
+
+}  // namespace
+
+ClassificationDatabases::ClassificationDatabases() {
+  for (std::unique_ptr<POD>& pod : pods_) pod.reset(new POD);
+}
+
+ClassificationDatabases::~ClassificationDatabases() { Close(); }
+
+std::vector<DatabaseOpening> ClassificationDatabases::Open(const std::string& dir,
+                                                           Access access) {
+  Close();
+  dir_ = dir;
+  std::vector<DatabaseOpening> openings;
+  for (ClassificationDatabase which : kOpeningOrder) {
+    DatabaseOpening o;
+    o.which = which;
+    o.data_file = dir + DataFileName(which);
+    o.index_file = dir + IndexFileName(which);
+    gxDatabaseError err = access == kReadOnly ? OpenReadOnly(Database(which), dir, o)
+                                              : OpenAsTheBrowser(Database(which), dir, o);
+    o.error = err;
+    if (err != gxErrNone) o.message = gxDatabaseExceptionMessage(err);
+    openings.push_back(o);
+  }
+  return openings;
+}
+
+int ClassificationDatabases::Close() {
+  Database(kGroupDatabase).Close();
+  Database(kKapitelDatabase).Close();
+  return Database(kCodeDatabase).Close();
+}
+
+int ClassificationDatabases::Walk(ClassificationTreeBuilder& builder, std::string* message) {
+  return WalkClassification(Database(kKapitelDatabase), Database(kGroupDatabase),
+                            Database(kCodeDatabase), builder, message);
+}
+
+template <class M>
+int ClassificationDatabases::SearchWith(const std::string& text_utf8, SearchHitSink& sink) {
+  std::string latin1;
+  size_t stop;
+  // No title holds a character that has no ISO-8859-1 form.
+  if (!Latin1FromUtf8(text_utf8.data(), text_utf8.size(), &latin1, &stop)) return 0;
+  M matcher(latin1);
+  return SearchCodes(Database(kCodeDatabase), matcher, sink);
+}
+
+int ClassificationDatabases::Search(const std::string& text_utf8, SearchHitSink& sink) {
+  return SearchWith<WordMatcher>(text_utf8, sink);
+}
+
+int ClassificationDatabases::SearchPhrase(const std::string& text_utf8, SearchHitSink& sink) {
+  return SearchWith<PhraseMatcher>(text_utf8, sink);
+}
+
+bool ClassificationDatabases::LookUpCode(const std::string& code, std::string* stored_code,
+                                         std::string* title) {
+  std::string wanted = code;
+  ICD10Code record(&Database(kCodeDatabase));
+  char* const key = &wanted[0];
+  record.code = key;
+  const bool found = record.Find() != 0 && record.ReadObject() == 1;
+  if (found) {
+    *stored_code = record.code != nullptr ? record.code : "";
+    *title = record.title != nullptr ? record.title : "";
+  }
+  if (record.code == key) record.code = nullptr;  // ours, not the record's to release
+  record.clear();
+  return found;
+}
+
+long ClassificationDatabases::KeyCount() const {
+  long keys = 0;
+  for (const std::unique_ptr<POD>& pod : pods_) {
+    gxBtree* index = pod->Index(0);
+    if (index != nullptr && index->NumKeys() > 0) keys += index->NumKeys();
+  }
+  return keys;
+}
+
+bool ClassificationDatabases::CheckIndexes(std::string* error) {
+  return IndexComplete<ICD10Kapitel>(Database(kKapitelDatabase),
+                                     dir_ + DataFileName(kKapitelDatabase), error) &&
+         IndexComplete<ICD10Group>(Database(kGroupDatabase),
+                                   dir_ + DataFileName(kGroupDatabase), error) &&
+         IndexComplete<ICD10Code>(Database(kCodeDatabase),
+                                  dir_ + DataFileName(kCodeDatabase), error);
+}

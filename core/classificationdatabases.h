@@ -1,0 +1,103 @@
+// ClassificationDatabases: the three databases of the classification in one
+// folder, and all the browser does with them: open them, walk them into the
+// tree, search the codes and look up one code. The window, ordovis-query and
+// the importer's self-check all use the databases through this class.
+//
+// It writes nothing to standard output or standard error: what goes wrong
+// comes back as error codes and messages for the caller to show.
+#ifndef ORDOVIS_CORE_CLASSIFICATIONDATABASES_H_
+#define ORDOVIS_CORE_CLASSIFICATIONDATABASES_H_
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/classificationfiles.h"
+#include "core/classificationwalk.h"
+#include "core/codesearch.h"
+
+class POD;
+
+// How one database of Open went.
+struct DatabaseOpening {
+  ClassificationDatabase which;
+  std::string data_file, index_file;  // as named to the store
+  int error;                          // 0, or the store's gxDatabaseError
+  std::string message;                // the error's text; "" when opened
+  bool index_rebuilt = false;         // a lost index file was rebuilt from the data file
+
+  bool opened() const { return error == 0; }
+};
+
+class ClassificationDatabases {
+ public:
+  enum Access {
+    // As the browser opens them: read and write; a missing data file is an
+    // error; a missing index file beside a present, writable data file is
+    // rebuilt from the data file (index_rebuilt says so), beside a data file
+    // that cannot be written the open fails and creates nothing. Present
+    // files that cannot be written (a read-only folder or file) are opened
+    // read-only instead. Closing rewrites the file headers.
+    kAsTheBrowser,
+    // Read only, for tools that only display: the files are never written,
+    // not even their headers at close; a missing data or index file is an
+    // error (gxErrFileOpen).
+    kReadOnly
+  };
+
+  ClassificationDatabases();
+  ~ClassificationDatabases();  // closes
+  ClassificationDatabases(const ClassificationDatabases&) = delete;
+  ClassificationDatabases& operator=(const ClassificationDatabases&) = delete;
+
+  // Closes what is open, then opens the three databases in dir (with a
+  // trailing "/"; "" is the current folder), chapters, groups and codes in
+  // this order, and goes on after a failure. One entry each, in that order.
+  std::vector<DatabaseOpening> Open(const std::string& dir, Access access);
+
+  // Closes groups, chapters and codes, in this order; the result of the last.
+  int Close();
+
+  // The browser's tree (see classificationwalk.h). Returns 1 when the walk
+  // over the codes ran to its end; 0 when it stopped early, with the
+  // browser's console line for it in *message ("No Index for Kapitel: 0",
+  // "Error reading the object", ...; no line end).
+  int Walk(ClassificationTreeBuilder& builder, std::string* message);
+
+  // The browser's search for text in UTF-8: every code that has each word
+  // of the text in its code or title (wordmatcher.h), in the order of the
+  // code index. Titles are ISO-8859-1, stored with plain quotes, dashes,
+  // "..." and "+" for the typographic ones; the text is taken the same way.
+  // A text with any other character ISO-8859-1 cannot hold, or with bytes
+  // that are not UTF-8, finds nothing. Returns 1 when at least one hit was
+  // reported, else 0.
+  int Search(const std::string& text_utf8, SearchHitSink& sink);
+
+  // The same with the first rule: the whole text as one piece of the code or
+  // title, whatever its case (phrasematcher.h).
+  int SearchPhrase(const std::string& text_utf8, SearchHitSink& sink);
+
+  // Looks up the code record of `code` (ISO-8859-1) in the code index; true
+  // with the stored code and title, false when it is not found or cannot be
+  // read.
+  bool LookUpCode(const std::string& code, std::string* stored_code,
+                  std::string* title);
+
+  // The keys the three index headers count (untrusted: for sizing buffers).
+  long KeyCount() const;
+
+  // Whether each index holds every record of its data file; false with
+  // *error naming the first data file whose index does not.
+  bool CheckIndexes(std::string* error);
+
+ private:
+  POD& Database(ClassificationDatabase which) const { return *pods_[which]; }
+  // Takes the text as Search says and walks the codes with the rule M.
+  template <class M>
+  int SearchWith(const std::string& text_utf8, SearchHitSink& sink);
+
+  std::string dir_;  // as given to Open
+  std::unique_ptr<POD> pods_[3];
+};
+
+#endif  // ORDOVIS_CORE_CLASSIFICATIONDATABASES_H_

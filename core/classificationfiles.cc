@@ -1,0 +1,23 @@
+#include "core/classificationfiles.h"
+
+#include <unistd.h>
+
+const char* DataFileName(ClassificationDatabase which) {
+  static const char* const kNames[] = {"data2.dat", "data1.dat", "data3.dat"};
+  return kNames[which];
+}
+
+const char* IndexFileName(ClassificationDatabase which) {
+  static const char* const kNames[] = {"data2.ndx", "data1.ndx", "data3.ndx"};
+  return kNames[which];
+}
+
+std::string ExecutableDirectory() {
+  char path[4096];
+  // readlink does not end the path with a zero: its length delimits it.
+  const ssize_t length = readlink("/proc/self/exe", path, sizeof(path));
+  if (length <= 0) return std::string();
+  const std::string exe(path, static_cast<size_t>(length));
+  const size_t slash = exe.find_last_of('/');
+  return slash == std::string::npos ? std::string() : exe.substr(0, slash + 1);
+}
