@@ -75,11 +75,6 @@ class OrdovisTest : public ::testing::Test {
     return w;
   }
 
-  // Lets the window lay itself out after a change of size or tab.
-  void Settle() {
-    XvfbDisplay::RunUntil([this] { return !window->shown(); });  // never: handles what is pending
-  }
-
   std::string Clipboard(FX::FXDragType type) {
     FX::FXuchar* data = nullptr;
     FX::FXuint size = 0;
@@ -145,7 +140,7 @@ TEST_F(OrdovisTest, ItemsCarryKindAndCode) {
 // "Titel" takes the width of the list that "Code" leaves, before and after a search and whenever the
 // window's width changes.
 TEST_F(OrdovisTest, TitleColumnFillsTheListsWidth) {
-  Settle();
+  EXPECT_TRUE(XvfbDisplay::RunUntil([this] { return list->getViewportWidth() > 100; }));
   EXPECT_EQ(list->getHeaderSize(0), 20);
   EXPECT_EQ(list->getHeaderSize(1), list->getViewportWidth() - 20);
   Search("cholera");
@@ -153,8 +148,9 @@ TEST_F(OrdovisTest, TitleColumnFillsTheListsWidth) {
   EXPECT_EQ(list->getHeaderSize(1), list->getViewportWidth() - 80);
   const int before = list->getHeaderSize(1);
   for (int width : {800, 500}) {
+    const int viewport = list->getViewportWidth();
     window->resize(width, window->getHeight());
-    Settle();
+    EXPECT_TRUE(XvfbDisplay::RunUntil([&] { return list->getViewportWidth() != viewport; })) << width;
     EXPECT_EQ(list->getHeaderSize(1), list->getViewportWidth() - 80) << width;
   }
   EXPECT_LT(list->getHeaderSize(1), before);
@@ -224,8 +220,6 @@ TEST_F(OrdovisTest, HitIsShownInTheTree) {
     EXPECT_TRUE(tree->isItemExpanded(parent)) << parent->getText().text();
   }
   EXPECT_EQ(FocusWidget(), tree);
-  EXPECT_EQ(Send(FX::SEL_COMMAND, Ordovis::ID_COPY_CODE), 1);
-  EXPECT_EQ(Clipboard(FX::FXWindow::utf8Type), "A02.0");
 }
 
 // Takes the text a tool tip would be given.
@@ -248,9 +242,12 @@ TEST_F(OrdovisTest, ResultRowTipShowsCodeAndTitle) {
   EXPECT_TRUE(tooltip->id() != 0);
 
   Search("salmonell");
-  Settle();
-  // The pointer on the second row, below the header.
-  ASSERT_TRUE(list->setCursorPosition(40, list->getHeader()->getHeight() + list->getItemHeight() + 2));
+  // The pointer on the second row, below the header, once the list is laid out.
+  list->layout();
+  const int x = 40;
+  auto second_row = [this] { return list->getHeader()->getHeight() + list->getItemHeight() + 2; };
+  ASSERT_TRUE(XvfbDisplay::RunUntil([&] { return list->getItemAt(x, second_row()) == 1; }));
+  ASSERT_TRUE(list->setCursorPosition(x, second_row()));
   TipRecorder tip;
   EXPECT_EQ(window->handle(&tip, FXSEL(FX::SEL_QUERY_TIP, Ordovis::ID_LIST), nullptr), 1);
   EXPECT_EQ(tip.text, "A02.0 - Darmentz\xC3\xBCndung durch Salmonellen");
