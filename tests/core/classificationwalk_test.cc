@@ -297,12 +297,11 @@ TEST_F(WalkTest, MissingIndexFilesAreRebuiltFromTheDataFiles) {
   for (ClassificationDatabase which : {kKapitelDatabase, kGroupDatabase, kCodeDatabase}) {
     std::filesystem::remove(folder_.IndexPath(which));
     for (bool expect_rebuilt : {true, false}) {
-      POD pod;
-      bool rebuilt = !expect_rebuilt;
-      EXPECT_EQ(gxErrNone, OpenClassificationDatabase(pod, folder_.DataPath(which),
-                                                      folder_.IndexPath(which), which, &rebuilt));
-      EXPECT_EQ(expect_rebuilt, rebuilt) << IndexFileName(which);
-      ASSERT_NE(nullptr, pod.Index(0));
+      ClassificationDatabases databases;
+      const DatabaseOpening opening =
+          databases.Open(folder_.dir(), ClassificationDatabases::kAsTheBrowser)[which];
+      EXPECT_TRUE(opening.opened()) << IndexFileName(which);
+      EXPECT_EQ(expect_rebuilt, opening.index_rebuilt) << IndexFileName(which);
     }
     recorder_.items.clear();
     EXPECT_EQ(1, Walk()) << IndexFileName(which);
@@ -320,13 +319,12 @@ TEST_F(WalkTest, IndexThatCannotBeRebuiltIsAnError) {
   PatchU32(folder_.DataPath(kCodeDatabase), codes[1] + 8, 0x7fffffff);
   std::filesystem::remove(folder_.IndexPath(kCodeDatabase));
 
-  POD pod;
-  bool rebuilt = true;
-  EXPECT_EQ(gxErrFileCreate, OpenClassificationDatabase(pod, folder_.DataPath(kCodeDatabase),
-                                                        folder_.IndexPath(kCodeDatabase),
-                                                        kCodeDatabase, &rebuilt));
-  EXPECT_FALSE(rebuilt);
-  EXPECT_EQ(nullptr, pod.Index(0));
+  ClassificationDatabases databases;
+  const DatabaseOpening opening =
+      databases.Open(folder_.dir(), ClassificationDatabases::kAsTheBrowser)[kCodeDatabase];
+  EXPECT_EQ(gxErrFileCreate, opening.error);
+  EXPECT_FALSE(opening.index_rebuilt);
+  databases.Close();
   EXPECT_FALSE(std::filesystem::exists(folder_.IndexPath(kCodeDatabase)));
 }
 
