@@ -100,15 +100,22 @@ start_display() {
 start_window_manager() {
   [ "$window_manager" = openbox ] || fail "unknown window manager $window_manager"
   mkdir -p "$work/wmhome"
-  HOME="$work/wmhome" openbox --sm-disable >"$work/openbox.log" 2>&1 &
-  wm_pid=$!
-  local i
-  for i in $(seq 400); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return
-    kill -0 "$wm_pid" 2>/dev/null || fail "openbox did not start: $(cat "$work/openbox.log")"
-    sleep 0.05
+  local attempt i
+  # On a loaded machine openbox may find the new server not yet ready for a second client: retry.
+  for attempt in 1 2 3; do
+    HOME="$work/wmhome" openbox --sm-disable >"$work/openbox.log" 2>&1 &
+    wm_pid=$!
+    for i in $(seq 400); do
+      xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return
+      kill -0 "$wm_pid" 2>/dev/null || break
+      sleep 0.05
+    done
+    kill -0 "$wm_pid" 2>/dev/null && fail "openbox did not take the display"
+    wait "$wm_pid" 2>/dev/null || true
+    wm_pid=''
+    sleep 0.5
   done
-  fail "openbox did not take the display"
+  fail "openbox did not start: $(cat "$work/openbox.log")"
 }
 
 # Marks the welcome dialog as shown, as an earlier start would have.
