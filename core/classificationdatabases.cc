@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <cstdio>
+
 #include "core/classificationpod.h"
 #include "core/phrasematcher.h"
 #include "core/wordmatcher.h"
@@ -25,10 +27,51 @@ bool PresentButReadOnly(const std::string& data_file, const std::string& index_f
   return Exists(index_file) && access(index_file.c_str(), W_OK) != 0;
 }
 
-gxDatabaseError OpenAsTheBrowser(POD& pod, const std::string& dir, const DatabaseOpening& o) {
+// The store made the index file empty because it was missing.
+bool IndexCreatedEmpty(const POD& pod) {
+  return pod.index_file != nullptr && pod.index_file->count > 0 &&
+         pod.index_file->entries[0] != nullptr && pod.index_file->entries[0]->rebuild == 1;
+}
+
+// Writes the index file anew with a key for every record of the data file,
+// then opens it as index 0 again.
+gxDatabaseError RebuildIndex(POD& pod, const DatabaseOpening& o) {
+  ICD10Kapitel kapitel(&pod);
+  ICD10Group group(&pod);
+  ICD10Code code(&pod);
+  ICD10Record* records[] = {&kapitel, &group, &code};
+  pod.CloseIndex(0);  // the empty file the store made; the rebuild replaces it
+  if (!records[o.which]->RebuildIndexFile(o.index_file.c_str(), 0, 1,
+                                          kClassificationIndexOrder)) {
+    // Not left in part: the next open would take it for whole.
+    std::remove(o.index_file.c_str());
+    return gxErrFileCreate;
+  }
+  ICD10KapitelKey kapitel_key;
+  ICD10GroupKey group_key;
+  ICD10CodeKey code_key;
+  DatabaseKeyB* keys[] = {&kapitel_key, &group_key, &code_key};
+  gxDatabaseError err = pod.OpenIndex(o.index_file.c_str(), 0, *keys[o.which],
+                                      kClassificationIndexOrder, gxOpenReadWrite);
+  if (err == gxErrNone) pod.index_file->entries[0]->rebuild = 0;
+  return err;
+}
+
+gxDatabaseError OpenAsTheBrowser(POD& pod, const std::string& dir, DatabaseOpening& o) {
   gxDatabaseError err = OpenClassificationPod(
       pod, dir, o.which, static_cast<gxDatabaseAccessMode>(gxOpenReadWrite | gxOpenNoCreate));
-  if (err == gxErrNone || !PresentButReadOnly(o.data_file, o.index_file)) return err;
+  if (err == gxErrNone) {
+    if (!IndexCreatedEmpty(pod)) return gxErrNone;
+    err = RebuildIndex(pod, o);
+    if (err != gxErrNone) {
+      pod.Close();
+      return err;
+    }
+    o.index_rebuilt = true;
+    return gxErrNone;
+  }
+  // Read-only, a lost index file would be made empty and stay so: refused.
+  if (!PresentButReadOnly(o.data_file, o.index_file) || !Exists(o.index_file)) return err;
   // Read-only never creates the data file: it is known to be present.
   if (OpenClassificationPod(pod, dir, o.which, gxOpenReadOnly) == gxErrNone) return gxErrNone;
   pod.Close();

@@ -24,6 +24,7 @@ struct DatabaseOpening {
   std::string data_file, index_file;  // as named to the store
   int error;                          // 0, or the store's gxDatabaseError
   std::string message;                // the error's text; "" when opened
+  bool index_rebuilt = false;         // a lost index file was rebuilt from the data file
 
   bool opened() const { return error == 0; }
 };
@@ -32,9 +33,11 @@ class ClassificationDatabases {
  public:
   enum Access {
     // As the browser opens them: read and write; a missing data file is an
-    // error, a missing index file beside a present data file is created
-    // empty. Present files that cannot be written (a read-only folder or
-    // file) are opened read-only instead. Closing rewrites the file headers.
+    // error; a missing index file beside a present, writable data file is
+    // rebuilt from the data file (index_rebuilt says so), beside a data file
+    // that cannot be written the open fails and creates nothing. Present
+    // files that cannot be written (a read-only folder or file) are opened
+    // read-only instead. Closing rewrites the file headers.
     kAsTheBrowser,
     // Read only, for tools that only display: the files are never written,
     // not even their headers at close; a missing data or index file is an
