@@ -155,6 +155,16 @@ focus() {
   fi
 }
 
+# Starts the browser on the installed copy, past the welcome dialog, and gives its main window the
+# focus; sets the caller's `window`.
+start_main_window() {
+  skip_welcome
+  start_display
+  start_browser
+  window=$(wait_window 'Morvane Ordovis 1.0')
+  focus "$window"
+}
+
 # Waits at most ten seconds for the visible window titled exactly $1 to go.
 wait_window_gone() {  # title, what
   local i
@@ -474,12 +484,8 @@ case_dialogs() {
 
 case_tree_copy() {
   install_browser
-  skip_welcome
-  start_display
-  start_browser
   local window
-  window=$(wait_window 'Morvane Ordovis 1.0')
-  focus "$window"
+  start_main_window
   select_first_chapter "$window"
   xdotool key ctrl+c
   expect_clipboard "$first_chapter_code" "Ctrl+C on the first chapter"
@@ -525,12 +531,8 @@ case_tree_copy() {
 
 case_search() {
   install_browser
-  skip_welcome
-  start_display
-  start_browser
   local window
-  window=$(wait_window 'Morvane Ordovis 1.0')
-  focus "$window"
+  start_main_window
   open_search_tab "$window"
   search_for "$window" "$search_text"
   shot search-hits
@@ -557,12 +559,8 @@ case_search() {
 # A title with umlauts reaches a UTF-8 client intact, and a Latin-1 client as ISO-8859-1.
 case_clipboard_umlauts() {
   install_browser
-  skip_welcome
-  start_display
-  start_browser
   local window
-  window=$(wait_window 'Morvane Ordovis 1.0')
-  focus "$window"
+  start_main_window
   open_search_tab "$window"
   search_for "$window" "$umlaut_code"
   select_first_hit "$window"
@@ -662,12 +660,8 @@ case_read_only() {
 # on Escape and on a click outside it; a right click on empty space opens none.
 case_context_menu() {
   install_browser
-  skip_welcome
-  start_display
-  start_browser
   local window
-  window=$(wait_window 'Morvane Ordovis 1.0')
-  focus "$window"
+  start_main_window
   select_first_chapter "$window"
   xdotool key ctrl+c
   expect_clipboard "$first_chapter_code" "Ctrl+C on the first chapter"
@@ -701,12 +695,8 @@ case_context_menu() {
 
 case_hit_context_menu() {
   install_browser
-  skip_welcome
-  start_display
-  start_browser
   local window
-  window=$(wait_window 'Morvane Ordovis 1.0')
-  focus "$window"
+  start_main_window
   open_search_tab "$window"
   search_for "$window" "$hits_text"
   select_first_hit "$window"
@@ -728,12 +718,8 @@ case_hit_context_menu() {
 # click on the tab, and by Alt+S from the tree, which runs no search of its own.
 case_search_tab() {
   install_browser
-  skip_welcome
-  start_display
-  start_browser
   local window
-  window=$(wait_window 'Morvane Ordovis 1.0')
-  focus "$window"
+  start_main_window
   open_search_tab "$window"
   xdotool type --delay 20 "$hits_text"
   xdotool key Return
@@ -760,12 +746,8 @@ case_search_tab() {
 # A double click or Return on a hit shows its code in the tree: Left then goes to its parent.
 case_show_hit() {
   install_browser
-  skip_welcome
-  start_display
-  start_browser
   local window
-  window=$(wait_window 'Morvane Ordovis 1.0')
-  focus "$window"
+  start_main_window
   open_search_tab "$window"
   search_for "$window" "$hits_text"
   xdotool mousemove --window "$window" 50 "$(hit_row_y 1)" click --repeat 2 --delay 80 1
@@ -814,12 +796,8 @@ hover() {  # window, x, y
 # Tree items and result rows show their whole text as a tool tip.
 case_tooltips() {
   install_browser
-  skip_welcome
-  start_display
-  start_browser
   local window width
-  window=$(wait_window 'Morvane Ordovis 1.0')
-  focus "$window"
+  start_main_window
   hover "$window" 120 "$(tree_row_y 0)"
   wait_tooltip "pointer on the first chapter" >/dev/null
   open_search_tab "$window"
