@@ -3,8 +3,8 @@
 # bundled sample classification.
 set -euo pipefail
 cd "$(dirname "$0")"
-source scripts/install-deps.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
+source scripts/install-deps.sh run
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DORDOVIS_BUILD_BENCH=OFF >/dev/null
 cmake --build build -j"$(nproc)"
 if [ -x build/app/ordovis ]; then
   exec build/app/ordovis "$@"

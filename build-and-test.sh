@@ -3,10 +3,11 @@
 # and runs the whole test suite of both builds through CTest. Exits non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")"
-source scripts/install-deps.sh
+source scripts/install-deps.sh test
 
 jobs=$(nproc)
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
+# The run command may have left the tests and benchmarks switched off in build/.
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON -DORDOVIS_BUILD_BENCH=ON >/dev/null
 cmake --build build -j"$jobs"
 (cd build && ctest --output-on-failure -j"$jobs")
 

@@ -14,15 +14,15 @@ namespace {
 const FXColor kWhite = FXRGBA(255, 255, 255, 255);
 }  // namespace
 
-FisrtStartWindow::FisrtStartWindow() : sideimage(NULL), contentimage(NULL) {}
+FisrtStartWindow::FisrtStartWindow() : sideimage(NULL), contentimage(NULL), hiding(false) {}
 
 FisrtStartWindow::FisrtStartWindow(FXApp* app, FXString title, bool show_about)
-    : FXDialogBox(app, title, DECOR_TITLE, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0) {
+    : FXDialogBox(app, title, DECOR_TITLE, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0), hiding(false) {
   buildContents(show_about);
 }
 
 FisrtStartWindow::FisrtStartWindow(FXComposite* owner, FXString title, bool show_about)
-    : FXDialogBox(owner, title, DECOR_TITLE, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0) {
+    : FXDialogBox(owner, title, DECOR_TITLE, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0), hiding(false) {
   buildContents(show_about);
 }
 
@@ -53,7 +53,16 @@ void FisrtStartWindow::buildContents(bool show_about) {
                0, 0, 0, 0, 20, 20, 2, 2);
 }
 
+void FisrtStartWindow::hide() {
+  hiding = true;
+  FXDialogBox::hide();
+  hiding = false;
+}
+
+// Also reached when "&Weiter" loses the focus. Hiding the dialog takes that focus away, and the
+// window system reports the lost focus once more after the dialog is gone: neither may accept again.
 long FisrtStartWindow::onAccept(FXObject* sender, FXSelector sel, void* ptr) {
+  if (hiding || !shown()) return 1;
   FXDialogBox::onCmdAccept(sender, sel, ptr);
   return 1;
 }

@@ -2,7 +2,8 @@
 //
 // A modal dialog with the welcome strip on the left and, on the right, the About picture (flag true)
 // or the "good to know" picture (flag false) above a "&Weiter" button. "&Weiter", Return and the
-// button losing the focus accept it; Escape cancels it. It owns and deletes both pictures.
+// button losing the focus accept it; Escape and the window manager's close cancel it. Whatever closes
+// it, it closes once. It owns and deletes both pictures.
 #ifndef ORDOVIS_APP_FIRSTSTARTWINDOW_H_
 #define ORDOVIS_APP_FIRSTSTARTWINDOW_H_
 
@@ -18,6 +19,8 @@ class FisrtStartWindow : public FX::FXDialogBox {
   FisrtStartWindow(FX::FXComposite* owner, FX::FXString title, bool show_about);
   virtual ~FisrtStartWindow();
 
+  virtual void hide();
+
   long onAccept(FX::FXObject* sender, FX::FXSelector sel, void* ptr);
 
  protected:
@@ -31,6 +34,7 @@ class FisrtStartWindow : public FX::FXDialogBox {
 
   FX::FXGIFImage* sideimage;
   FX::FXGIFImage* contentimage;
+  bool hiding;  // true while hide() runs: the focus it takes from "&Weiter" closes nothing
 };
 
 #endif  // ORDOVIS_APP_FIRSTSTARTWINDOW_H_

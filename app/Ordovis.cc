@@ -23,6 +23,10 @@ struct EntryInfoOwner {
 
 const FXColor kWhite = FXRGBA(255, 255, 255, 255);
 const FXColor kIconTransparency = FXRGBA(192, 192, 192, 255);
+const FXint kBrowserTab = 0;
+const FXint kSearchTab = 1;
+const FXint kSearchButtonWidth = 70;  // at least; more when the label needs it
+const char kSearchTabLabel[] = "&Suche";
 
 // The system's ISO-8859-1 text as FOX wants it.
 FXString Ui(const char* latin1) {
@@ -48,12 +52,16 @@ FXDEFMAP(Ordovis) OrdovisMap[] = {
   FXMAPFUNC(SEL_COMMAND, Ordovis::ID_COPY_CODE, Ordovis::onCmdCopyCode),
   FXMAPFUNC(SEL_COMMAND, Ordovis::ID_COPY_TEXT, Ordovis::onCmdCopyText),
   FXMAPFUNC(SEL_COMMAND, Ordovis::ID_COPY_CODETEXT, Ordovis::onCmdCopyCodeText),
-  FXMAPFUNC(SEL_RIGHTBUTTONPRESS, Ordovis::ID_TREE, Ordovis::onMouseTreeRightPress),
-  FXMAPFUNC(SEL_RIGHTBUTTONPRESS, Ordovis::ID_LIST, Ordovis::onMouseListRightPress),
+  FXMAPFUNC(SEL_RIGHTBUTTONRELEASE, Ordovis::ID_TREE, Ordovis::onMouseTreeRightRelease),
+  FXMAPFUNC(SEL_RIGHTBUTTONRELEASE, Ordovis::ID_LIST, Ordovis::onMouseListRightRelease),
   FXMAPFUNC(SEL_CLIPBOARD_LOST, 0, Ordovis::onClipboardLost),
   FXMAPFUNC(SEL_CLIPBOARD_GAINED, 0, Ordovis::onClipboardGained),
   FXMAPFUNC(SEL_CLIPBOARD_REQUEST, 0, Ordovis::onClipboardRequest),
   FXMAPFUNC(SEL_COMMAND, Ordovis::ID_SEARCH_FIELD, Ordovis::onCmdStartSearch),
+  FXMAPFUNC(SEL_COMMAND, Ordovis::ID_TABBOOK, Ordovis::onCmdTabBook),
+  FXMAPFUNC(SEL_COMMAND, Ordovis::ID_SHOW_SEARCH, Ordovis::onCmdShowSearch),
+  FXMAPFUNC(SEL_DOUBLECLICKED, Ordovis::ID_LIST, Ordovis::onCmdShowHit),
+  FXMAPFUNC(SEL_QUERY_TIP, Ordovis::ID_LIST, Ordovis::onQueryListTip),
 };
 
 FXIMPLEMENT(Ordovis, FXMainWindow, OrdovisMap, ARRAYNUMBER(OrdovisMap))
@@ -61,7 +69,8 @@ FXIMPLEMENT(Ordovis, FXMainWindow, OrdovisMap, ARRAYNUMBER(OrdovisMap))
 Ordovis::Ordovis()
     : tooltip(NULL), menubar(NULL), filemenu(NULL), editmenu(NULL), helpmenu(NULL), tabbook(NULL),
       browsertab(NULL), searchtab(NULL), searchbar(NULL), listframe(NULL), treeframe(NULL),
-      searchfield(NULL), list(NULL), tree(NULL), dragshell(NULL), clipbuffer(NULL), cliplength(0),
+      searchfield(NULL), searchbutton(NULL), list(NULL), tree(NULL), dragshell(NULL), clipbuffer(NULL),
+      cliplength(0),
       popupcopycode(NULL), popupcopytext(NULL), popupcopycodetext(NULL), searchicon(NULL),
       openfoldericon(NULL), closedfoldericon(NULL), docicon(NULL), popupmenu(NULL) {}
 
@@ -100,7 +109,7 @@ Ordovis::Ordovis(FXApp* app)
                             FRAME_THICK | LAYOUT_FILL_X | LAYOUT_FILL_Y);
   tree->setNumVisible(20);
 
-  searchtab = new FXTabItem(tabbook, "&Suche", NULL, ICON_BEFORE_TEXT | FRAME_RAISED | FRAME_THICK,
+  searchtab = new FXTabItem(tabbook, kSearchTabLabel, NULL, ICON_BEFORE_TEXT | FRAME_RAISED | FRAME_THICK,
                             0, 0, 0, 0, 2, 2, 2, 2);
   FXVerticalFrame* searchpage = new FXVerticalFrame(tabbook, LAYOUT_FILL_X | LAYOUT_FILL_Y, 0, 0, 0, 0,
                                                     4, 4, 4, 4, 4, 4);
@@ -108,9 +117,11 @@ Ordovis::Ordovis(FXApp* app)
   searchfield = new FXTextField(searchbar, 20, this, ID_SEARCH_FIELD,
                                 TEXTFIELD_ENTER_ONLY | FRAME_SUNKEN | FRAME_THICK | LAYOUT_FILL_X,
                                 0, 0, 0, 0, 2, 2, 2, 2);
-  new FXButton(searchbar, "&Suchen", searchicon, this, ID_SEARCH,
-               BUTTON_INITIAL | BUTTON_DEFAULT | ICON_BEFORE_TEXT | FRAME_RAISED | FRAME_THICK | LAYOUT_FIX_WIDTH,
-               0, 0, 70, 25, 2, 2, 2, 2);
+  // Its width fits the label once the font is known (create).
+  searchbutton = new FXButton(searchbar, "&Suchen", searchicon, this, ID_SEARCH,
+                              BUTTON_INITIAL | BUTTON_DEFAULT | ICON_BEFORE_TEXT | FRAME_RAISED | FRAME_THICK |
+                                  LAYOUT_FIX_WIDTH,
+                              0, 0, kSearchButtonWidth, 25, 2, 2, 2, 2);
   listframe = new FXHorizontalFrame(searchpage, FRAME_SUNKEN | FRAME_THICK | LAYOUT_FILL_X | LAYOUT_FILL_Y,
                                     0, 0, 0, 0, 0, 0, 0, 0, 4, 4);
   list = new FXIconList(listframe, this, ID_LIST, LAYOUT_FILL_X | LAYOUT_FILL_Y);
@@ -122,6 +133,9 @@ Ordovis::Ordovis(FXApp* app)
   if (getAccelTable() != NULL) {
     getAccelTable()->addAccel(MKUINT(KEY_c, CONTROLMASK), this, FXSEL(SEL_COMMAND, ID_COPY_CODE), 0);
     getAccelTable()->addAccel(MKUINT(KEY_C, CONTROLMASK), this, FXSEL(SEL_COMMAND, ID_COPY_CODE), 0);
+    // "&Suche" and "&Suchen" share Alt+S, and the button, made later, took it: Alt+S then ran a
+    // search on the hidden tab. It brings the search tab forward instead.
+    getAccelTable()->addAccel(parseHotKey(kSearchTabLabel), this, FXSEL(SEL_COMMAND, ID_SHOW_SEARCH), 0);
   }
 }
 
@@ -171,6 +185,8 @@ void Ordovis::create() {
   FXMainWindow::create();
   dragshell->create();
   popupmenu->create();
+  tooltip->create();  // made after the application was created, so not created with it
+  searchbutton->setWidth(FXMAX(kSearchButtonWidth, searchbutton->getDefaultWidth()));
   init();
   loadTree();
   show(PLACEMENT_SCREEN);
@@ -179,6 +195,11 @@ void Ordovis::create() {
 void Ordovis::detach() {
   FXTopWindow::detach();
   dragshell->detach();
+}
+
+void Ordovis::layout() {
+  FXMainWindow::layout();
+  fitTitleColumn();
 }
 
 long Ordovis::onCmdExit(FXObject*, FXSelector, void*) {
@@ -219,6 +240,10 @@ void Ordovis::init() {
     if (!db.opened()) {
       FXMessageBox box(this, "Datafile", kErrors[db.which], NULL, MBOX_OK);
       box.execute(PLACEMENT_CURSOR);
+    } else if (db.index_rebuilt) {
+      std::printf("Rebuilt the missing index %s from %s\n", db.index_file.c_str(),
+                  db.data_file.c_str());
+      std::fflush(stdout);
     }
   }
   if (!problem.empty()) {
@@ -280,6 +305,8 @@ FXTreeItem* Ordovis::addItem(FXTreeItem* parent, unsigned kind, const char* code
 // ---------------------------------------------------------------- the search
 
 long Ordovis::onCmdStartSearch(FXObject*, FXSelector, void*) {
+  // Return goes to the default button "&Suchen" also while the tree is in front: no search then.
+  if (tabbook->getCurrent() != kSearchTab) return 1;
   list->clearItems(FALSE);
   getApp()->beginWaitCursor();
   if (searchIndex() == 0) {
@@ -287,8 +314,71 @@ long Ordovis::onCmdStartSearch(FXObject*, FXSelector, void*) {
     list->update();
   }
   list->getHeader()->setItemSize(0, 80);
-  list->getHeader()->setItemSize(1, FXMAX(0, listframe->getWidth() - 80));
+  fitTitleColumn();
   getApp()->endWaitCursor();
+  return 1;
+}
+
+// The list's visible width, not its frame's: the columns then need no horizontal scroll bar.
+void Ordovis::fitTitleColumn() {
+  list->getHeader()->setItemSize(1, FXMAX(0, list->getViewportWidth() - list->getHeaderSize(0)));
+}
+
+long Ordovis::onCmdTabBook(FXObject*, FXSelector, void* ptr) {
+  if (static_cast<FXint>(reinterpret_cast<FXival>(ptr)) == kSearchTab) focusSearchField();
+  return 1;
+}
+
+long Ordovis::onCmdShowSearch(FXObject*, FXSelector, void*) {
+  tabbook->setCurrent(kSearchTab);
+  focusSearchField();
+  return 1;
+}
+
+void Ordovis::focusSearchField() {
+  searchfield->setFocus();
+  searchfield->selectAll();
+}
+
+// A double click or Return on a hit shows its code in the tree.
+long Ordovis::onCmdShowHit(FXObject*, FXSelector, void* ptr) {
+  const FXint index = static_cast<FXint>(reinterpret_cast<FXival>(ptr));
+  if (index < 0 || index >= list->getNumItems()) return 1;
+  const EntryInfo* info = static_cast<const EntryInfo*>(list->getItemData(index));
+  FXTreeItem* item = info != NULL ? findCodeItem(info->code) : NULL;
+  if (item == NULL) return 1;
+  tabbook->setCurrent(kBrowserTab, TRUE);
+  selectTreeItem(item);
+  tree->makeItemVisible(item);  // opens its parents, and again after the tab's layout
+  tree->setFocus();
+  return 1;
+}
+
+FXTreeItem* Ordovis::findCodeItem(const FXString& code) const {
+  FXTreeItem* item = tree->getFirstItem();
+  while (item != NULL) {
+    const EntryInfo* info = static_cast<const EntryInfo*>(item->getData());
+    if (info != NULL && info->kind <= kLeafCodeEntry && info->code == code) return item;
+    if (item->getFirst() != NULL) {
+      item = item->getFirst();
+      continue;
+    }
+    while (item != NULL && item->getNext() == NULL) item = item->getParent();
+    if (item != NULL) item = item->getNext();
+  }
+  return NULL;
+}
+
+// The list shows the title in a column the window may cut off: the tip shows code and title whole.
+long Ordovis::onQueryListTip(FXObject* sender, FXSelector, void*) {
+  FXint x, y;
+  FXuint buttons;
+  list->getCursorPosition(x, y, buttons);
+  const FXint index = list->getItemAt(x, y);
+  if (index < 0 || list->getItemData(index) == NULL) return 0;
+  const FXString row = list->getItemText(index);
+  FXString tip = row.section('\t', 0) + " - " + row.section('\t', 1);
+  sender->handle(this, FXSEL(SEL_COMMAND, ID_SETSTRINGVALUE), &tip);
   return 1;
 }
 
@@ -310,13 +400,13 @@ void Ordovis::AddHit(const char* code, const char* title) {
 int Ordovis::currentEntry(EntryInfo** info) {
   *info = NULL;
   switch (tabbook->getCurrent()) {
-    case 0: {
+    case kBrowserTab: {
       FXTreeItem* item = tree->getCurrentItem();
       if (item == NULL) return 0;
       *info = static_cast<EntryInfo*>(item->getData());
       return 1;
     }
-    case 1: {
+    case kSearchTab: {
       const FXint index = list->getCurrentItem();
       if (index < 0) return 0;
       *info = static_cast<EntryInfo*>(list->getItemData(index));
@@ -397,30 +487,60 @@ void Ordovis::takeClipboard(const std::string& text) {
   std::memcpy(clipbuffer, text.data(), text.size());
 }
 
-long Ordovis::onMouseTreeRightPress(FXObject*, FXSelector, void* ptr) {
+// The menu opens on the release, as in FOX's own programs: the tree's (or list's) grab of the pointer
+// from the press has ended then, and the menu's own grab sees a click outside it. It acts on the item
+// under the pointer, which becomes the current one first.
+long Ordovis::onMouseTreeRightRelease(FXObject*, FXSelector, void* ptr) {
   const FXEvent* event = static_cast<const FXEvent*>(ptr);
   if (event->click_count != 1 || event->moved) return 1;
-  FXTreeItem* item = tree->getCurrentItem();
+  FXTreeItem* item = tree->getItemAt(event->win_x, event->win_y);
   if (item == NULL) return 1;
-  const EntryInfo* info = static_cast<const EntryInfo*>(item->getData());
-  if (info != NULL && info->kind <= 1) {
+  selectTreeItem(item);
+  popupContextMenu(event, static_cast<const EntryInfo*>(item->getData()));
+  return 1;
+}
+
+long Ordovis::onMouseListRightRelease(FXObject*, FXSelector, void* ptr) {
+  const FXEvent* event = static_cast<const FXEvent*>(ptr);
+  if (event->click_count != 1 || event->moved) return 1;
+  const FXint index = list->getItemAt(event->win_x, event->win_y);
+  if (index < 0 || list->getItemData(index) == NULL) return 1;  // empty space, "Keine Ergebnis": no menu
+  selectListItem(index);
+  popupContextMenu(event, static_cast<const EntryInfo*>(list->getItemData(index)));
+  return 1;
+}
+
+void Ordovis::popupContextMenu(const FXEvent* event, const EntryInfo* info) {
+  if (info != NULL && info->kind <= kLeafCodeEntry) {
     popupcopytext->enable();
     popupcopycodetext->enable();
   } else {
     popupcopytext->disable();
     popupcopycodetext->disable();
   }
-  popupmenu->popup(NULL, event->root_x, event->root_y, 0, 0);
+  // Just off the pointer: a menu that opens under the pointer gives up its grab of the pointer
+  // (FXPopup::onMap) and gets it back only when the pointer is seen to leave it, so a click outside
+  // it could miss it.
+  popupmenu->popup(NULL, event->root_x + 1, event->root_y + 1, 0, 0);
+  // Keys go to the window with the focus, which the menu's modal loop does not serve: the menu takes
+  // them itself, so that Escape closes it and the arrow keys and Return choose in it. Hiding the
+  // menu gives them back.
+  popupmenu->grabKeyboard();
   getApp()->runModalWhileShown(popupmenu);
-  return 1;
 }
 
-long Ordovis::onMouseListRightPress(FXObject*, FXSelector, void* ptr) {
-  const FXEvent* event = static_cast<const FXEvent*>(ptr);
-  if (event->click_count != 1 || event->moved) return 1;
-  popupmenu->popup(NULL, event->root_x, event->root_y, 0, 0);
-  getApp()->runModalWhileShown(popupmenu);
-  return 1;
+void Ordovis::selectTreeItem(FXTreeItem* item) {
+  tree->killSelection(TRUE);
+  tree->selectItem(item, TRUE);
+  tree->setAnchorItem(item);
+  tree->setCurrentItem(item, TRUE);
+}
+
+void Ordovis::selectListItem(FXint index) {
+  list->killSelection(TRUE);
+  list->selectItem(index, TRUE);
+  list->setAnchorItem(index);
+  list->setCurrentItem(index, TRUE);
 }
 
 long Ordovis::onClipboardLost(FXObject* sender, FXSelector sel, void* ptr) {

@@ -3,7 +3,8 @@
 // Owns the three databases of the classification (chapters, groups, codes), the widget tree (a
 // floatable menu bar, a tab book with the classification tree and the search), the menus and the
 // context menu, the icons and the text offered on the clipboard. create() opens the databases, fills
-// the tree in one walk and shows the window; the databases are only read, never written.
+// the tree in one walk and shows the window; the databases are only read, never written, but for an
+// index file that was lost and is rebuilt from its data file (and said so on standard output).
 //
 // EntryInfo is what each tree and list item carries: what the item shows and its code. Every
 // EntryInfo is owned by the global array gb and deleted at program exit.
@@ -46,6 +47,7 @@ class Ordovis : public FX::FXMainWindow,
     ID_COPY_CODETEXT,
     ID_SEARCH_FIELD,
     ID_HELP_TIP,
+    ID_SHOW_SEARCH,
     ID_LAST
   };
 
@@ -54,16 +56,22 @@ class Ordovis : public FX::FXMainWindow,
 
   virtual void create();
   virtual void detach();
+  // Lays the window out as FOX does, then lets the result list's "Titel" column fill its width.
+  virtual void layout();
 
   long onCmdExit(FX::FXObject*, FX::FXSelector, void*);
   long onCmdHelpAbout(FX::FXObject*, FX::FXSelector, void*);
   long onCmdHelpTip(FX::FXObject*, FX::FXSelector, void*);
   long onCmdStartSearch(FX::FXObject*, FX::FXSelector, void*);
+  long onCmdTabBook(FX::FXObject*, FX::FXSelector, void*);
+  long onCmdShowSearch(FX::FXObject*, FX::FXSelector, void*);
+  long onCmdShowHit(FX::FXObject*, FX::FXSelector, void*);
+  long onQueryListTip(FX::FXObject*, FX::FXSelector, void*);
   long onCmdCopyCode(FX::FXObject*, FX::FXSelector, void*);
   long onCmdCopyText(FX::FXObject*, FX::FXSelector, void*);
   long onCmdCopyCodeText(FX::FXObject*, FX::FXSelector, void*);
-  long onMouseTreeRightPress(FX::FXObject*, FX::FXSelector, void*);
-  long onMouseListRightPress(FX::FXObject*, FX::FXSelector, void*);
+  long onMouseTreeRightRelease(FX::FXObject*, FX::FXSelector, void*);
+  long onMouseListRightRelease(FX::FXObject*, FX::FXSelector, void*);
   long onClipboardLost(FX::FXObject*, FX::FXSelector, void*);
   long onClipboardGained(FX::FXObject*, FX::FXSelector, void*);
   long onClipboardRequest(FX::FXObject*, FX::FXSelector, void*);
@@ -72,13 +80,15 @@ class Ordovis : public FX::FXMainWindow,
   FX::FXString getAppPath();
   // Opens the three databases, each read-write or, when that is not allowed, read-only, under the
   // folder's shared lock and after checking them against their import's manifest; a damaged file is
-  // named on the console and in a "Datafile" box.
+  // named on the console and in a "Datafile" box; a lost index file beside a writable data file is
+  // rebuilt first.
   void init();
   // Closes the three databases; the result of the last close.
   int clear();
   // Fills the tree; 1 when the walk over the codes ran to its end.
   int loadTree();
-  // Lists the codes whose code or title contains the search text; 1 when there was a hit.
+  // Lists the codes that have every word of the search text in their code or title (the core's
+  // search); 1 when there was a hit.
   int searchIndex();
 
  protected:
@@ -113,6 +123,18 @@ class Ordovis : public FX::FXMainWindow,
   // Finds the current tab's current item and its EntryInfo (null for the "Keine Ergebnis" row):
   // 1 with an item, 0 when the tab has no current item, -1 when no tab for items is in front.
   int currentEntry(EntryInfo** info);
+  // Opens the context menu at the pointer with the copy entries that apply to info, and returns when
+  // it is closed.
+  void popupContextMenu(const FX::FXEvent* event, const EntryInfo* info);
+  // Makes the item the current and only selected one, as a left click would.
+  void selectTreeItem(FX::FXTreeItem* item);
+  void selectListItem(FX::FXint index);
+  // The tree item of a code (not of a chapter or group), or null.
+  FX::FXTreeItem* findCodeItem(const FX::FXString& code) const;
+  // The search field takes the focus with its text selected, so that typing replaces it.
+  void focusSearchField();
+  // The "Titel" column takes the width that the "Code" column leaves.
+  void fitTitleColumn();
 
   FX::FXToolTip* tooltip;
   FX::FXMenuBar* menubar;
@@ -126,6 +148,7 @@ class Ordovis : public FX::FXMainWindow,
   FX::FXHorizontalFrame* listframe;
   FX::FXHorizontalFrame* treeframe;
   FX::FXTextField* searchfield;
+  FX::FXButton* searchbutton;
   FX::FXIconList* list;
   FX::FXTreeList* tree;
   FX::FXToolBarShell* dragshell;

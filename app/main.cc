@@ -1,5 +1,8 @@
 // Starts the browser: the welcome dialog once per user, the splash while the classification is
 // loaded, then the main window until "&Beenden".
+#include <cstdio>
+#include <cstring>
+
 #include "app/fox.h"
 
 #include "app/FXSplashWindow.h"
@@ -7,7 +10,39 @@
 #include "app/Ordovis.h"
 #include "app/pictures.h"
 
+namespace {
+
+const char kUsage[] =
+    "usage: ordovis [--help] [--version] [-display DISPLAY] [-sync] [-shm | -noshm]\n"
+    "               [-maxcolors N]\n"
+    "\n"
+    "Browses the ICD-10-GM classification: chapters, groups and codes as one tree,\n"
+    "a search over the codes, and copies of a code or its title to the clipboard.\n"
+    "The databases data1.dat to data3.ndx are read from the folder that holds the\n"
+    "executable (links followed); ordovis-import puts an edition there.\n"
+    "The other options are the toolkit's: the X display, synchronous X calls,\n"
+    "shared memory images on or off, the most colours to allocate.\n";
+
+// --help and --version are answered before the display is opened, so that they work without
+// one; every other argument goes to the toolkit as it is.
+bool AnswerInformationOption(int argc, char* argv[]) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--help") == 0) {
+      std::fputs(kUsage, stdout);
+      return true;
+    }
+    if (std::strcmp(argv[i], "--version") == 0) {
+      std::puts("ordovis (Ordovis) " ORDOVIS_VERSION "\n" ORDOVIS_COPYRIGHT);
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
 int main(int argc, char* argv[]) {
+  if (AnswerInformationOption(argc, argv)) return 0;
   FX::FXApp application("Ordovis", "Morvane");
   application.init(argc, argv, true);
   application.create();

@@ -1,21 +1,27 @@
 #!/usr/bin/env bash
-# Times ordovis-import on the full 2015 edition, then ordovis-query --tree,
-# --search diabetes (also without the check against the import's manifest,
-# to show what the check costs) and an empty search, each against
-# `grep -ci diabetes` on the edition's code file in the same run, and prints
-# the ratios.
+# Times ordovis-import on the full 2015 edition, then ordovis-query --tree, the
+# searches for one word ("diabetes"; also without the check against the
+# import's manifest, to show what the check costs), three words ("diabetes
+# mellitus niere") and a code without its dot ("E119"), the first rule
+# (--phrase diabetes) and an empty search, each against `grep -ci` of the same
+# text (of "diabetes" for the tree and the empty search) on the edition's code
+# file in the same run, and prints the ratios.
 #
 # usage: bench/import_query_bench.sh [BUILD_DIR] [EDITION_DIR]
 #   BUILD_DIR    a build folder with tools/ordovis-import and tools/ordovis-query
 #                (default: build)
 #   EDITION_DIR  the unpacked 2015 edition (default: ../shared/data/icd10gm2015)
-# RUNS (environment) sets the number of timed runs of each command (default 30).
+# RUNS (environment) sets the number of timed runs of each command (default 30),
+# taken in ROUNDS (default 5) that alternate between grep and ordovis-query, so
+# that a machine that speeds up or slows down meanwhile touches both alike;
+# each ratio is the median of the rounds' ratios.
 set -euo pipefail
 
 repo=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$repo/build}
 edition=${2:-$repo/../shared/data/icd10gm2015}
 runs=${RUNS:-30}
+rounds=${ROUNDS:-5}
 import=$build/tools/ordovis-import
 query=$build/tools/ordovis-query
 codes=$edition/icd10gm2015syst_kodes.txt
@@ -37,7 +43,8 @@ median_ms() {
   if command -v hyperfine > /dev/null; then
     local quoted
     quoted=$(printf '%q ' "$@")
-    hyperfine -N --style none --warmup 3 --runs "$n" --export-csv "$work/t.csv" \
+    # -i: grep and ordovis-query end with status 1 when they find nothing.
+    hyperfine -N -i --style none --warmup 3 --runs "$n" --export-csv "$work/t.csv" \
       -- "$quoted" > /dev/null 2>&1
     awk -F, 'NR == 2 { printf "%.2f", ($5 + $6) * 1000 }' "$work/t.csv" > "$work/cpu"
     awk -F, 'NR == 2 { printf "%.2f", $4 * 1000 }' "$work/t.csv"
@@ -58,33 +65,49 @@ ratio() {
   awk -v a="$1" -v b="$2" 'BEGIN { if (a == "-" || b == "-") print "-"; else printf "%.2f", a / b }'
 }
 
+# The median of the numbers given ("-" when one of them is "-").
+median() {
+  printf '%s\n' "$@" | sort -g | awk '/^-$/ { none = 1 } { t[NR] = $1 }
+    END { if (none) print "-"; else printf "%.2f", (t[int((NR + 1) / 2)] + t[int(NR / 2) + 1]) / 2 }'
+}
+
 "$import" --quiet -o "$db" "$edition"
 echo "edition:  $edition"
 echo "codes:    $("$query" --data "$db" --search "" | wc -l) (empty search hits)"
-echo "timer:    $(command -v hyperfine > /dev/null && echo hyperfine || echo date +%s%N), median of $runs runs"
+echo "timer:    $(command -v hyperfine > /dev/null && echo hyperfine || echo date +%s%N), $runs runs in $rounds rounds"
 echo
 
 import_ms=$(median_ms 5 "$import" --quiet -o "$db" "$edition")
-printf '%-34s %9s ms wall, %s ms CPU  (target < 3000 ms)\n' "ordovis-import (full edition)" \
+printf '%-48s %9s ms wall, %s ms CPU  (target < 3000 ms)\n' "ordovis-import (full edition)" \
   "$import_ms" "$(cat "$work/cpu")"
 echo
 
-printf '%-34s %12s %12s %6s   %10s %10s %6s\n' "command" "wall" "grep wall" "ratio" \
+printf '%-48s %12s %12s %6s   %10s %10s %6s\n' "command" "wall" "grep wall" "ratio" \
   "CPU" "grep CPU" "ratio"
-compare() {
-  local label=$1; shift
-  local grep_ms grep_cpu q_ms q_cpu
-  grep_ms=$(median_ms "$runs" grep -ci diabetes "$codes")
-  grep_cpu=$(cat "$work/cpu")
-  q_ms=$(median_ms "$runs" "$query" --data "$db" "$@")
-  q_cpu=$(cat "$work/cpu")
-  printf '%-34s %9s ms %9s ms %6s   %7s ms %7s ms %6s\n' "$label" "$q_ms" "$grep_ms" \
-    "$(ratio "$q_ms" "$grep_ms")" "$q_cpu" "$grep_cpu" "$(ratio "$q_cpu" "$grep_cpu")"
+compare() {  # label, grep's text, ordovis-query's arguments
+  local label=$1 word=$2; shift 2
+  local r g_ms g_cpu q_ms q_cpu
+  local -a grep_ms grep_cpu ms cpu wall_ratio cpu_ratio
+  for ((r = 0; r < rounds; r++)); do
+    g_ms=$(median_ms $((runs / rounds)) grep -ci "$word" "$codes")
+    g_cpu=$(cat "$work/cpu")
+    q_ms=$(median_ms $((runs / rounds)) "$query" --data "$db" "$@")
+    q_cpu=$(cat "$work/cpu")
+    grep_ms+=("$g_ms") grep_cpu+=("$g_cpu") ms+=("$q_ms") cpu+=("$q_cpu")
+    wall_ratio+=("$(ratio "$q_ms" "$g_ms")") cpu_ratio+=("$(ratio "$q_cpu" "$g_cpu")")
+  done
+  printf '%-48s %9s ms %9s ms %6s   %7s ms %7s ms %6s\n' "$label" "$(median "${ms[@]}")" \
+    "$(median "${grep_ms[@]}")" "$(median "${wall_ratio[@]}")" "$(median "${cpu[@]}")" \
+    "$(median "${grep_cpu[@]}")" "$(median "${cpu_ratio[@]}")"
 }
-compare "ordovis-query --tree" --tree
-compare "ordovis-query --search diabetes" --search diabetes
-compare "  the same, --no-verify" --no-verify --search diabetes
-compare "ordovis-query --search ''" --search ""
+compare "ordovis-query --tree" diabetes --tree
+for text in diabetes "diabetes mellitus niere" E119; do
+  compare "ordovis-query --search '$text'" "$text" --search "$text"
+done
+compare "  --search diabetes, --no-verify" diabetes --no-verify --search diabetes
+compare "ordovis-query --phrase diabetes" diabetes --phrase diabetes
+compare "ordovis-query --search ''" diabetes --search ""
 echo
-echo "wall: median; CPU: mean user + system time (hyperfine only)"
-echo "ratio = ordovis-query / grep -ci diabetes (target for a search: <= 1.00)"
+echo "wall: median; CPU: mean user + system time (hyperfine only); each the median of the rounds"
+echo "ratio = ordovis-query / grep -ci TEXT (TEXT: the search's, else diabetes;"
+echo "target for a search: <= 1.00)"

@@ -11,8 +11,11 @@ BtreeNodeFile::BtreeNodeFile(const gxBtreeHeader& header, size_t cache_budget)
 void BtreeNodeFile::Attach(gxDatabase* db) {
   database = db;
   if (database != nullptr) {
-    first_node_address =
-        database->GetHeapStart() + database->BlockHeaderSize();
+    // A damaged header may put the heap at the very end of the address
+    // range; then no address is a node's.
+    int64_t first = static_cast<int64_t>(database->GetHeapStart()) +
+                    database->BlockHeaderSize();
+    first_node_address = first > INT32_MAX ? INT32_MAX : static_cast<FAU>(first);
     known_end_of_file = database->GetEOF();
   }
   Invalidate();

@@ -2,10 +2,14 @@
 
 #include <unistd.h>
 
+#include <cstdio>
+
 #include "core/classificationmanifest.h"
 #include "core/classificationpod.h"
 #include "core/editionreplacement.h"
 #include "core/folderlock.h"
+#include "core/phrasematcher.h"
+#include "core/wordmatcher.h"
 #include "core/utf8.h"
 #include "records/icd10code.h"
 #include "records/icd10group.h"
@@ -26,10 +30,51 @@ bool PresentButReadOnly(const std::string& data_file, const std::string& index_f
   return Exists(index_file) && access(index_file.c_str(), W_OK) != 0;
 }
 
-gxDatabaseError OpenAsTheBrowser(POD& pod, const std::string& dir, const DatabaseOpening& o) {
+// The store made the index file empty because it was missing.
+bool IndexCreatedEmpty(const POD& pod) {
+  return pod.index_file != nullptr && pod.index_file->count > 0 &&
+         pod.index_file->entries[0] != nullptr && pod.index_file->entries[0]->rebuild == 1;
+}
+
+// Writes the index file anew with a key for every record of the data file,
+// then opens it as index 0 again.
+gxDatabaseError RebuildIndex(POD& pod, const DatabaseOpening& o) {
+  ICD10Kapitel kapitel(&pod);
+  ICD10Group group(&pod);
+  ICD10Code code(&pod);
+  ICD10Record* records[] = {&kapitel, &group, &code};
+  pod.CloseIndex(0);  // the empty file the store made; the rebuild replaces it
+  if (!records[o.which]->RebuildIndexFile(o.index_file.c_str(), 0, 1,
+                                          kClassificationIndexOrder)) {
+    // Not left in part: the next open would take it for whole.
+    std::remove(o.index_file.c_str());
+    return gxErrFileCreate;
+  }
+  ICD10KapitelKey kapitel_key;
+  ICD10GroupKey group_key;
+  ICD10CodeKey code_key;
+  DatabaseKeyB* keys[] = {&kapitel_key, &group_key, &code_key};
+  gxDatabaseError err = pod.OpenIndex(o.index_file.c_str(), 0, *keys[o.which],
+                                      kClassificationIndexOrder, gxOpenReadWrite);
+  if (err == gxErrNone) pod.index_file->entries[0]->rebuild = 0;
+  return err;
+}
+
+gxDatabaseError OpenAsTheBrowser(POD& pod, const std::string& dir, DatabaseOpening& o) {
   gxDatabaseError err = OpenClassificationPod(
       pod, dir, o.which, static_cast<gxDatabaseAccessMode>(gxOpenReadWrite | gxOpenNoCreate));
-  if (err == gxErrNone || !PresentButReadOnly(o.data_file, o.index_file)) return err;
+  if (err == gxErrNone) {
+    if (!IndexCreatedEmpty(pod)) return gxErrNone;
+    err = RebuildIndex(pod, o);
+    if (err != gxErrNone) {
+      pod.Close();
+      return err;
+    }
+    o.index_rebuilt = true;
+    return gxErrNone;
+  }
+  // Read-only, a lost index file would be made empty and stay so: refused.
+  if (!PresentButReadOnly(o.data_file, o.index_file) || !Exists(o.index_file)) return err;
   // Read-only never creates the data file: it is known to be present.
   if (OpenClassificationPod(pod, dir, o.which, gxOpenReadOnly) == gxErrNone) return gxErrNone;
   pod.Close();
@@ -66,30 +111,39 @@ std::vector<DatabaseOpening> ClassificationDatabases::Open(const std::string& di
   Close();
   dir_ = dir;
   std::vector<DatabaseOpening> openings;
-  for (ClassificationDatabase which : kOpeningOrder) {
-    DatabaseOpening o;
-    o.which = which;
-    o.data_file = dir + DataFileName(which);
-    o.index_file = dir + IndexFileName(which);
-    gxDatabaseError err = access == kReadOnly ? OpenReadOnly(Database(which), dir, o)
-                                              : OpenAsTheBrowser(Database(which), dir, o);
-    o.error = err;
-    if (err != gxErrNone) o.message = gxDatabaseExceptionMessage(err);
-    openings.push_back(o);
-  }
+  for (ClassificationDatabase which : kOpeningOrder) openings.push_back(OpenOne(which, access));
   return openings;
 }
 
 std::vector<DatabaseOpening> ClassificationDatabases::OpenChecked(
     const std::string& dir, Access access, const std::vector<std::string>& verified,
-    std::string* problem) {
+    std::string* problem, Scope scope) {
   problem->clear();
   FolderLock lock;  // held until the files are open
   std::string damaged_file;
   if (LockForReading(dir, &lock, problem) && !verified.empty()) {
     ClassificationManifest::CheckFolder(dir, verified, &damaged_file, problem);
   }
-  return Open(dir, access);
+  return scope == kCodesAlone ? OpenCodes(dir, access) : Open(dir, access);
+}
+
+std::vector<DatabaseOpening> ClassificationDatabases::OpenCodes(const std::string& dir,
+                                                                Access access) {
+  Close();
+  dir_ = dir;
+  return {OpenOne(kCodeDatabase, access)};
+}
+
+DatabaseOpening ClassificationDatabases::OpenOne(ClassificationDatabase which, Access access) {
+  DatabaseOpening o;
+  o.which = which;
+  o.data_file = dir_ + DataFileName(which);
+  o.index_file = dir_ + IndexFileName(which);
+  gxDatabaseError err = access == kReadOnly ? OpenReadOnly(Database(which), dir_, o)
+                                            : OpenAsTheBrowser(Database(which), dir_, o);
+  o.error = err;
+  if (err != gxErrNone) o.message = gxDatabaseExceptionMessage(err);
+  return o;
 }
 
 int ClassificationDatabases::Close() {
@@ -103,12 +157,22 @@ int ClassificationDatabases::Walk(ClassificationTreeBuilder& builder, std::strin
                             Database(kCodeDatabase), builder, message);
 }
 
-int ClassificationDatabases::Search(const std::string& text_utf8, SearchHitSink& sink) {
+template <class M>
+int ClassificationDatabases::SearchWith(const std::string& text_utf8, SearchHitSink& sink) {
   std::string latin1;
   size_t stop;
   // No title holds a character that has no ISO-8859-1 form.
   if (!Latin1FromUtf8(text_utf8.data(), text_utf8.size(), &latin1, &stop)) return 0;
-  return SearchCodes(Database(kCodeDatabase), latin1, sink);
+  M matcher(latin1);
+  return SearchCodes(Database(kCodeDatabase), matcher, sink);
+}
+
+int ClassificationDatabases::Search(const std::string& text_utf8, SearchHitSink& sink) {
+  return SearchWith<WordMatcher>(text_utf8, sink);
+}
+
+int ClassificationDatabases::SearchPhrase(const std::string& text_utf8, SearchHitSink& sink) {
+  return SearchWith<PhraseMatcher>(text_utf8, sink);
 }
 
 bool ClassificationDatabases::LookUpCode(const std::string& code, std::string* stored_code,

@@ -24,6 +24,7 @@ struct DatabaseOpening {
   std::string data_file, index_file;  // as named to the store
   int error;                          // 0, or the store's gxDatabaseError
   std::string message;                // the error's text; "" when opened
+  bool index_rebuilt = false;         // a lost index file was rebuilt from the data file
 
   bool opened() const { return error == 0; }
 };
@@ -32,9 +33,11 @@ class ClassificationDatabases {
  public:
   enum Access {
     // As the browser opens them: read and write; a missing data file is an
-    // error, a missing index file beside a present data file is created
-    // empty. Present files that cannot be written (a read-only folder or
-    // file) are opened read-only instead. Closing rewrites the file headers.
+    // error; a missing index file beside a present, writable data file is
+    // rebuilt from the data file (index_rebuilt says so), beside a data file
+    // that cannot be written the open fails and creates nothing. Present
+    // files that cannot be written (a read-only folder or file) are opened
+    // read-only instead. Closing rewrites the file headers.
     kAsTheBrowser,
     // Read only, for tools that only display: the files are never written,
     // not even their headers at close; a missing data or index file is an
@@ -60,10 +63,18 @@ class ClassificationDatabases {
   // import's manifest first (editionreplacement.h,
   // classificationmanifest.h). *problem gets what went wrong there, naming
   // the file ("" when nothing did, also for a folder without a manifest);
-  // the databases are opened all the same.
+  // the databases are opened all the same: the three as Open does, or the
+  // code database alone as OpenCodes does (scope).
+  enum Scope { kAllDatabases, kCodesAlone };
   std::vector<DatabaseOpening> OpenChecked(const std::string& dir, Access access,
                                            const std::vector<std::string>& verified,
-                                           std::string* problem);
+                                           std::string* problem,
+                                           Scope scope = kAllDatabases);
+
+  // Closes what is open, then opens the code database alone: enough for
+  // Search, SearchPhrase and LookUpCode, and a search started as a process
+  // of its own spends a good part of its time opening files. One entry.
+  std::vector<DatabaseOpening> OpenCodes(const std::string& dir, Access access);
 
   // Closes groups, chapters and codes, in this order; the result of the last.
   int Close();
@@ -74,12 +85,18 @@ class ClassificationDatabases {
   // "Error reading the object", ...; no line end).
   int Walk(ClassificationTreeBuilder& builder, std::string* message);
 
-  // The browser's search (see codesearch.h) for text in UTF-8. Titles are
-  // ISO-8859-1, stored with plain quotes, dashes, "..." and "+" for the
-  // typographic ones; the text is taken the same way. A text with any other
-  // character ISO-8859-1 cannot hold, or with bytes that are not UTF-8,
-  // finds nothing. Returns 1 when at least one hit was reported, else 0.
+  // The browser's search for text in UTF-8: every code that has each word
+  // of the text in its code or title (wordmatcher.h), in the order of the
+  // code index. Titles are ISO-8859-1, stored with plain quotes, dashes,
+  // "..." and "+" for the typographic ones; the text is taken the same way.
+  // A text with any other character ISO-8859-1 cannot hold, or with bytes
+  // that are not UTF-8, finds nothing. Returns 1 when at least one hit was
+  // reported, else 0.
   int Search(const std::string& text_utf8, SearchHitSink& sink);
+
+  // The same with the first rule: the whole text as one piece of the code or
+  // title, whatever its case (phrasematcher.h).
+  int SearchPhrase(const std::string& text_utf8, SearchHitSink& sink);
 
   // Looks up the code record of `code` (ISO-8859-1) in the code index; true
   // with the stored code and title, false when it is not found or cannot be
@@ -96,6 +113,11 @@ class ClassificationDatabases {
 
  private:
   POD& Database(ClassificationDatabase which) const { return *pods_[which]; }
+  // Opens one database in dir_.
+  DatabaseOpening OpenOne(ClassificationDatabase which, Access access);
+  // Takes the text as Search says and walks the codes with the rule M.
+  template <class M>
+  int SearchWith(const std::string& text_utf8, SearchHitSink& sink);
 
   std::string dir_;  // as given to Open
   std::unique_ptr<POD> pods_[3];

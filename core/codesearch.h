@@ -1,18 +1,20 @@
-// The browser's search: every code whose title or code contains a piece of
-// text, whatever its case, in the order of the code index.
-//
-// Case folding covers ISO-8859-1 as a whole, whatever the locale: A-Z and
-// the Latin-1 capitals (umlauts included) fold to their small letters, so
-// "übel" finds "Übelkeit". Every other byte compares as it is.
+// The walk of every search: the codes in the order of the code index, each
+// handed to a rule (CodeMatcher) that says whether it is a hit. The rules
+// are WordMatcher, the browser's search, and PhraseMatcher, the first one's.
 #ifndef ORDOVIS_CORE_CODESEARCH_H_
 #define ORDOVIS_CORE_CODESEARCH_H_
 
-#include <string>
+#include <string_view>
 
 class POD;
 
-// The text in small letters (ISO-8859-1 bytes in and out).
-std::string FoldCase(const std::string& latin1);
+// Says whether a code is a hit of one search.
+class CodeMatcher {
+ public:
+  virtual ~CodeMatcher() = default;
+  // code and title are ISO-8859-1 as stored, valid only during the call.
+  virtual bool Matches(std::string_view code, std::string_view title) = 0;
+};
 
 // Receives the hits of a search.
 class SearchHitSink {
@@ -22,11 +24,10 @@ class SearchHitSink {
   virtual void AddHit(const char* code, const char* title) = 0;
 };
 
-// Walks the code index of codedb in key order and reports every code whose
-// folded title or code contains the folded text (an empty text: every
-// code). A record that cannot be read is skipped. Returns 1 when at least
-// one hit was reported, else 0 (also when there is no code index).
-int SearchCodes(POD& codedb, const std::string& text_latin1,
-                SearchHitSink& sink);
+// Walks the code index of codedb in key order and reports every code the
+// matcher takes, each once. A record that cannot be read is skipped.
+// Returns 1 when at least one hit was reported, else 0 (also when there is
+// no code index).
+int SearchCodes(POD& codedb, CodeMatcher& matcher, SearchHitSink& sink);
 
 #endif  // ORDOVIS_CORE_CODESEARCH_H_

@@ -77,6 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The text's bytes as ISO-8859-1, so that every byte pattern reaches the
   // search itself.
   databases.Search(Utf8FromLatin1(text), sink);
+  databases.SearchPhrase(Utf8FromLatin1(text), sink);
   databases.Search("", sink);
   std::string code, title;
   databases.LookUpCode(text, &code, &title);

@@ -17,11 +17,12 @@ const char kUsage[] =
     "usage: ordovis-import [-o DIR] [--encoding NAME] [--quiet] SOURCE\n"
     "       ordovis-import [-o DIR] [--encoding NAME] [--quiet]\n"
     "                      --chapters FILE --groups FILE --codes FILE\n"
+    "       ordovis-import --help | --version\n"
     "\n"
     "SOURCE is the folder or the ZIP archive of an edition as published (an\n"
     "archive that holds the edition's own archive too); the chapter, group and\n"
     "code files are found in it by their names. The six database files go into\n"
-    "DIR (default: beside the browser, %s).\n"
+    "DIR (-o DIR or --output DIR; default: beside the browser, %s).\n"
     "Encodings UTF-8, ISO-8859-1, Windows-1252 and DOS code page 850 are\n"
     "recognised per file; --encoding NAME reads all three in NAME instead.\n"
     "Long options also take their value as --option=VALUE.\n";
@@ -39,6 +40,10 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     if (arg == "-h" || arg == "--help") return Usage(stdout, 0);
+    if (arg == "--version") {
+      std::puts("ordovis-import (Ordovis) " ORDOVIS_VERSION "\n" ORDOVIS_COPYRIGHT);
+      return 0;
+    }
     if (arg == "--quiet") {
       quiet = true;
     } else if (TakeOptionValue(argc, argv, &i, "-o", &request.target) ||

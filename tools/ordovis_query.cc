@@ -18,11 +18,18 @@ namespace {
 const char kUsage[] =
     "usage: ordovis-query [--data DIR] [--no-verify] --tree\n"
     "       ordovis-query [--data DIR] [--no-verify] --search TEXT\n"
+    "       ordovis-query [--data DIR] [--no-verify] --phrase TEXT\n"
+    "       ordovis-query --help | --version\n"
     "\n"
     "--tree prints the classification as the browser's tree, one item a line,\n"
-    "indented by two blanks a level. --search prints \"code<TAB>title\" for each\n"
-    "code whose code or title contains TEXT, whatever its case (exit status 1\n"
-    "when there is none). DIR holds the databases (default: %s).\n"
+    "indented by two blanks a level. --search searches as the browser does and\n"
+    "prints \"code<TAB>title\" for each code that has every word of TEXT in its\n"
+    "code or title, in any order and whatever the case; ae, oe, ue and ss also\n"
+    "find the umlauts and sharp s, and the other way round; a code may be written\n"
+    "with or without its dot and marks (E119, e11.9 and E11.9- all find E11.90).\n"
+    "--phrase prints the codes whose code or title contains TEXT as one piece,\n"
+    "whatever its case. Both exit with status 1 when nothing is found.\n"
+    "DIR holds the databases (default: %s).\n"
     "The files are first checked against the manifest of their import (exit\n"
     "status 2 when one was changed since, or comes from another import);\n"
     "--no-verify skips that check.\n"
@@ -154,7 +161,9 @@ class HitPrinter : public SearchHitSink {
 // Opens the databases read-only (a query must leave the files as they are),
 // after checking those it needs against their import's manifest when
 // `verify`; false, with a line on standard error, when the check or the
-// opening of one of those it needs fails.
+// opening of one of those it needs fails. A search needs the code database
+// alone, and a search started as a process of its own spends a good part of
+// its time opening files.
 bool Open(ClassificationDatabases& databases, const std::string& dir, bool codes_only,
           bool verify) {
   std::vector<std::string> needed;
@@ -164,14 +173,15 @@ bool Open(ClassificationDatabases& databases, const std::string& dir, bool codes
     needed = ClassificationFileNames();
   }
   std::string problem;
-  std::vector<DatabaseOpening> openings =
-      databases.OpenChecked(dir, ClassificationDatabases::kReadOnly, needed, &problem);
+  std::vector<DatabaseOpening> openings = databases.OpenChecked(
+      dir, ClassificationDatabases::kReadOnly, needed, &problem,
+      codes_only ? ClassificationDatabases::kCodesAlone : ClassificationDatabases::kAllDatabases);
   if (!problem.empty()) {
     std::fprintf(stderr, "ordovis-query: %s\n", problem.c_str());
     return false;
   }
   for (const DatabaseOpening& db : openings) {
-    if (!db.opened() && (!codes_only || db.which == kCodeDatabase)) {
+    if (!db.opened()) {
       std::fprintf(stderr, "ordovis-query: cannot open %s: %s\n", db.data_file.c_str(),
                    db.message.c_str());
       return false;
@@ -198,12 +208,14 @@ int Tree(const std::string& dir, bool verify) {
   return 0;
 }
 
-int Search(const std::string& dir, const std::string& text, bool verify) {
+int Search(const std::string& dir, const std::string& text, bool phrase, bool verify) {
   ClassificationDatabases databases;
   if (!Open(databases, dir, true, verify)) return 2;
   HitPrinter printer;
   // The search takes UTF-8; the window hands it the same.
-  return databases.Search(g_latin1_terminal ? Utf8FromLatin1(text) : text, printer) ? 0 : 1;
+  const std::string utf8 = g_latin1_terminal ? Utf8FromLatin1(text) : text;
+  const int found = phrase ? databases.SearchPhrase(utf8, printer) : databases.Search(utf8, printer);
+  return found ? 0 : 1;
 }
 
 }  // namespace
@@ -214,12 +226,15 @@ int main(int argc, char** argv) {
   g_latin1_terminal = std::strcmp(codeset, "ISO-8859-1") == 0 ||
                       std::strcmp(codeset, "ISO-8859-15") == 0;
   std::string dir = DefaultDataDirectory();
-  bool tree = false, search = false, verify = true;
+  bool tree = false, search = false, phrase = false, verify = true;
   std::string text;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     if (arg == "-h" || arg == "--help") {
       std::printf(kUsage, dir.c_str());
+      return 0;
+    } else if (arg == "--version") {
+      std::puts("ordovis-query (Ordovis) " ORDOVIS_VERSION "\n" ORDOVIS_COPYRIGHT);
       return 0;
     } else if (TakeOptionValue(argc, argv, &i, "--data", &dir)) {
       dir = WithSlash(dir);
@@ -229,6 +244,9 @@ int main(int argc, char** argv) {
       verify = false;
     } else if (TakeOptionValue(argc, argv, &i, "--search", &text)) {
       search = true;
+      phrase = false;
+    } else if (TakeOptionValue(argc, argv, &i, "--phrase", &text)) {
+      search = phrase = true;
     } else {
       std::fprintf(stderr, "ordovis-query: unexpected argument \"%s\"\n", arg.c_str());
       tree = search = false;
@@ -239,5 +257,5 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, kUsage, dir.c_str());
     return 2;
   }
-  return tree ? Tree(dir, verify) : Search(dir, text, verify);
+  return tree ? Tree(dir, verify) : Search(dir, text, phrase, verify);
 }

@@ -111,6 +111,44 @@ TEST(FisrtStartWindowTest, ButtonFocusLossAccepts) {
   EXPECT_FALSE(dialog.shown());
 }
 
+// Counts how often the dialog is hidden.
+class CountedDialog : public FisrtStartWindow {
+ public:
+  CountedDialog() : FisrtStartWindow(XvfbDisplay::App(), "Erster Start ...", false) {}
+  void hide() override {
+    ++hides;
+    FisrtStartWindow::hide();
+  }
+  int hides = 0;
+};
+
+// With "&Weiter" holding the keyboard focus (a click on it, or Tab), each way of closing the dialog
+// hides it once: hiding takes the focus from the button, which must not accept the dialog again,
+// and neither must the window system's later report that the dialog lost the focus.
+TEST(FisrtStartWindowTest, ClosesOnceWhenWeiterHoldsTheFocus) {
+  const FX::FXSelector closers[] = {
+      FXSEL(FX::SEL_COMMAND, FX::FXDialogBox::ID_ACCEPT),    // click, Return
+      FXSEL(FX::SEL_COMMAND, FX::FXDialogBox::ID_CANCEL),    // Escape
+      FXSEL(FX::SEL_CLOSE, 0),                               // the window manager's close button
+      FXSEL(FX::SEL_FOCUSOUT, FX::FXDialogBox::ID_ACCEPT)};  // the focus gone elsewhere
+  for (FX::FXSelector closer : closers) {
+    CountedDialog dialog;
+    dialog.create();
+    dialog.show(FX::PLACEMENT_SCREEN);
+    dialog.handle(&dialog, FXSEL(FX::SEL_FOCUSIN, 0), nullptr);  // the dialog has the X focus
+    FX::FXWindow* button = dialog.getFirst();
+    while (button->getFirst() != nullptr) button = button->getLast();
+    ASSERT_TRUE(button->isMemberOf(FXMETACLASS(FX::FXButton)));
+    button->setFocus();
+    ASSERT_TRUE(button->hasFocus());
+
+    dialog.handle(button, closer, nullptr);
+    EXPECT_FALSE(dialog.shown());
+    dialog.handle(&dialog, FXSEL(FX::SEL_FOCUSOUT, 0), nullptr);
+    EXPECT_EQ(dialog.hides, 1) << FXSELTYPE(closer);
+  }
+}
+
 // The strip on the left and the 400 x 300 picture beside it, above the "Weiter" button.
 TEST(FisrtStartWindowTest, ShowsBothPictures) {
   FisrtStartWindow dialog(XvfbDisplay::App(), "\xC3\x9C" "ber ...", true);

@@ -1,16 +1,25 @@
 #!/usr/bin/env bash
-# Drives the browser on a private X server: gui_test.sh CASE EXECUTABLE SCREENSHOT_DIR
+# Drives the browser on a private X server:
+#   gui_test.sh CASE EXECUTABLE SCREENSHOT_DIR [openbox|bare] [CASE ARGS...]
 #
 # Each case runs in a fresh temporary folder: a copy of the executable with copies of the sample
 # databases beside it, and a fresh HOME so that FOX's registry starts empty. The case starts its
-# own Xvfb (on a display number the server picks), drives the windows with xdotool, reads the
-# clipboard with xclip, and ends what it started by process id. No window manager is needed:
-# the keyboard focus is given to a window with xdotool windowfocus.
+# own Xvfb (on a display number the server picks), drives the windows with xdotool, by keys and
+# by mouse clicks, reads the clipboard with xclip, and ends what it started by process id.
+# Without a window manager the keyboard focus is given to a window with xdotool windowfocus; with
+# "openbox" the case runs under that window manager, started on the private display, which
+# decorates, places and focuses the windows as on a desktop.
 #
 # The expected texts are those of the bundled sample classification.
 set -euo pipefail
 
 readonly first_chapter_code='A00-B98'
+readonly second_chapter_code='E10-E14'
+readonly third_chapter_code='M00-M14'
+# A search whose first hits are not the first codes of the classification.
+readonly hits_text='salmonell'
+readonly hit_codes=('A02.-' 'A02.0' 'A02.2-' 'A02.20' 'A02.21')
+readonly hit_titles=('Andere Salmonellen-Infektionen' 'Darmentzündung durch Salmonellen')
 readonly search_text='cholera'
 readonly first_hit_code='A00.-'
 readonly umlaut_code='A02.0'
@@ -19,15 +28,26 @@ readonly umlaut_title='Darmentzündung durch Salmonellen'  # UTF-8
 case_name=$1
 executable=$2
 screenshots=$3
+window_manager=${4:-}
+[ "$window_manager" != bare ] || window_manager=''
+shift 3
+[ $# -eq 0 ] || shift
+case_args=("$@")
 mkdir -p "$screenshots"
+shot_prefix=${window_manager:+$window_manager-}
+rm -f "$screenshots/failed-$shot_prefix$case_name.png"  # from an earlier run
 
 work=$(mktemp -d /tmp/ordovis-gui.XXXXXX)
 chmod 755 "$work"
 xvfb_pid=''
+wm_pid=''
 app_pid=''
+marker_pid=''
 
 cleanup() {
+  if [ -n "$marker_pid" ]; then kill "$marker_pid" 2>/dev/null || true; fi
   if [ -n "$app_pid" ]; then kill "$app_pid" 2>/dev/null || true; fi
+  if [ -n "$wm_pid" ]; then kill "$wm_pid" 2>/dev/null || true; fi
   if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
   wait 2>/dev/null || true
   chmod -R u+w "$work" 2>/dev/null || true
@@ -37,7 +57,7 @@ trap cleanup EXIT
 
 fail() {
   echo "FAIL ($case_name): $*" >&2
-  if [ -n "$xvfb_pid" ]; then import -window root "$screenshots/failed-$case_name.png" 2>/dev/null || true; fi
+  if [ -n "$xvfb_pid" ]; then import -window root "$screenshots/failed-$shot_prefix$case_name.png" 2>/dev/null || true; fi
   if [ -f "$work/stdout" ]; then echo "--- browser output:" >&2; cat "$work/stdout" "$work/stderr" >&2 || true; fi
   exit 1
 }
@@ -59,15 +79,43 @@ start_display() {
   Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$fifo" 2>"$work/xvfb.log" &
   xvfb_pid=$!
   local i
-  for i in $(seq 200); do
-    if [ -s "$fifo" ]; then
+  local i
+  for i in $(seq 400); do
+    # The number is whole once its line has ended; the server then answers a client.
+    if [ "$(wc -l <"$fifo")" -ge 1 ]; then
       export DISPLAY=":$(head -n1 "$fifo")"
-      return
+      if xprop -root >/dev/null 2>&1; then
+        [ -z "$window_manager" ] || start_window_manager
+        return
+      fi
     fi
     kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
     sleep 0.05
   done
-  fail "Xvfb gave no display number"
+  fail "Xvfb did not come up"
+}
+
+# Openbox with its packaged settings (a HOME of its own), ready once it has named its check window
+# on the root window, as window managers do.
+start_window_manager() {
+  [ "$window_manager" = openbox ] || fail "unknown window manager $window_manager"
+  mkdir -p "$work/wmhome"
+  local attempt i
+  # On a loaded machine openbox may find the new server not yet ready for a second client: retry.
+  for attempt in 1 2 3; do
+    HOME="$work/wmhome" openbox --sm-disable >"$work/openbox.log" 2>&1 &
+    wm_pid=$!
+    for i in $(seq 400); do
+      xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return
+      kill -0 "$wm_pid" 2>/dev/null || break
+      sleep 0.05
+    done
+    kill -0 "$wm_pid" 2>/dev/null && fail "openbox did not take the display"
+    wait "$wm_pid" 2>/dev/null || true
+    wm_pid=''
+    sleep 0.5
+  done
+  fail "openbox did not start: $(cat "$work/openbox.log")"
 }
 
 # Marks the welcome dialog as shown, as an earlier start would have.
@@ -82,16 +130,54 @@ start_browser() {
   app_pid=$!
 }
 
-# Prints the id of the visible window titled exactly $1, waiting for it at most 20 seconds.
+# Prints the id of the visible window titled exactly $1, waiting for it at most 30 seconds. Each
+# look is a search of its own: a search fails when a window it visits goes meanwhile (the splash).
 wait_window() {
-  local id
-  id=$(timeout 20 xdotool search --sync --onlyvisible --name "^$1\$" | head -n1) || true
-  [ -n "$id" ] || fail "no window \"$1\""
-  echo "$id"
+  local id i
+  for i in $(seq 300); do
+    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1) || true
+    if [ -n "$id" ]; then
+      echo "$id"
+      return
+    fi
+    [ -z "$app_pid" ] || browser_running || fail "the browser ended before showing \"$1\""
+    sleep 0.1
+  done
+  fail "no window \"$1\""
 }
 
+# Gives a window the keyboard focus: through the window manager when there is one.
 focus() {
-  xdotool windowfocus --sync "$1"
+  if [ -n "$window_manager" ]; then
+    timeout 10 xdotool windowactivate --sync "$1" || fail "window $1 was not activated"
+  else
+    timeout 10 xdotool windowfocus --sync "$1" || fail "window $1 got no focus"
+  fi
+}
+
+# Starts the browser on the installed copy, past the welcome dialog, and gives its main window the
+# focus; sets the caller's `window`.
+start_main_window() {
+  skip_welcome
+  start_display
+  start_browser
+  window=$(wait_window 'Morvane Ordovis 1.0')
+  focus "$window"
+}
+
+# Waits at most ten seconds for the visible window titled exactly $1 to go.
+wait_window_gone() {  # title, what
+  local i
+  for i in $(seq 200); do
+    xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 || return 0
+    browser_running || fail "the browser ended while $2"
+    sleep 0.05
+  done
+  fail "$2: the window \"$1\" stays"
+}
+
+browser_running() {
+  [ -n "$app_pid" ] && kill -0 "$app_pid" 2>/dev/null
 }
 
 # Waits until the browser has ended and checks its exit code.
@@ -143,7 +229,7 @@ expect_clipboard_kept() {  # expected, what
 }
 
 shot() {
-  import -window root "$screenshots/$1.png" || fail "no screenshot $1"
+  import -window root "$screenshots/$shot_prefix$1.png" || fail "no screenshot $1"
 }
 
 # The current tree item becomes the first chapter; the tree holds the focus.
@@ -173,17 +259,79 @@ edit_menu_command() {  # window, position in the "&Bearbeiten" menu (1 to 3)
   menu_command "$1" alt+b "$2"
 }
 
-# A right click in the tree opens the context menu at the pointer; the press leaves the current
-# item as it was.
-open_context_menu() {
+# The centre of a row of the tree (0: the first item shown) and of the result list, in window
+# coordinates; the tree's rows start below the tabs, the list's below its header.
+tree_row_y() { echo $(( 65 + 19 * $1 )); }
+hit_row_y() { echo $(( 128 + 19 * $1 )); }
+# Below the last row of the tree as long as fewer than 13 rows are open, and of the results.
+readonly empty_space_y=330
+
+right_click() {  # window, x, y
   sleep 0.6  # two right clicks closer than FOX's double-click time would count as one double click
-  xdotool mousemove --window "$1" 300 300 click 3
-  sleep 0.3
+  xdotool mousemove --window "$1" "$2" "$3" click 3
 }
 
-# A click on an entry (1 to 3) of the context menu that open_context_menu opened.
-click_context_entry() {  # window, position
-  xdotool mousemove --window "$1" 330 $(( 300 + $2 * 20 - 10 )) click 1
+# The id of the open context menu: a top-level window three menu entries high (a tool tip has
+# one line, the main window and the dialogs are larger).
+context_menu() {
+  local w geometry width height
+  for w in $(xdotool search --onlyvisible --maxdepth 1 --name '' 2>/dev/null); do
+    geometry=$(xdotool getwindowgeometry "$w" 2>/dev/null | sed -n 's/ *Geometry: //p')
+    [ -n "$geometry" ] || continue
+    width=${geometry%x*}
+    height=${geometry#*x}
+    if [ "$height" -ge 50 ] && [ "$height" -le 100 ] && [ "$width" -le 400 ]; then
+      echo "$w"
+      return
+    fi
+  done
+}
+
+wait_context_menu() {  # what
+  local i
+  for i in $(seq 100); do
+    [ -n "$(context_menu)" ] && return
+    sleep 0.05
+  done
+  fail "$1: no context menu"
+}
+
+wait_context_menu_gone() {  # what
+  local i
+  for i in $(seq 100); do
+    [ -z "$(context_menu)" ] && return
+    browser_running || fail "the browser ended: $1"
+    sleep 0.05
+  done
+  fail "$1: the context menu stays open"
+}
+
+# For a right click that must open nothing: give the browser time to open it wrongly first.
+expect_no_context_menu() {  # what
+  sleep 1
+  [ -z "$(context_menu)" ] || fail "$1 opened a context menu"
+}
+
+# A right click on a row of the tree opens the context menu for that row's item.
+open_context_menu() {  # window, tree row
+  right_click "$1" 300 "$(tree_row_y "$2")"
+  wait_context_menu "right click on tree row $2"
+}
+
+open_hit_context_menu() {  # window, result row
+  right_click "$1" 150 "$(hit_row_y "$2")"
+  wait_context_menu "right click on result row $2"
+}
+
+# A click on an entry (1 to 3) of the open context menu. As a hand does, the pointer comes to rest
+# on the entry before the click: the entry takes a click only once it has seen the pointer come.
+click_context_entry() {  # position
+  local menu
+  menu=$(context_menu)
+  [ -n "$menu" ] || fail "no context menu to choose entry $1 from"
+  hover "$menu" 40 $(( 20 * $1 - 8 ))
+  sleep 0.5
+  xdotool click 1
   sleep 0.2
 }
 
@@ -191,17 +339,28 @@ open_search_tab() {
   xdotool mousemove --window "$1" 92 42 click 1
 }
 
+open_browser_tab() {
+  xdotool mousemove --window "$1" 36 42 click 1
+}
+
+# Types a search and starts it; the text typed before is taken back character by character.
+typed_search=''
 search_for() {  # window, text
   xdotool mousemove --window "$1" 250 71 click 1
   xdotool key End
-  xdotool key --repeat 40 BackSpace
-  xdotool type --delay 20 "$2"
+  xdotool key --repeat $((${#typed_search} + 40)) BackSpace  # and what a case typed itself
+  [ -z "$2" ] || xdotool type --delay 20 "$2"
+  typed_search=$2
   xdotool key Return
   sleep 0.3
 }
 
 select_first_hit() {
-  xdotool mousemove --window "$1" 50 128 click 1
+  select_hit "$1" 0
+}
+
+select_hit() {  # window, result row
+  xdotool mousemove --window "$1" 50 "$(hit_row_y "$2")" click 1
 }
 
 database_sums() {
@@ -216,19 +375,78 @@ registry_value() {
 
 # ---------------------------------------------------------------- the cases
 
-# First start: the welcome dialog, closed by the given key, then the main window; the next start
+# Closes a dialog of the browser: by a key, by a mouse click on "&Weiter", by Tab (which leaves
+# the focus on "&Weiter") and the focus then going to another window, or by the window manager's
+# close button.
+close_dialog() {  # dialog window, how
+  case "$2" in
+    Return | Escape)
+      focus "$1"
+      xdotool key "$2"
+      ;;
+    click)
+      focus "$1"
+      click_weiter "$1"
+      ;;
+    tab_away)
+      focus "$1"
+      xdotool key Tab
+      sleep 0.3
+      focus_root
+      ;;
+    close_button)
+      click_close_button "$1"
+      ;;
+    *) fail "no way to close a dialog called $2" ;;
+  esac
+}
+
+# "&Weiter" sits in the dialog's bottom right corner, 4 pixels in from both edges.
+click_weiter() {  # dialog window
+  local geometry width height
+  geometry=$(xdotool getwindowgeometry "$1" | sed -n 's/ *Geometry: //p')
+  width=${geometry%x*}
+  height=${geometry#*x}
+  xdotool mousemove --window "$1" $(( width - 30 )) $(( height - 14 )) click 1
+}
+
+root_window() {
+  xdotool search --maxdepth 0 --name '' 2>/dev/null | head -n1
+}
+
+focus_root() {
+  xdotool windowfocus "$(root_window)"
+}
+
+# The close button at the right end of the title bar of openbox's frame around the window.
+click_close_button() {  # window
+  [ -n "$window_manager" ] || fail "no window manager, no close button"
+  local root frame parent width
+  root=$(printf '0x%x' "$(root_window)")
+  frame=$(printf '0x%x' "$1")
+  for _ in $(seq 10); do
+    parent=$(xwininfo -tree -id "$frame" | sed -n 's/^ *Parent window id: \(0x[0-9a-f]*\).*/\1/p')
+    [ -n "$parent" ] || fail "no parent window of $frame"
+    [ "$parent" = "$root" ] && break
+    frame=$parent
+  done
+  width=$(xwininfo -id "$frame" | sed -n 's/^ *Width: //p')
+  xdotool mousemove --window "$frame" $(( width - 11 )) 9 click 1
+}
+
+# First start: the welcome dialog, closed the given way, then the main window; the next start
 # shows no welcome dialog.
-case_first_start() {  # key
+case_first_start() {  # how
   install_browser
   start_display
   start_browser
   local dialog
   dialog=$(wait_window 'Erster Start \.\.\.')
   [ "$1" = Return ] && shot welcome-dialog
-  focus "$dialog"
-  xdotool key "$1"
+  close_dialog "$dialog" "$1"
   local window
   window=$(wait_window 'Morvane Ordovis 1.0')
+  wait_window_gone 'Erster Start \.\.\.' "closing the welcome dialog ($1)"
   quit_browser "$window"
   [ "$(registry_value)" = 1 ] || fail "firststart is \"$(registry_value)\" after the welcome dialog"
 
@@ -241,14 +459,33 @@ case_first_start() {  # key
   quit_browser "$window"
 }
 
-case_tree_copy() {
+# About and Tips close the same ways, each once; the browser goes on after each.
+case_dialogs() {
   install_browser
   skip_welcome
   start_display
   start_browser
-  local window
+  local window dialog how ways=(click tab_away Return Escape)
+  [ -n "$window_manager" ] && ways+=(close_button)
   window=$(wait_window 'Morvane Ordovis 1.0')
-  focus "$window"
+  for how in "${ways[@]}"; do
+    menu_command "$window" alt+h 2
+    dialog=$(wait_window 'Über \.\.\.')
+    close_dialog "$dialog" "$how"
+    wait_window_gone 'Über \.\.\.' "closing About ($how)"
+    menu_command "$window" alt+h 1
+    dialog=$(wait_window 'Tips \.\.\. ')
+    close_dialog "$dialog" "$how"
+    wait_window_gone 'Tips \.\.\. ' "closing Tips ($how)"
+  done
+  shot dialogs-closed
+  quit_browser "$window"
+}
+
+case_tree_copy() {
+  install_browser
+  local window
+  start_main_window
   select_first_chapter "$window"
   xdotool key ctrl+c
   expect_clipboard "$first_chapter_code" "Ctrl+C on the first chapter"
@@ -274,19 +511,18 @@ case_tree_copy() {
   edit_menu_command "$window" 1
   expect_clipboard "$code" "\"&Code kopieren\" on $code"
 
-  # The context menu: its text entries work on a code and are disabled on a group.
-  open_context_menu "$window"
-  click_context_entry "$window" 2
+  # The context menu: its text entries work on a code and are disabled on a group. The code is
+  # the third row (chapter, group, code), the group the second.
+  open_context_menu "$window" 2
+  click_context_entry 2
   expect_clipboard "$title" "context menu \"&Text kopieren\" on $code"
-  open_context_menu "$window"
-  click_context_entry "$window" 1
+  open_context_menu "$window" 2
+  click_context_entry 1
   expect_clipboard "$code" "context menu \"&Code kopieren\" on $code"
-  select_first_chapter "$window"
-  xdotool key Down
-  open_context_menu "$window"
-  click_context_entry "$window" 3
+  open_context_menu "$window" 1
+  click_context_entry 3
   expect_clipboard_kept "$code" "disabled context menu entry on a group"
-  click_context_entry "$window" 1
+  click_context_entry 1
   local group
   group=$(clipboard)
   [ -n "$group" ] && [ "$group" != "$code" ] || fail "context menu \"&Code kopieren\" on a group gave \"$group\""
@@ -295,12 +531,8 @@ case_tree_copy() {
 
 case_search() {
   install_browser
-  skip_welcome
-  start_display
-  start_browser
   local window
-  window=$(wait_window 'Morvane Ordovis 1.0')
-  focus "$window"
+  start_main_window
   open_search_tab "$window"
   search_for "$window" "$search_text"
   shot search-hits
@@ -327,12 +559,8 @@ case_search() {
 # A title with umlauts reaches a UTF-8 client intact, and a Latin-1 client as ISO-8859-1.
 case_clipboard_umlauts() {
   install_browser
-  skip_welcome
-  start_display
-  start_browser
   local window
-  window=$(wait_window 'Morvane Ordovis 1.0')
-  focus "$window"
+  start_main_window
   open_search_tab "$window"
   search_for "$window" "$umlaut_code"
   select_first_hit "$window"
@@ -449,11 +677,223 @@ case_read_only() {
   [ "$(database_sums)" = "$before" ] || fail "a read-only database file changed"
 }
 
-# Top-level windows on the screen besides the root window and the given one.
-other_top_windows() {  # window
-  local root
-  root=$(xdotool search --maxdepth 0 --name '' 2>/dev/null | head -n1) || true
-  xdotool search --onlyvisible --maxdepth 1 --name '' 2>/dev/null | grep -v -x -e "$1" -e "$root" || true
+# A right click makes the item under the pointer current and the menu acts on it; the menu closes
+# on Escape and on a click outside it; a right click on empty space opens none.
+case_context_menu() {
+  install_browser
+  local window
+  start_main_window
+  select_first_chapter "$window"
+  xdotool key ctrl+c
+  expect_clipboard "$first_chapter_code" "Ctrl+C on the first chapter"
+
+  open_context_menu "$window" 1
+  shot context-menu
+  click_context_entry 1
+  expect_clipboard "$second_chapter_code" "\"&Code kopieren\" after a right click on the second chapter"
+
+  open_context_menu "$window" 2
+  xdotool key Escape
+  wait_context_menu_gone "Escape"
+  open_context_menu "$window" 2
+  xdotool mousemove --window "$window" 300 "$empty_space_y" click 1
+  wait_context_menu_gone "a click in the window outside the menu"
+  open_context_menu "$window" 2
+  xdotool mousemove 5 5 click 1
+  wait_context_menu_gone "a click outside the window"
+  shot context-menu-closed
+
+  # The menus closed without a choice: the item last right-clicked is current, and the window
+  # takes keys again.
+  focus "$window"
+  xdotool key ctrl+c
+  expect_clipboard "$third_chapter_code" "Ctrl+C after the closed menus"
+
+  right_click "$window" 300 "$empty_space_y"
+  expect_no_context_menu "a right click below the tree's items"
+  quit_browser "$window"
+}
+
+case_hit_context_menu() {
+  install_browser
+  local window
+  start_main_window
+  open_search_tab "$window"
+  search_for "$window" "$hits_text"
+  select_first_hit "$window"
+  open_hit_context_menu "$window" 2
+  click_context_entry 1
+  expect_clipboard "${hit_codes[2]}" "\"&Code kopieren\" after a right click on the third hit"
+  open_hit_context_menu "$window" 1
+  click_context_entry 3
+  expect_clipboard "${hit_codes[1]} - ${hit_titles[1]}" "\"&Text und Code kopieren\" on the second hit"
+  open_hit_context_menu "$window" 3
+  xdotool key Escape
+  wait_context_menu_gone "Escape in the result list"
+  right_click "$window" 150 "$(hit_row_y 8)"
+  expect_no_context_menu "a right click below the results"
+  quit_browser "$window"
+}
+
+# Bringing the search tab forward puts the focus in the search field, its text selected: by a
+# click on the tab, and by Alt+S from the tree, which runs no search of its own.
+case_search_tab() {
+  install_browser
+  local window
+  start_main_window
+  open_search_tab "$window"
+  xdotool type --delay 20 "$hits_text"
+  xdotool key Return
+  sleep 0.3
+  shot search-typed
+  select_first_hit "$window"
+  xdotool key ctrl+c
+  expect_clipboard "${hit_codes[0]}" "first hit after a click on \"&Suche\" and typing"
+
+  open_browser_tab "$window"
+  select_first_chapter "$window"
+  xdotool key alt+s
+  sleep 0.3
+  shot search-tab-by-alt-s
+  xdotool type --delay 20 "$search_text"
+  xdotool key Return
+  sleep 0.3
+  select_first_hit "$window"
+  xdotool key ctrl+c
+  expect_clipboard "$first_hit_code" "first hit after Alt+S from the tree and typing"
+  quit_browser "$window"
+}
+
+# A double click or Return on a hit shows its code in the tree: Left then goes to its parent.
+case_show_hit() {
+  install_browser
+  local window
+  start_main_window
+  open_search_tab "$window"
+  search_for "$window" "$hits_text"
+  xdotool mousemove --window "$window" 50 "$(hit_row_y 1)" click --repeat 2 --delay 80 1
+  sleep 0.3
+  shot hit-in-tree
+  xdotool key ctrl+c
+  expect_clipboard "${hit_codes[1]}" "Ctrl+C after a double click on the second hit"
+  xdotool key Left ctrl+c
+  expect_clipboard "${hit_codes[0]}" "the parent of the hit shown in the tree"
+
+  open_search_tab "$window"
+  select_hit "$window" 4
+  xdotool key Return
+  sleep 0.3
+  xdotool key Left ctrl+c
+  expect_clipboard "${hit_codes[2]}" "the parent of the hit shown by Return"
+  quit_browser "$window"
+}
+
+# A tool tip is a one-line top-level window; prints its width once it is shown.
+wait_tooltip() {  # what
+  local i w geometry
+  for i in $(seq 100); do
+    for w in $(xdotool search --onlyvisible --maxdepth 1 --name '' 2>/dev/null); do
+      geometry=$(xdotool getwindowgeometry "$w" 2>/dev/null | sed -n 's/ *Geometry: //p')
+      [ -n "$geometry" ] || continue
+      if [ "${geometry#*x}" -lt 40 ] && [ "${geometry%x*}" -gt 20 ]; then
+        echo "${geometry%x*}"
+        return
+      fi
+    done
+    sleep 0.05
+  done
+  fail "$1: no tool tip"
+}
+
+# Rests the pointer on a point of the window, moved onto it as a hand would.
+hover() {  # window, x, y
+  xdotool mousemove --window "$1" $(( $2 - 6 )) $(( $3 - 2 ))
+  sleep 0.1
+  xdotool mousemove --window "$1" $(( $2 - 3 )) $(( $3 - 1 ))
+  sleep 0.1
+  xdotool mousemove --window "$1" "$2" "$3"
+}
+
+# Tree items and result rows show their whole text as a tool tip.
+case_tooltips() {
+  install_browser
+  local window width
+  start_main_window
+  hover "$window" 120 "$(tree_row_y 0)"
+  wait_tooltip "pointer on the first chapter" >/dev/null
+  open_search_tab "$window"
+  search_for "$window" "$hits_text"
+  hover "$window" 60 "$(hit_row_y 1)"
+  width=$(wait_tooltip "pointer on the second hit")
+  shot tooltip-hit
+  # Code and title, not the code alone (about 40 pixels).
+  [ "$width" -gt 200 ] || fail "the tool tip of a hit is $width pixels wide"
+  quit_browser "$window"
+}
+
+# A lost index file beside a writable data file is rebuilt at the start, once.
+case_lost_index() {
+  install_browser
+  skip_welcome
+  rm "$work/app/data3.ndx"
+  start_display
+  start_browser
+  local window
+  window=$(wait_window 'Morvane Ordovis 1.0')
+  grep -qx "Rebuilt the missing index $work/app/data3.ndx from $work/app/data3.dat" "$work/stdout" ||
+    fail "no console line about the rebuilt index"
+  focus "$window"
+  select_first_code "$window"
+  shot index-rebuilt
+  xdotool key ctrl+c
+  expect_clipboard "$first_hit_code" "Ctrl+C on the first code of the rebuilt index"
+  open_search_tab "$window"
+  search_for "$window" "$hits_text"
+  select_first_hit "$window"
+  xdotool key ctrl+c
+  expect_clipboard "${hit_codes[0]}" "first hit in the rebuilt index"
+  quit_browser "$window"
+
+  [ -f "$work/app/data3.ndx" ] || fail "no index file after the rebuild"
+  start_browser
+  window=$(wait_window 'Morvane Ordovis 1.0')
+  if grep -q Rebuilt "$work/stdout"; then fail "the index was rebuilt again"; fi
+  quit_browser "$window"
+}
+
+# Beside a data file that may not be written, a lost index file is not made anew: the "Datafile"
+# box, and no file is created (the folder may be written, as root the browser runs as nobody).
+case_lost_index_read_only() {
+  install_browser
+  skip_welcome
+  rm "$work/app/data3.ndx"
+  chmod 444 "$work/app"/data*
+  chmod 777 "$work/app"
+  start_display
+  if [ "$(id -u)" -eq 0 ]; then
+    start_browser setpriv --reuid=65534 --regid=65534 --clear-groups
+  else
+    start_browser
+  fi
+  local box
+  box=$(wait_window 'Datafile')
+  shot lost-index-read-only
+  focus "$box"
+  xdotool key Return
+  local window
+  window=$(wait_window 'Morvane Ordovis 1.0')
+  quit_browser "$window"
+  [ ! -e "$work/app/data3.ndx" ] || fail "an index file was created beside a read-only data file"
+}
+
+# Top-level windows on the screen that were not there when note_top_windows ran (under a window
+# manager a top-level window is the manager's frame around the program's window).
+note_top_windows() {
+  xdotool search --onlyvisible --maxdepth 1 --name '' 2>/dev/null >"$work/top-windows" || true
+}
+
+new_top_windows() {
+  xdotool search --onlyvisible --maxdepth 1 --name '' 2>/dev/null | grep -v -x -F -f "$work/top-windows" || true
 }
 
 # Drags from a window's point by steps of (dx, dy), with the left button down.
@@ -475,10 +915,10 @@ case_menu_bar_floats() {
   start_browser
   local window shell=''
   window=$(wait_window 'Morvane Ordovis 1.0')
-  [ -z "$(other_top_windows "$window")" ] || fail "a second top-level window before the drag"
+  note_top_windows
   drag "$window" 6 13 0 40
   for _ in $(seq 100); do
-    shell=$(other_top_windows "$window" | head -n1)
+    shell=$(new_top_windows | head -n1)
     [ -n "$shell" ] && break
     sleep 0.05
   done
@@ -486,16 +926,132 @@ case_menu_bar_floats() {
   shot menu-bar-floating
   drag "$shell" 7 12 0 -40
   for _ in $(seq 100); do
-    [ -z "$(other_top_windows "$window")" ] && break
+    [ -z "$(new_top_windows)" ] && break
     sleep 0.05
   done
-  [ -z "$(other_top_windows "$window")" ] || fail "the menu bar did not dock again"
+  [ -z "$(new_top_windows)" ] || fail "the menu bar did not dock again"
+  quit_browser "$window"
+}
+
+# Puts a text of our own on the clipboard, served by an xclip in the foreground that ends when the
+# browser takes the clipboard.
+mark_clipboard() {  # text
+  if [ -n "$marker_pid" ]; then kill "$marker_pid" 2>/dev/null || true; wait "$marker_pid" 2>/dev/null || true; fi
+  printf '%s' "$1" | xclip -quiet -selection clipboard -i >/dev/null 2>&1 &
+  marker_pid=$!
+  expect_clipboard "$1" "our own text on the clipboard"
+}
+
+# Waits up to twenty seconds for the clipboard to hold something other than $1 (a search that lists
+# every code takes its time in a sanitizer build); prints it.
+clipboard_after() {  # previous
+  local got i
+  for i in $(seq 400); do
+    got=$(clipboard)
+    if [ -n "$got" ] && [ "$got" != "$1" ]; then
+      printf '%s' "$got"
+      return
+    fi
+    sleep 0.05
+  done
+  printf '%s' "$1"
+}
+
+# Sets `listed` to the codes of the result list, one a line, read by copying row after row from the
+# first one: $2 rows, or only the first and the last one when $3 is "ends". With no hit, the one
+# row copies nothing.
+listed=''
+read_listed_codes() {  # window, rows, [ends]
+  local window=$1 rows=$2 ends=${3:-} code previous='(none)' i
+  mark_clipboard "$previous"
+  select_first_hit "$window"
+  xdotool key Home ctrl+c  # the list may still be scrolled from the last search
+  listed=''
+  if [ "$rows" -eq 0 ]; then
+    expect_clipboard_kept "$previous" "copy from the \"Keine Ergebnis\" row"
+    return
+  fi
+  code=$(clipboard_after "$previous")
+  listed=$code
+  if [ "$ends" = ends ]; then
+    xdotool key End ctrl+c
+    listed+=$'\n'$(clipboard_after "$code")
+    return
+  fi
+  for ((i = 1; i < rows; i++)); do
+    previous=$code
+    xdotool key Down ctrl+c
+    code=$(clipboard_after "$previous")
+    [ "$code" != "$previous" ] || fail "row $((i + 1)) of $rows copied nothing new after $listed"
+    listed+=$'\n'$code
+  done
+  xdotool key Down ctrl+c  # past the last row: no row more
+  expect_clipboard_kept "$code" "a row after the last expected one"
+}
+
+# The table of searches on the full 2015 edition: the browser beside an import of the edition,
+# each text typed into the search field and the codes of the result list read row by row. Texts
+# that find what the first rule finds are compared with ordovis-query --phrase. Of lists longer
+# than ten rows only the first and the last row are read: a row takes a copy and a look at the
+# clipboard, and the core's and the query tool's tests compare every row of every list.
+case_search_edition() {
+  local import=${case_args[0]} query=${case_args[1]} edition=${case_args[2]} table=${case_args[3]}
+  if [ ! -f "$edition/icd10gm2015syst_kodes.txt" ]; then
+    [ "${CI:-}" != true ] || fail "the 2015 edition is missing: $edition"
+    echo "skipped: the 2015 edition is missing: $edition"
+    exit 77
+  fi
+  mkdir -p "$work/app" "$work/home"
+  chmod 777 "$work/home"
+  cp "$executable" "$work/app/ordovis"
+  "$import" --quiet -o "$work/app" "$edition" || fail "the import of $edition failed"
+  skip_welcome
+  start_display
+  start_browser
+  local window text hits expected rows ends
+  window=$(wait_window 'Morvane Ordovis 1.0')
+  focus "$window"
+  open_search_tab "$window"
+  local line
+  while IFS= read -r line; do
+    case "$line" in '#'* | '') continue ;; esac
+    text=${line%%$'\t'*}
+    hits=${line#*$'\t'}
+    if [ "${hits%% *}" = phrase ]; then
+      expected=$(LC_ALL=C.UTF-8 "$query" --data "$work/app" --phrase "$text" | cut -f1) || true
+    elif [ "$hits" = - ]; then
+      expected=''
+    else
+      expected=$(tr ' ' '\n' <<<"$hits")
+    fi
+    rows=$(grep -c . <<<"$expected" || true)
+    ends=''
+    if [ "$rows" -gt 10 ]; then
+      ends=ends
+      expected=$(sed -n '1p;$p' <<<"$expected")
+    fi
+    search_for "$window" "$text"
+    read_listed_codes "$window" "$rows" $ends
+    [ "$listed" = "$expected" ] ||
+      fail "\"$text\" listed $(tr '\n' ' ' <<<"$listed"), expected $(tr '\n' ' ' <<<"$expected")"
+  done <"$table"
   quit_browser "$window"
 }
 
 case "$case_name" in
   first_start_return) case_first_start Return ;;
   first_start_escape) case_first_start Escape ;;
+  first_start_click) case_first_start click ;;
+  first_start_tab_away) case_first_start tab_away ;;
+  first_start_close_button) case_first_start close_button ;;
+  dialogs) case_dialogs ;;
+  context_menu) case_context_menu ;;
+  hit_context_menu) case_hit_context_menu ;;
+  search_tab) case_search_tab ;;
+  show_hit) case_show_hit ;;
+  tooltips) case_tooltips ;;
+  lost_index) case_lost_index ;;
+  lost_index_read_only) case_lost_index_read_only ;;
   tree_copy) case_tree_copy ;;
   search) case_search ;;
   clipboard_umlauts) case_clipboard_umlauts ;;
@@ -504,6 +1060,7 @@ case "$case_name" in
   changed_file) case_changed_file ;;
   read_only) case_read_only ;;
   menu_bar_floats) case_menu_bar_floats ;;
+  search_edition) case_search_edition ;;
   *) fail "unknown case" ;;
 esac
 echo "ok ($case_name)"

@@ -58,13 +58,21 @@ class OrdovisTest : public ::testing::Test {
 
   long Send(FX::FXSelector type, FX::FXSelector id) { return window->handle(window, FXSEL(type, id), nullptr); }
 
-  // Searches for the UTF-8 text and returns the rows of the result list.
+  // Searches for the UTF-8 text on the search tab and returns the rows of the result list.
   std::vector<std::string> Search(const char* utf8, FX::FXSelector id = Ordovis::ID_SEARCH_FIELD) {
+    tabbook->setCurrent(1);
     field->setText(utf8);
     EXPECT_EQ(Send(FX::SEL_COMMAND, id), 1);
     std::vector<std::string> rows;
     for (int i = 0; i < list->getNumItems(); ++i) rows.push_back(list->getItemText(i).text());
     return rows;
+  }
+
+  // The widget that the keyboard focus reaches from the window down.
+  FX::FXWindow* FocusWidget() {
+    FX::FXWindow* w = window;
+    while (w->getFocus() != nullptr) w = w->getFocus();
+    return w;
   }
 
   std::string Clipboard(FX::FXDragType type) {
@@ -129,12 +137,120 @@ TEST_F(OrdovisTest, ItemsCarryKindAndCode) {
   EXPECT_NE(node->getOpenIcon(), node->getClosedIcon());
 }
 
-TEST_F(OrdovisTest, HeaderWidthsBeforeAndAfterASearch) {
+// "Titel" takes the width of the list that "Code" leaves, before and after a search and whenever the
+// window's width changes.
+TEST_F(OrdovisTest, TitleColumnFillsTheListsWidth) {
+  EXPECT_TRUE(XvfbDisplay::RunUntil([this] { return list->getViewportWidth() > 100; }));
   EXPECT_EQ(list->getHeaderSize(0), 20);
-  EXPECT_EQ(list->getHeaderSize(1), 0);
+  EXPECT_EQ(list->getHeaderSize(1), list->getViewportWidth() - 20);
   Search("cholera");
   EXPECT_EQ(list->getHeaderSize(0), 80);
-  EXPECT_EQ(list->getHeaderSize(1), list->getParent()->getWidth() - 80);
+  EXPECT_EQ(list->getHeaderSize(1), list->getViewportWidth() - 80);
+  const int before = list->getHeaderSize(1);
+  for (int width : {800, 500}) {
+    const int viewport = list->getViewportWidth();
+    window->resize(width, window->getHeight());
+    EXPECT_TRUE(XvfbDisplay::RunUntil([&] { return list->getViewportWidth() != viewport; })) << width;
+    EXPECT_EQ(list->getHeaderSize(1), list->getViewportWidth() - 80) << width;
+  }
+  EXPECT_LT(list->getHeaderSize(1), before);
+}
+
+TEST_F(OrdovisTest, SearchButtonShowsItsWholeLabel) {
+  FX::FXButton* button = static_cast<FX::FXButton*>(FindWidget(window, FXMETACLASS(FX::FXButton)));
+  ASSERT_NE(button, nullptr);
+  ASSERT_EQ(button->getText(), "Suchen");
+  EXPECT_GE(button->getWidth(), 70);
+  EXPECT_GE(button->getWidth(), button->getDefaultWidth());
+}
+
+// Return in the tree goes to the default button "&Suchen": no search while its tab is hidden.
+TEST_F(OrdovisTest, NoSearchWhileTheTreeIsInFront) {
+  tabbook->setCurrent(0);
+  field->setText("cholera");
+  EXPECT_EQ(Send(FX::SEL_COMMAND, Ordovis::ID_SEARCH), 1);
+  EXPECT_EQ(list->getNumItems(), 0);
+}
+
+// A click on "&Suche" and Alt+S put the focus in the search field with its text selected.
+TEST_F(OrdovisTest, BringingTheSearchTabForwardFocusesTheField) {
+  FX::FXTabItem* searchtab = nullptr;
+  for (FX::FXWindow* w = tabbook->getFirst(); w != nullptr; w = w->getNext()) {
+    if (w->isMemberOf(FXMETACLASS(FX::FXTabItem)) && static_cast<FX::FXTabItem*>(w)->getText() == "Suche") {
+      searchtab = static_cast<FX::FXTabItem*>(w);
+    }
+  }
+  ASSERT_NE(searchtab, nullptr);
+  field->setText("cholera");
+  tree->setFocus();
+  tabbook->handle(searchtab, FXSEL(FX::SEL_COMMAND, FX::FXTabBar::ID_OPEN_ITEM), nullptr);
+  EXPECT_EQ(tabbook->getCurrent(), 1);
+  EXPECT_EQ(FocusWidget(), field);
+  EXPECT_EQ(field->getAnchorPos(), 0);
+  EXPECT_EQ(field->getCursorPos(), 7);
+
+  // Alt+S from the tree: the same, and no search of the hidden field's text.
+  tabbook->setCurrent(0);
+  tree->setFocus();
+  FX::FXEvent key;
+  key.code = FX::KEY_s;
+  key.state = FX::ALTMASK;
+  key.text = "s";
+  key.type = FX::SEL_KEYPRESS;
+  window->handle(window, FXSEL(FX::SEL_KEYPRESS, 0), &key);
+  key.type = FX::SEL_KEYRELEASE;
+  window->handle(window, FXSEL(FX::SEL_KEYRELEASE, 0), &key);
+  EXPECT_EQ(tabbook->getCurrent(), 1);
+  EXPECT_EQ(FocusWidget(), field);
+  EXPECT_EQ(field->getAnchorPos(), 0);
+  EXPECT_EQ(field->getCursorPos(), 7);
+  EXPECT_EQ(list->getNumItems(), 0);
+}
+
+// A double click or Return on a hit shows its code in the tree: current, selected, its parents open.
+TEST_F(OrdovisTest, HitIsShownInTheTree) {
+  ASSERT_EQ(Search("salmonell").at(1), "A02.0\tDarmentz\xC3\xBCndung durch Salmonellen");
+  EXPECT_EQ(window->handle(list, FXSEL(FX::SEL_DOUBLECLICKED, Ordovis::ID_LIST), reinterpret_cast<void*>(1)), 1);
+  EXPECT_EQ(tabbook->getCurrent(), 0);
+  FX::FXTreeItem* item = tree->getCurrentItem();
+  ASSERT_NE(item, nullptr);
+  EXPECT_EQ(std::string(item->getText().text()), "A02.0 - Darmentz\xC3\xBCndung durch Salmonellen");
+  EXPECT_TRUE(tree->isItemSelected(item));
+  for (FX::FXTreeItem* parent = item->getParent(); parent != nullptr; parent = parent->getParent()) {
+    EXPECT_TRUE(tree->isItemExpanded(parent)) << parent->getText().text();
+  }
+  EXPECT_EQ(FocusWidget(), tree);
+}
+
+// Takes the text a tool tip would be given.
+class TipRecorder : public FX::FXObject {
+ public:
+  long handle(FX::FXObject*, FX::FXSelector sel, void* ptr) override {
+    if (sel == FXSEL(FX::SEL_COMMAND, FX::FXWindow::ID_SETSTRINGVALUE)) text = static_cast<FX::FXString*>(ptr)->text();
+    return 1;
+  }
+  std::string text;
+};
+
+// The window's tool tip exists on the display, and a result row's tip is its code and whole title.
+TEST_F(OrdovisTest, ResultRowTipShowsCodeAndTitle) {
+  FX::FXToolTip* tooltip = nullptr;
+  for (FX::FXWindow* w = XvfbDisplay::App()->getRootWindow()->getFirst(); w != nullptr; w = w->getNext()) {
+    if (w->isMemberOf(FXMETACLASS(FX::FXToolTip))) tooltip = static_cast<FX::FXToolTip*>(w);
+  }
+  ASSERT_NE(tooltip, nullptr);
+  EXPECT_TRUE(tooltip->id() != 0);
+
+  Search("salmonell");
+  // The pointer on the second row, below the header, once the list is laid out.
+  list->layout();
+  const int x = 40;
+  auto second_row = [this] { return list->getHeader()->getHeight() + list->getItemHeight() + 2; };
+  ASSERT_TRUE(XvfbDisplay::RunUntil([&] { return list->getItemAt(x, second_row()) == 1; }));
+  ASSERT_TRUE(list->setCursorPosition(x, second_row()));
+  TipRecorder tip;
+  EXPECT_EQ(window->handle(&tip, FXSEL(FX::SEL_QUERY_TIP, Ordovis::ID_LIST), nullptr), 1);
+  EXPECT_EQ(tip.text, "A02.0 - Darmentz\xC3\xBCndung durch Salmonellen");
 }
 
 TEST_F(OrdovisTest, SearchListsCodeAndTitleOfEveryHit) {
@@ -183,7 +299,9 @@ TEST_F(OrdovisTest, SearchTextsOutsideLatin1GetTheQueryToolsAnswer) {
     const char* utf8;
     std::vector<std::string> rows;
   } cases[] = {
-      {"A00.\xE2\x80\x93", {"A00.-\tCholera"}},  // an en dash for the hyphen
+      {"A00.\xE2\x80\x93",  // an en dash for the hyphen: the code A00 in any notation
+       {"A00.-\tCholera", "A00.0\tCholera durch den klassischen Erreger",
+        "A00.9\tCholera, ohne n\xC3\xA4here Angabe"}},
       {"Cholera\xE2\x80\xA6", {"\tKeine Ergebnis"}},  // an ellipsis: "Cholera..."
       {"Chol\xE2\x82\xAC" "ra", {"\tKeine Ergebnis"}},  // the euro sign
       {"Cholera, ohne n\xC3\xA4here", {"A00.9\tCholera, ohne n\xC3\xA4here Angabe"}},

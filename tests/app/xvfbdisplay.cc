@@ -1,6 +1,7 @@
 #include "tests/app/xvfbdisplay.h"
 
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,6 +22,9 @@ void XvfbDisplay::SetUp() {
   server_ = fork();
   ASSERT_GE(server_, 0);
   if (server_ == 0) {
+    // A test that crashes runs no TearDown: the server goes with it instead of keeping the test's
+    // output open, on which the test runner would wait.
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
     close(fds[0]);
     const std::string fd = std::to_string(fds[1]);
     execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",

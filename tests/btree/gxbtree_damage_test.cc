@@ -35,8 +35,6 @@ class DamageTest : public ::testing::Test {
     ASSERT_EQ(gxErrNone, tree.Close());
   }
 
-  // Runs every kind of operation on the damaged file; each must fail with
-  // expected (searches) and nothing may hang or overflow.
   // Runs every kind of operation on the damaged file with the key 0, which
   // sorts before every stored key, so each one walks the leftmost path;
   // each must fail with expected, and nothing may hang or overflow.
@@ -138,6 +136,22 @@ TEST_F(DamageTest, UnsoundHeadersRefuseTheTree) {
                            before.begin() + kHeader + 28,
                            after.begin() + kHeader));
   }
+}
+
+TEST_F(DamageTest, AHeapAtTheEndOfTheAddressRangeHoldsNoNode) {
+  // The file's own header says the heap and the file both end at the
+  // greatest address: no node address can then be sound.
+  PatchU32(path_, 0, 0);            // free list
+  PatchU32(path_, 4, 0x7FFFFFFF);   // end of file
+  PatchU32(path_, 8, 0x7FFFFFFF);   // heap start
+  PatchU32(path_, 12, 0);           // highest block
+  gxBtree tree(proto_, 29);
+  tree.Open(path_.c_str());
+  TestKey key(1), compare;
+  EXPECT_EQ(0, tree.Find(key, compare));
+  EXPECT_NE(gxErrNone, tree.GetDatabaseError());
+  EXPECT_EQ(0, tree.FindFirst(key));
+  EXPECT_EQ(0, tree.Insert(key, compare, 1));
 }
 
 TEST_F(DamageTest, ExtremeCountsInTheHeaderAreOnlyStatistics) {

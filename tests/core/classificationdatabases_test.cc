@@ -75,18 +75,37 @@ TEST_F(ClassificationDatabasesTest, ReadOnlyWritesNothingAndCreatesNoIndex) {
   EXPECT_EQ(before, ReadFileBytes(codes));
 }
 
-TEST_F(ClassificationDatabasesTest, AsTheBrowserAnIndexFileIsCreatedEmpty) {
+TEST_F(ClassificationDatabasesTest, AsTheBrowserALostIndexFileIsRebuiltFromItsDataFile) {
   std::filesystem::remove(folder_.IndexPath(kCodeDatabase));
   std::vector<DatabaseOpening> openings = Open(ClassificationDatabases::kAsTheBrowser);
   EXPECT_TRUE(openings[2].opened());
+  EXPECT_TRUE(openings[2].index_rebuilt);
+  EXPECT_FALSE(openings[0].index_rebuilt);
   EXPECT_TRUE(std::filesystem::exists(folder_.IndexPath(kCodeDatabase)));
   std::string code, title;
-  EXPECT_FALSE(databases_.LookUpCode("A00.0", &code, &title));
-  EXPECT_EQ(3, databases_.KeyCount());
-  // The new index lacks the three codes of the data file.
+  EXPECT_TRUE(databases_.LookUpCode("A00.0", &code, &title));
   std::string error;
-  EXPECT_FALSE(databases_.CheckIndexes(&error));
-  EXPECT_EQ(folder_.DataPath(kCodeDatabase) + ": the index does not hold every record", error);
+  EXPECT_TRUE(databases_.CheckIndexes(&error)) << error;
+}
+
+// A search needs the codes alone: the chapters and groups are not even
+// looked for, and a database opened before is closed.
+TEST_F(ClassificationDatabasesTest, OpensTheCodesAlone) {
+  Open(ClassificationDatabases::kReadOnly);
+  std::filesystem::remove(folder_.DataPath(kKapitelDatabase));
+  std::filesystem::remove(folder_.IndexPath(kGroupDatabase));
+  std::vector<DatabaseOpening> openings =
+      databases_.OpenCodes(folder_.dir(), ClassificationDatabases::kReadOnly);
+  ASSERT_EQ(1u, openings.size());
+  EXPECT_EQ(kCodeDatabase, openings[0].which);
+  EXPECT_TRUE(openings[0].opened()) << openings[0].message;
+  EXPECT_EQ(folder_.DataPath(kCodeDatabase), openings[0].data_file);
+  EXPECT_EQ(3, databases_.KeyCount());  // the codes' keys only
+  std::string code, title;
+  EXPECT_TRUE(databases_.LookUpCode("A02.0", &code, &title));
+  std::filesystem::remove(folder_.IndexPath(kCodeDatabase));
+  openings = databases_.OpenCodes(folder_.dir(), ClassificationDatabases::kReadOnly);
+  EXPECT_EQ(gxErrFileOpen, openings[0].error);
 }
 
 TEST_F(ClassificationDatabasesTest, CompleteIndexesPassTheCheck) {

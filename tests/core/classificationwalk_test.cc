@@ -284,14 +284,48 @@ TEST_F(WalkTest, MissingGroupAndCodeIndexesAreNamed) {
   EXPECT_TRUE(recorder_.items.empty());
 }
 
-TEST_F(WalkTest, MissingIndexFileIsCreatedEmptyAndShowsNoCodes) {
+// A lost index file beside its data file is rebuilt from the data file when the database is
+// opened, once: the tree is whole again.
+TEST_F(WalkTest, MissingIndexFilesAreRebuiltFromTheDataFiles) {
   WriteStandardChaptersAndGroups();
-  folder_.WriteCodes({{"A00", "Eins", "3", "A00-B99", "A00-A09", 'T'}});
+  folder_.WriteCodes({{"A00", "Eins", "3", "A00-B99", "A00-A09", 'T'},
+                      {"U00", "Neu", "3", "U00-U99", "U00-U49", 'T'}});
+  ASSERT_EQ(1, Walk());
+  const std::vector<std::string> whole = recorder_.items;
+  ASSERT_EQ(6u, whole.size());
+
+  for (ClassificationDatabase which : {kKapitelDatabase, kGroupDatabase, kCodeDatabase}) {
+    std::filesystem::remove(folder_.IndexPath(which));
+    for (bool expect_rebuilt : {true, false}) {
+      ClassificationDatabases databases;
+      const DatabaseOpening opening =
+          databases.Open(folder_.dir(), ClassificationDatabases::kAsTheBrowser)[which];
+      EXPECT_TRUE(opening.opened()) << IndexFileName(which);
+      EXPECT_EQ(expect_rebuilt, opening.index_rebuilt) << IndexFileName(which);
+    }
+    recorder_.items.clear();
+    EXPECT_EQ(1, Walk()) << IndexFileName(which);
+    EXPECT_EQ(whole, recorder_.items) << IndexFileName(which);
+  }
+}
+
+// A data file whose records cannot all be read gives no index: the open fails, and leaves no
+// part of an index that a later start would take for whole.
+TEST_F(WalkTest, IndexThatCannotBeRebuiltIsAnError) {
+  WriteStandardChaptersAndGroups();
+  const std::vector<FAU> codes = folder_.WriteCodes({{"A00", "Eins", "3", "A00-B99", "A00-A09", 'T'},
+                                                     {"A01", "Zwei", "3", "A00-B99", "A00-A09", 'T'}});
+  // The length of the second code's code string, after its header.
+  PatchU32(folder_.DataPath(kCodeDatabase), codes[1] + 8, 0x7fffffff);
   std::filesystem::remove(folder_.IndexPath(kCodeDatabase));
-  EXPECT_EQ(1, Walk());
-  EXPECT_TRUE(std::filesystem::exists(folder_.IndexPath(kCodeDatabase)));
-  EXPECT_EQ((std::vector<std::string>{"0 3 A00-B99 - Infektionen", "1 2 A00-A09 - Darm"}),
-            recorder_.items);
+
+  ClassificationDatabases databases;
+  const DatabaseOpening opening =
+      databases.Open(folder_.dir(), ClassificationDatabases::kAsTheBrowser)[kCodeDatabase];
+  EXPECT_EQ(gxErrFileCreate, opening.error);
+  EXPECT_FALSE(opening.index_rebuilt);
+  databases.Close();
+  EXPECT_FALSE(std::filesystem::exists(folder_.IndexPath(kCodeDatabase)));
 }
 
 }  // namespace

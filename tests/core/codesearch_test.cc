@@ -1,8 +1,6 @@
 #include "core/codesearch.h"
 
-#include <cstdio>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -30,14 +28,6 @@ std::vector<std::string> SearchFolder(const TestDatabaseFolder& folder, const st
   HitRecorder recorder;
   EXPECT_EQ(expected_result, databases.Search(Utf8FromLatin1(latin1), recorder)) << latin1;
   return recorder.hits;
-}
-
-TEST(FoldCaseTest, FoldsAsciiAndLatin1CapitalsOnly) {
-  EXPECT_EQ("abcxyz", FoldCase("ABCxyz"));
-  EXPECT_EQ("\xE4\xF6\xFC\xE0\xFE", FoldCase("\xC4\xD6\xDC\xC0\xDE"));
-  // The multiplication sign, sharp s and y with diaeresis stay.
-  EXPECT_EQ("\xD7\xDF\xFF", FoldCase("\xD7\xDF\xFF"));
-  EXPECT_EQ("a00.- [1]", FoldCase("A00.- [1]"));
 }
 
 class SearchTest : public ::testing::Test {
@@ -85,6 +75,36 @@ TEST_F(SearchTest, PartOfACodeFindsCodesAndTitles) {
   EXPECT_EQ((std::vector<std::string>{"Z23.0\tImpfung gegen CHOLERA"}), Search("z23", 1));
 }
 
+// Search takes every word anywhere, other spellings and codes in any
+// notation; SearchPhrase the whole text as one piece.
+TEST_F(SearchTest, WordsAndPhrase) {
+  const std::string a00 = "A00.-\tCholera";
+  const std::string a009 = "A00.9\tCholera, nicht n\xE4her bezeichnet";
+  const std::string r11 = "R11\t\xDC" "belkeit und Erbrechen";
+  const struct {
+    const char* latin1;
+    std::vector<std::string> words, phrase;
+  } cases[] = {
+      {"cholera", {a00, a009, "Z23.0\tImpfung gegen CHOLERA"},
+       {a00, a009, "Z23.0\tImpfung gegen CHOLERA"}},
+      {"naeher cholera", {a009}, {}},
+      {"Cholera, nicht", {a009}, {a009}},
+      {"UEBELKEIT", {r11}, {}},
+      {"A009", {a009}, {}},
+      {"a00.-", {a00, a009}, {a00}},
+  };
+  ClassificationDatabases databases;
+  databases.Open(folder_.dir(), ClassificationDatabases::kAsTheBrowser);
+  for (const auto& c : cases) {
+    HitRecorder words, phrase;
+    EXPECT_EQ(c.words.empty() ? 0 : 1, databases.Search(Utf8FromLatin1(c.latin1), words));
+    EXPECT_EQ(c.phrase.empty() ? 0 : 1,
+              databases.SearchPhrase(Utf8FromLatin1(c.latin1), phrase));
+    EXPECT_EQ(c.words, words.hits) << c.latin1;
+    EXPECT_EQ(c.phrase, phrase.hits) << c.latin1;
+  }
+}
+
 TEST_F(SearchTest, EmptyTextListsEveryCodeAndNoHitGivesZero) {
   EXPECT_EQ(6u, Search("", 1).size());
   EXPECT_TRUE(Search("keine solche krankheit", 0).empty());
@@ -124,37 +144,6 @@ TEST_F(SearchTest, UnreadableRecordIsSkipped) {
                                           {"A01", "Eins b", "3", "c", "g", 'T'}});
   other.DamageObject(kCodeDatabase, at[0]);
   EXPECT_EQ((std::vector<std::string>{"A01\tEins b"}), SearchFolder(other, "eins", 1));
-}
-
-// The match tests the first two bytes of eight places at once: the text
-// found at every place of a title, whichever case its first two letters
-// have, cut off at its end, and next to bytes that differ from its first
-// one in bit 0x20 only.
-TEST(SearchPlacesTest, FindsTheTextAtEveryPlaceAndNothingElse) {
-  std::vector<std::pair<std::string, std::string>> rows;  // code, title
-  std::vector<std::string> expected;
-  for (int n = 0; n < 18; ++n) {
-    std::string filler(static_cast<size_t>(n), '.');
-    char code[8];
-    std::snprintf(code, sizeof(code), "C%02d", n);
-    rows.push_back({code, filler + (n % 2 ? "dIabeteS" : "DiABETES") + std::string(17 - n, '.')});
-    expected.push_back(rows.back().first + "\t" + rows.back().second);
-    std::snprintf(code, sizeof(code), "D%02d", n);
-    rows.push_back({code, filler + "$iabete"});
-    std::snprintf(code, sizeof(code), "E%02d", n);
-    rows.push_back({code, filler + "@x" + filler + "\xC4x"});
-  }
-  std::vector<TestCode> codes;
-  for (const auto& row : rows) {
-    codes.push_back({row.first.c_str(), row.second.c_str(), "4", "A", "B", 'T'});
-  }
-  TestDatabaseFolder folder;
-  folder.WriteCodes(codes);
-  EXPECT_EQ(expected, SearchFolder(folder, "diabetes", 1));
-  EXPECT_TRUE(SearchFolder(folder, "`x", 0).empty());  // '@' is no capital
-  EXPECT_EQ(18u, SearchFolder(folder, "\xE4X", 1).size());
-  EXPECT_EQ((std::vector<std::string>{"E00\t@x\xC4x"}),  // only "@x\xC4x"
-            SearchFolder(folder, "X\xE4", 1));
 }
 
 TEST(SearchWithoutIndexTest, GivesZero) {

@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include "core/utf8.h"
+#include "tests/core/editionsearches.h"
+#include "tests/core/shareddata.h"
 #include "tests/support/filebytes.h"
 #include "tests/support/scratchdir.h"
 #include "tests/tools/irregularedition.h"
@@ -77,6 +79,35 @@ TEST_F(CommandLineTest, TreeAndSearchOfTheSampleInUtf8) {
   Result none = Query("--search keine-solche-krankheit");
   EXPECT_EQ(1, none.status);
   EXPECT_EQ("", none.out);
+}
+
+// The codes of the lines "code<TAB>title" that ordovis-query printed.
+std::vector<std::string> PrintedCodes(const std::string& out) {
+  std::vector<std::string> codes;
+  for (size_t start = 0, end; (end = out.find('\n', start)) != std::string::npos; start = end + 1) {
+    codes.push_back(out.substr(start, out.find('\t', start) - start));
+  }
+  return codes;
+}
+
+// The table of searches on the full edition, as a user types them.
+TEST_F(CommandLineTest, SearchTableOnThe2015Edition) {
+  REQUIRE_SHARED_EDITION();
+  Result import = Import(SharedEditionDir());
+  ASSERT_EQ(0, import.status) << import.out;
+  const std::vector<EditionSearch> searches = ReadEditionSearches();
+  ASSERT_FALSE(searches.empty());
+  for (const EditionSearch& search : searches) {
+    Result words = Query("--search '" + search.text + "'");
+    Result phrase = Query("--phrase='" + search.text + "'");
+    const std::vector<std::string> expected =
+        search.as_phrase ? PrintedCodes(phrase.out) : search.codes;
+    if (search.as_phrase) {
+      EXPECT_EQ(search.phrase_hits, expected.size()) << search.text;
+    }
+    EXPECT_EQ(expected, PrintedCodes(words.out)) << search.text;
+    EXPECT_EQ(expected.empty() ? 1 : 0, words.status) << search.text;
+  }
 }
 
 TEST_F(CommandLineTest, QueriesLeaveTheFilesUntouched) {

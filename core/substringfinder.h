@@ -1,0 +1,46 @@
+// SubstringFinder: finds one pattern in texts whose bytes are compared as a
+// 256-byte table folds them, without folding the texts first.
+//
+// The pattern is given folded already. The table may fold a byte only to
+// itself or to the byte that differs from it in bit 0x20 (a case pair):
+// the first two pattern bytes are looked for by that bit, many places at
+// once. With the identity table it finds the pattern's bytes as they are.
+// An empty pattern is found in every text.
+#ifndef ORDOVIS_CORE_SUBSTRINGFINDER_H_
+#define ORDOVIS_CORE_SUBSTRINGFINDER_H_
+
+#include <string>
+#include <string_view>
+
+class SubstringFinder {
+ public:
+  // fold must outlive the finder.
+  SubstringFinder(std::string folded_pattern, const char* fold);
+
+  // True when text, folded, contains the pattern.
+  bool FoundIn(std::string_view text) const;
+
+  // The pattern's length.
+  size_t size() const { return text_.size(); }
+
+  // The table that folds every byte to itself.
+  static const char* IdentityTable();
+
+ private:
+  // Whether the pattern lies at one of the starts p + k for the bits k set.
+  bool MatchesAmong(const unsigned char* p, unsigned starts) const;
+  // p has room for the whole pattern.
+  bool MatchesAt(const unsigned char* p) const;
+#ifdef __SSE2__
+  // A bit for each of the sixteen starts from p on whose first two bytes
+  // fit the pattern's; p .. p + 16 must lie inside the text.
+  unsigned Starts16(const unsigned char* p) const;
+#endif
+
+  std::string text_;
+  const char* fold_;
+  unsigned char first_ = 0, first_case_ = 0;
+  unsigned char second_ = 0, second_case_ = 0;
+};
+
+#endif  // ORDOVIS_CORE_SUBSTRINGFINDER_H_

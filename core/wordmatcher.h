@@ -1,0 +1,60 @@
+// WordMatcher: the search that finds what a coder types. The text is split
+// into words at blanks (space, tab, line breaks, no-break space); a code is
+// a hit when every word is found in its code or in its title, each word in
+// either, in any order. A word is found
+// - where the stored text, from one of its characters on, spells the
+//   word's search form: every ISO-8859-1 letter small, whatever the locale
+//   (latin1case.h), and ä, ö, ü, ß (and the capitals) spelt ae, oe, ue, ss.
+//   So "Uebelkeit" finds "Übelkeit", "Straße" finds "Strasse", "ÜBEL"
+//   finds "übel"; a match begins and ends with whole stored characters, so
+//   "Ende" does not find "Zuständen" nor "Fus" "Fuß".
+// - or, when the word is written as a code (a letter, two digits, maybe a
+//   dot and up to two digits, maybe the marks - * ! +), as the beginning of
+//   the code without its dot and marks, whatever the case: "E119",
+//   "e11.9", "E11.9-" find E11.9-, E11.90 and E11.91; "E11" and "E11.-"
+//   every code from E11.- to E11.91.
+// A text without words finds every code. A text of one word finds every
+// code that PhraseMatcher finds for it, and those that the other spelling
+// and the code form add.
+//
+// Matches allocates nothing: the records of a search cost no allocation.
+#ifndef ORDOVIS_CORE_WORDMATCHER_H_
+#define ORDOVIS_CORE_WORDMATCHER_H_
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/codesearch.h"
+#include "core/substringfinder.h"
+
+// The search form of ISO-8859-1 text: "Übelkeit" -> "uebelkeit".
+std::string SearchForm(std::string_view latin1);
+
+// Whether the stored ISO-8859-1 text, from one of its characters on,
+// spells the search form `form`.
+bool SpellsSearchForm(std::string_view stored, std::string_view form);
+
+// The longest piece of a search form with no byte of an ae, oe, ue or ss in
+// it: wherever a text spells the form, it holds this piece as it is, in
+// some case ("uebelkeit" -> "belkeit", "fuss" -> "fu").
+std::string PlainPiece(std::string_view form);
+
+class WordMatcher : public CodeMatcher {
+ public:
+  explicit WordMatcher(const std::string& text_latin1);
+
+  bool Matches(std::string_view code, std::string_view title) override;
+
+ private:
+  struct Word {
+    std::string form;        // the search form
+    SubstringFinder piece;   // PlainPiece, in the stored text, any case
+    bool piece_is_form;      // then finding the piece is finding the word
+    std::string code;        // the code form ("e119"), "" when no code
+  };
+
+  std::vector<Word> words_;  // the longest piece first: it is the rarest
+};
+
+#endif  // ORDOVIS_CORE_WORDMATCHER_H_

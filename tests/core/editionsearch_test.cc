@@ -1,0 +1,132 @@
+// The search on the full 2015 edition, imported into a temporary folder:
+// the table of searches through the core, and one word against the first
+// rule for a sample of the edition's own words.
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "core/classificationdatabases.h"
+#include "core/phrasematcher.h"
+#include "core/wordmatcher.h"
+#include "tests/core/editionsearches.h"
+#include "tests/core/shareddata.h"
+#include "tools/importer.h"
+
+namespace {
+
+class CodeRecorder : public SearchHitSink {
+ public:
+  void AddHit(const char* code, const char* title) override {
+    codes.push_back(code);
+    records.push_back({code, title});
+  }
+  std::vector<std::string> codes;
+  std::vector<std::pair<std::string, std::string>> records;  // ISO-8859-1
+};
+
+class EditionSearchTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (!SharedEditionPresent()) return;
+    char tmpl[] = "/tmp/ordovis-edition-search-XXXXXX";
+    if (mkdtemp(tmpl) == nullptr) return;
+    dir_ = std::string(tmpl) + "/";
+    ImportRequest request;
+    request.source = SharedEditionDir();
+    request.target = dir_;
+    ImportCounts counts;
+    std::vector<std::string> warnings;
+    imported_ = RunImport(request, &counts, &warnings, &import_error_);
+  }
+  static void TearDownTestSuite() {
+    if (!dir_.empty()) std::filesystem::remove_all(dir_);
+  }
+
+  void SetUp() override {
+    REQUIRE_SHARED_EDITION();
+    ASSERT_TRUE(imported_) << import_error_;
+    for (const DatabaseOpening& db : databases_.Open(dir_, ClassificationDatabases::kReadOnly)) {
+      ASSERT_TRUE(db.opened()) << db.data_file << ": " << db.message;
+    }
+  }
+
+  static std::string dir_, import_error_;
+  static bool imported_;
+  ClassificationDatabases databases_;
+};
+
+std::string EditionSearchTest::dir_, EditionSearchTest::import_error_;
+bool EditionSearchTest::imported_ = false;
+
+TEST_F(EditionSearchTest, TableOfSearches) {
+  const std::vector<EditionSearch> searches = ReadEditionSearches();
+  ASSERT_FALSE(searches.empty());
+  for (const EditionSearch& search : searches) {
+    CodeRecorder words, phrase;
+    databases_.Search(search.text, words);
+    databases_.SearchPhrase(search.text, phrase);
+    if (search.as_phrase) {
+      EXPECT_EQ(search.phrase_hits, phrase.codes.size()) << search.text;
+      EXPECT_EQ(phrase.codes, words.codes) << search.text;
+    } else {
+      EXPECT_EQ(search.codes, words.codes) << search.text;
+    }
+  }
+}
+
+bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Whether the word may be found other than as it is written: it holds a
+// letter that has another spelling, or a pair that spells one, or it may be
+// read as a code.
+bool HasOtherSpelling(const std::string& latin1) {
+  const std::string form = SearchForm(latin1);
+  const bool code = latin1.size() >= 3 && IsLetter(latin1[0]) && IsDigit(latin1[1]) &&
+                    IsDigit(latin1[2]);
+  return code || latin1.find_first_of("\xC4\xD6\xDC\xE4\xF6\xFC\xDF") != std::string::npos ||
+         form.find("ae") != std::string::npos || form.find("oe") != std::string::npos ||
+         form.find("ue") != std::string::npos || form.find("ss") != std::string::npos;
+}
+
+// A text of one word finds at least what the first rule finds, and exactly
+// that unless the word has another spelling: tried with every 16th of the
+// edition's own words (split at blanks) and codes.
+TEST_F(EditionSearchTest, OneWordFindsWhatTheFirstRuleFinds) {
+  CodeRecorder all;
+  databases_.Search("", all);
+  ASSERT_EQ(15761u, all.records.size());
+  std::vector<std::string> words;
+  for (const auto& [code, title] : all.records) {
+    words.push_back(code);
+    for (size_t start = 0, end; start < title.size(); start = end + 1) {
+      end = std::min(title.find_first_of(" \xA0", start), title.size());
+      if (end > start) words.push_back(title.substr(start, end - start));
+    }
+  }
+  std::sort(words.begin(), words.end());
+  words.erase(std::unique(words.begin(), words.end()), words.end());
+  int same = 0, more = 0;
+  for (size_t i = 0; i < words.size(); i += 16) {
+    WordMatcher by_words(words[i]);
+    PhraseMatcher by_phrase(words[i]);
+    int extra = 0;
+    for (const auto& [code, title] : all.records) {
+      const bool found = by_words.Matches(code, title);
+      ASSERT_TRUE(found || !by_phrase.Matches(code, title)) << words[i] << " lost " << code;
+      extra += found && !by_phrase.Matches(code, title);
+    }
+    if (!HasOtherSpelling(words[i])) {
+      ASSERT_EQ(0, extra) << words[i];
+    }
+    (extra == 0 ? same : more) += 1;
+  }
+  EXPECT_GT(same, 1000);
+  EXPECT_GT(more, 50);  // codes with a dash find their subdivisions
+}
+
+}  // namespace

@@ -1,0 +1,58 @@
+#include "core/substringfinder.h"
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "core/latin1case.h"
+
+namespace {
+
+// The finder tests the first two bytes of many places at once: the pattern
+// found at every place of a text, whichever case its first two letters
+// have, cut off at the text's end, and next to bytes that differ from its
+// first one in bit 0x20 only.
+TEST(SubstringFinderTest, FindsThePatternAtEveryPlaceAndNothingElse) {
+  const SubstringFinder diabetes("diabetes", kSmallLatin1.bytes);
+  const SubstringFinder backquote_x("`x", kSmallLatin1.bytes);
+  const SubstringFinder umlaut_x("\xE4x", kSmallLatin1.bytes);
+  const SubstringFinder x_umlaut("x\xE4", kSmallLatin1.bytes);
+  for (size_t n = 0; n < 40; ++n) {
+    const std::string filler(n, '.');
+    const std::string word = n % 2 ? "dIabeteS" : "DiABETES";
+    EXPECT_TRUE(diabetes.FoundIn(filler + word + std::string(40 - n, '.'))) << n;
+    EXPECT_TRUE(diabetes.FoundIn(filler + word)) << n;
+    EXPECT_FALSE(diabetes.FoundIn(filler + word.substr(0, 7))) << n;  // cut off
+    EXPECT_FALSE(diabetes.FoundIn(filler + "$iabetes" + filler)) << n;
+    const std::string x = filler + "@x" + filler + "\xC4x";
+    EXPECT_FALSE(backquote_x.FoundIn(x)) << n;  // '@' is no capital
+    EXPECT_TRUE(umlaut_x.FoundIn(x)) << n;
+    EXPECT_EQ(n == 0, x_umlaut.FoundIn(x)) << n;  // only "@x\xC4x"
+  }
+}
+
+TEST(SubstringFinderTest, IdentityTableFindsTheBytesAsTheyAre) {
+  const SubstringFinder finder("ab", SubstringFinder::IdentityTable());
+  EXPECT_TRUE(finder.FoundIn("xxxxxxxxxxxxxxxxxxab"));
+  EXPECT_FALSE(finder.FoundIn("xxxxxxxxxxxxxxxxxxAB"));
+  EXPECT_FALSE(finder.FoundIn("xxxxxxxxxxxxxxxxxxaB"));
+  EXPECT_FALSE(finder.FoundIn("a"));
+}
+
+TEST(SubstringFinderTest, EmptyPatternIsFoundEverywhere) {
+  const SubstringFinder empty("", kSmallLatin1.bytes);
+  EXPECT_TRUE(empty.FoundIn(""));
+  EXPECT_TRUE(empty.FoundIn("abc"));
+}
+
+TEST(SmallLatin1Test, FoldsAsciiAndLatin1CapitalsOnly) {
+  const std::string capitals = "ABCXYZ\xC4\xD6\xDC\xC0\xDE\xD7\xDF\xFF";
+  const std::string small = "abcxyz\xE4\xF6\xFC\xE0\xFE\xD7\xDF\xFF";
+  for (size_t i = 0; i < capitals.size(); ++i) {
+    EXPECT_EQ(static_cast<char>(SmallLatin1(static_cast<unsigned char>(capitals[i]))), small[i]);
+  }
+  EXPECT_EQ('@', static_cast<char>(SmallLatin1('@')));
+  EXPECT_EQ('[', static_cast<char>(SmallLatin1('[')));
+}
+
+}  // namespace
