@@ -163,6 +163,9 @@ class Ordovis : public FX::FXMainWindow,
   FX::FXGIFIcon* closedfoldericon;
   FX::FXGIFIcon* docicon;
   FX::FXMenuPane* popupmenu;
+  // A tree item's text before and after its conversion; they keep their room from item to item.
+  std::string itemlatin1;
+  std::string itemutf8;
 };
 
 #endif  // ORDOVIS_APP_ORDOVIS_H_
