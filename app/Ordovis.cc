@@ -262,7 +262,17 @@ int Ordovis::loadTree() {
   const int complete = databases.Walk(*this, &message);
   if (!complete) std::printf("%s\n", message.c_str());
   std::fflush(stdout);
+  if (!databases.DamagedFile().empty()) showDamage();
   return complete;
+}
+
+// The tree or the list stays with what could be read; the box names the file.
+void Ordovis::showDamage() {
+  FXMessageBox box(this, "Datafile",
+                   Ui("Die Daten sind besch\xE4" "digt, es wird nur gezeigt, was lesbar ist:\n") +
+                       FXString(databases.Damage().c_str()),
+                   NULL, MBOX_OK);
+  box.execute(PLACEMENT_CURSOR);
 }
 
 void* Ordovis::AddItem(void* parent, unsigned kind, const char* code, const char* title) {
@@ -389,7 +399,12 @@ long Ordovis::onQueryListTip(FXObject* sender, FXSelector, void*) {
 
 int Ordovis::searchIndex() {
   const FXString text = searchfield->getText();
-  return databases.Search(std::string(text.text(), text.length()), *this);
+  const int found = databases.Search(std::string(text.text(), text.length()), *this);
+  if (found >= 0) return found;
+  std::printf("%s\n", databases.Damage().c_str());
+  std::fflush(stdout);
+  showDamage();
+  return list->getNumItems() > 0 ? 1 : 0;
 }
 
 void Ordovis::AddHit(const char* code, const char* title) {

@@ -153,18 +153,31 @@ int ClassificationDatabases::Close() {
 }
 
 int ClassificationDatabases::Walk(ClassificationTreeBuilder& builder, std::string* message) {
-  return WalkClassification(Database(kKapitelDatabase), Database(kGroupDatabase),
-                            Database(kCodeDatabase), builder, message);
+  std::string file;
+  const int whole = WalkClassification(Database(kKapitelDatabase), Database(kGroupDatabase),
+                                       Database(kCodeDatabase), builder, message, &file);
+  NoteDamage(file, *message);
+  if (!damaged_file_.empty()) *message = damage_;
+  return whole;
+}
+
+void ClassificationDatabases::NoteDamage(const std::string& file, const std::string& what) {
+  damaged_file_ = file.empty() ? std::string() : dir_ + file;
+  damage_ = file.empty() ? std::string() : damaged_file_ + ": damaged: " + what;
 }
 
 template <class M>
 int ClassificationDatabases::SearchWith(const std::string& text_utf8, SearchHitSink& sink) {
+  NoteDamage("", "");
   std::string latin1;
   size_t stop;
   // No title holds a character that has no ISO-8859-1 form.
   if (!Latin1FromUtf8(text_utf8.data(), text_utf8.size(), &latin1, &stop)) return 0;
   M matcher(latin1);
-  return SearchCodes(Database(kCodeDatabase), matcher, sink);
+  std::string file, what;
+  const int found = SearchCodes(Database(kCodeDatabase), matcher, sink, &file, &what);
+  NoteDamage(file, what);
+  return found;
 }
 
 int ClassificationDatabases::Search(const std::string& text_utf8, SearchHitSink& sink) {

@@ -80,9 +80,9 @@ class ClassificationDatabases {
   int Close();
 
   // The browser's tree (see classificationwalk.h). Returns 1 when the walk
-  // over the codes ran to its end; 0 when it stopped early, with the
-  // browser's console line for it in *message ("No Index for Kapitel: 0",
-  // "Error reading the object", ...; no line end).
+  // over the codes ran to its end and found the tree whole; 0 when it
+  // stopped early, with the browser's console line for it in *message ("No
+  // Index for Kapitel: 0", ...; for damage Damage(); no line end).
   int Walk(ClassificationTreeBuilder& builder, std::string* message);
 
   // The browser's search for text in UTF-8: every code that has each word
@@ -91,7 +91,8 @@ class ClassificationDatabases {
   // "..." and "+" for the typographic ones; the text is taken the same way.
   // A text with any other character ISO-8859-1 cannot hold, or with bytes
   // that are not UTF-8, finds nothing. Returns 1 when at least one hit was
-  // reported, else 0.
+  // reported, else 0; -1 when the search stopped at damage (Damage()), the
+  // hits reported before standing.
   int Search(const std::string& text_utf8, SearchHitSink& sink);
 
   // The same with the first rule: the whole text as one piece of the code or
@@ -103,6 +104,12 @@ class ClassificationDatabases {
   // read.
   bool LookUpCode(const std::string& code, std::string* stored_code,
                   std::string* title);
+
+  // After a Walk or a search that met damaged files: the file, with its
+  // folder, and a line that names it and says what was found ("DIR/data3.ndx:
+  // damaged: ..."); both "" when the last one met none.
+  const std::string& DamagedFile() const { return damaged_file_; }
+  const std::string& Damage() const { return damage_; }
 
   // The keys the three index headers count (untrusted: for sizing buffers).
   long KeyCount() const;
@@ -118,8 +125,11 @@ class ClassificationDatabases {
   // Takes the text as Search says and walks the codes with the rule M.
   template <class M>
   int SearchWith(const std::string& text_utf8, SearchHitSink& sink);
+  // Keeps what a walk or a search reported: file ("" for none) in dir_.
+  void NoteDamage(const std::string& file, const std::string& what);
 
   std::string dir_;  // as given to Open
+  std::string damaged_file_, damage_;
   std::unique_ptr<POD> pods_[3];
 };
 

@@ -33,6 +33,8 @@ const char kUsage[] =
     "The files are first checked against the manifest of their import (exit\n"
     "status 2 when one was changed since, or comes from another import);\n"
     "--no-verify skips that check.\n"
+    "A file found damaged while reading gives exit status 2 and a message\n"
+    "naming it, after what could be read.\n"
     "Long options also take their value as --option=VALUE.\n";
 
 // The system's strings are ISO-8859-1; a terminal in another encoding gets
@@ -215,6 +217,10 @@ int Search(const std::string& dir, const std::string& text, bool phrase, bool ve
   // The search takes UTF-8; the window hands it the same.
   const std::string utf8 = g_latin1_terminal ? Utf8FromLatin1(text) : text;
   const int found = phrase ? databases.SearchPhrase(utf8, printer) : databases.Search(utf8, printer);
+  if (found < 0) {
+    std::fprintf(stderr, "ordovis-query: the search is incomplete: %s\n", databases.Damage().c_str());
+    return 2;
+  }
   return found ? 0 : 1;
 }
 
