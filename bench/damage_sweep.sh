@@ -8,9 +8,10 @@
 #                   message, or a crash (these are listed).
 # The damage: a flipped byte, a run of 0xFF bytes, a zeroed block, a file cut
 # short, a file swapped with another of the six or with the same file of
-# another edition (the bundled sample). The copies are read with
-# --no-verify, so that the walk and the search meet the damage themselves;
-# VERIFY=1 reads them as by default, through the manifest's check.
+# another edition (the bundled sample). The copies are read as by default,
+# through the check against the import's manifest. VERIFY=0 reads them with
+# --no-verify, so that the walk and the search meet the damage themselves:
+# then a changed letter in a title, which no structure shows, is WRONG.
 #
 # usage: bench/damage_sweep.sh [BUILD_DIR] [EDITION_DIR]
 #   BUILD_DIR    a build folder with tools/ordovis-import and tools/ordovis-query
@@ -26,8 +27,8 @@ copies=${COPIES:-300}
 RANDOM=${SEED:-1}
 import=$build/tools/ordovis-import
 query=$build/tools/ordovis-query
-verify_option=--no-verify
-[ "${VERIFY:-0}" = 1 ] && verify_option=
+verify_option=
+[ "${VERIFY:-1}" = 0 ] && verify_option=--no-verify
 
 for tool in "$import" "$query"; do
   [ -x "$tool" ] || { echo "damage_sweep: $tool not found; build first" >&2; exit 2; }
@@ -112,7 +113,7 @@ for ((copy = 0; copy < copies; copy++)); do
 done
 
 echo "$copies damaged copies of $edition, ${#commands[@]} commands each" \
-  "(ordovis-query ${verify_option:-with the manifest's check}):"
+  "(ordovis-query ${verify_option:-with the manifest check}):"
 echo "  undamaged output:        $undamaged"
 echo "  non-zero + message:      $told"
 echo "  WRONG:                   $wrong"
