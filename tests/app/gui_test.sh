@@ -69,7 +69,7 @@ install_browser() {
   cp "$executable" "$work/app/ordovis"
   local dir
   dir=$(dirname "$executable")
-  for f in data1 data2 data3; do
+  for f in data1 data2 data3 data4; do
     cp "$dir/$f.dat" "$dir/$f.ndx" "$work/app/" || fail "no sample database $dir/$f.dat beside the browser"
   done
 }

@@ -87,15 +87,15 @@ Classification Parse(const std::string& path) {
   return c;
 }
 
-TEST_F(ImporterTest, SampleBecomesTheSixFilesAndWalksAsItsFiles) {
+TEST_F(ImporterTest, SampleBecomesTheEightFilesAndWalksAsItsFiles) {
   std::string error;
   ImportCounts counts;
   ASSERT_TRUE(Import(SampleDir(), &error, &counts)) << error;
   EXPECT_EQ(6u, counts.chapters);
   std::map<std::string, std::string> files = TargetFiles();
-  EXPECT_EQ(6u, files.size());  // nothing else: the temporary folder is gone
+  EXPECT_EQ(8u, files.size());  // nothing else: the temporary folder is gone
   for (const char* name : {"data1.dat", "data1.ndx", "data2.dat", "data2.ndx",
-                           "data3.dat", "data3.ndx"}) {
+                           "data3.dat", "data3.ndx", "data4.dat", "data4.ndx"}) {
     EXPECT_EQ(1u, files.count(name)) << name;
   }
   std::vector<std::string> walked;
