@@ -59,6 +59,10 @@ std::vector<CheckFinding> CheckCode(const CodeDetails& d, char sex, const Patien
   return findings;
 }
 
+std::string CheckFindingText(const CheckFinding& f) {
+  return (f.must ? "Muss-Fehler: " : "Kann-Fehler: ") + f.reason;
+}
+
 bool Codable(const std::vector<CheckFinding>& findings) {
   for (const CheckFinding& f : findings) {
     if (f.must) return false;

@@ -36,6 +36,9 @@ struct CheckFinding {
 // Empty: the code may be used.
 std::vector<CheckFinding> CheckCode(const CodeDetails& d, char sex, const PatientAge& age);
 
+// "Muss-Fehler: nur weiblich", "Kann-Fehler: Alter 12-55 Jahre".
+std::string CheckFindingText(const CheckFinding& f);
+
 // Whether a code with these findings may be coded: no must-error.
 bool Codable(const std::vector<CheckFinding>& findings);
 

@@ -277,7 +277,7 @@ int Check(const std::string& dir, const std::string& code, char sex, const Patie
   TerminalOutput out;
   std::string text = findings.empty() ? "zul\xE4ssig\n" : "";
   for (const CheckFinding& f : findings) {
-    text += (f.must ? "Muss-Fehler: " : "Kann-Fehler: ") + f.reason + "\n";
+    text += CheckFindingText(f) + "\n";
   }
   out.AppendText(text.data(), text.size());
   return Codable(findings) ? 0 : 1;
