@@ -63,8 +63,11 @@ FXDEFMAP(Ordovis) OrdovisMap[] = {
   FXMAPFUNC(SEL_COMMAND, Ordovis::ID_SHOW_SEARCH, Ordovis::onCmdShowSearch),
   FXMAPFUNC(SEL_DOUBLECLICKED, Ordovis::ID_LIST, Ordovis::onCmdShowHit),
   FXMAPFUNC(SEL_QUERY_TIP, Ordovis::ID_LIST, Ordovis::onQueryListTip),
+  // A click on the current item only selects it: the first hit of a search is current at once.
   FXMAPFUNC(SEL_CHANGED, Ordovis::ID_TREE, Ordovis::onChangedTree),
+  FXMAPFUNC(SEL_SELECTED, Ordovis::ID_TREE, Ordovis::onChangedTree),
   FXMAPFUNC(SEL_CHANGED, Ordovis::ID_LIST, Ordovis::onChangedList),
+  FXMAPFUNC(SEL_SELECTED, Ordovis::ID_LIST, Ordovis::onChangedList),
 };
 
 FXIMPLEMENT(Ordovis, FXMainWindow, OrdovisMap, ARRAYNUMBER(OrdovisMap))
@@ -542,10 +545,16 @@ long Ordovis::onChangedList(FXObject*, FXSelector, void* ptr) {
 }
 
 void Ordovis::showDetails(const EntryInfo* info) {
+  // A chapter, a group or the "Keine Ergebnis" row reads nothing: the tree makes its first chapter
+  // current while it is filled, and the start must not open the details.
+  if (info == NULL || info->kind > kLeafCodeEntry) {
+    detailslabel->setText(FXString());
+    detailslabel->setTipText(FXString());
+    return;
+  }
   CodeDetails details;
   std::string text;
-  if (info != NULL && info->kind <= kLeafCodeEntry &&
-      databases.LookUpDetails(std::string(info->code.text(), info->code.length()), &details)) {
+  if (databases.LookUpDetails(std::string(info->code.text(), info->code.length()), &details)) {
     text = DetailsStatusText(details);
   }
   detailslabel->setText(Ui(text.c_str()));

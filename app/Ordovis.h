@@ -137,7 +137,7 @@ class Ordovis : public FX::FXMainWindow,
   // The "Titel" column takes the width that the "Code" column leaves.
   void fitTitleColumn();
   // The status line: the details of info's code (nothing for a chapter, a group, no item or a folder
-  // without details), read by key; the edition at the first call.
+  // without details), read by key; the edition at the first code.
   void showDetails(const EntryInfo* info);
 
   FX::FXToolTip* tooltip;
@@ -170,7 +170,7 @@ class Ordovis : public FX::FXMainWindow,
   FX::FXHorizontalFrame* statusframe;
   FX::FXLabel* detailslabel;
   FX::FXLabel* editionlabel;
-  bool editionread;  // the edition was looked up (once, at the first selection)
+  bool editionread;  // the edition was looked up (once, at the first code selected)
 };
 
 #endif  // ORDOVIS_APP_ORDOVIS_H_
