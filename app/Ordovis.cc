@@ -107,7 +107,10 @@ Ordovis::Ordovis(FXApp* app)
   statusframe = new FXHorizontalFrame(this, LAYOUT_SIDE_BOTTOM | LAYOUT_FILL_X | FRAME_SUNKEN,
                                       0, 0, 0, 0, 4, 4, 1, 1, 8, 0);
   editionlabel = new FXLabel(statusframe, "", NULL, LAYOUT_RIGHT | JUSTIFY_RIGHT, 0, 0, 0, 0, 0, 0, 0, 0);
-  detailslabel = new FXLabel(statusframe, "", NULL, LAYOUT_FILL_X | JUSTIFY_LEFT, 0, 0, 0, 0, 0, 0, 0, 0);
+  // Its height is one line of text from the start (create), so that the first details shown do not
+  // move the tab book.
+  detailslabel = new FXLabel(statusframe, "", NULL, LAYOUT_FILL_X | LAYOUT_FIX_HEIGHT | JUSTIFY_LEFT,
+                             0, 0, 0, 0, 0, 0, 0, 0);
 
   tabbook = new FXTabBook(this, this, ID_TABBOOK,
                           PACK_UNIFORM_WIDTH | PACK_UNIFORM_HEIGHT | LAYOUT_FILL_X | LAYOUT_FILL_Y | LAYOUT_RIGHT,
@@ -201,6 +204,7 @@ void Ordovis::create() {
   popupmenu->create();
   tooltip->create();  // made after the application was created, so not created with it
   searchbutton->setWidth(FXMAX(kSearchButtonWidth, searchbutton->getDefaultWidth()));
+  detailslabel->setHeight(detailslabel->getFont()->getFontHeight());
   init();
   loadTree();
   show(PLACEMENT_SCREEN);
