@@ -302,8 +302,13 @@ FXTreeItem* Ordovis::addLeaveCodeItem(FXTreeItem* parent, const char* code, cons
 FXTreeItem* Ordovis::addItem(FXTreeItem* parent, unsigned kind, const char* code, const char* title,
                              FXIcon* open, FXIcon* closed) {
   EntryInfo* info = NewEntryInfo(kind, code);
-  FXTreeItem* item = new FXTreeItem(Ui(EntryText(kind, code, title).c_str()), open, closed, info);
-  return tree->appendItem(parent, item, TRUE);
+  SetEntryText(kind, code, title, &itemlatin1);
+  itemutf8.clear();
+  AppendUtf8FromLatin1(itemlatin1.data(), itemlatin1.size(), &itemutf8);
+  FXTreeItem* item = new FXTreeItem(FXString(itemutf8.data(), static_cast<FXint>(itemutf8.size())),
+                                    open, closed, info);
+  // Nothing listens to the tree's insert notice; sixteen thousand of them cost a fifth of the walk.
+  return tree->appendItem(parent, item, FALSE);
 }
 
 // ---------------------------------------------------------------- the search

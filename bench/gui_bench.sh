@@ -1,31 +1,37 @@
 #!/usr/bin/env bash
 # Measures the browser with the full 2015 edition on a private Xvfb:
-#   - start: from starting the browser (welcome dialog already shown once) to its main window being
-#     mapped, which happens only after the whole tree has been filled;
+#   - start: from starting the browser (welcome dialog already shown once) to the server mapping its
+#     main window, which happens only after the whole tree has been filled; the map is seen by a
+#     client watching the root window (xev), so the figure does not depend on a polling interval;
+#     with an OLD_BUILD_DIR the two browsers start in turns, on the same databases;
 #   - peak memory: the resident set's high-water mark (VmHWM) after start, copy and searches;
 #   - search: "diabetes" typed in the "&Suche" tab, from the Return key to the browser serving the
 #     clipboard again (it does so only after the search handler has returned).
 #
 # A screenshot of the search is left in /tmp/ordovis-gui-bench-search.png.
 #
-# Usage: bench/gui_bench.sh [BUILD_DIR] [RUNS]   (default: build, 5)
+# Usage: bench/gui_bench.sh [BUILD_DIR] [RUNS] [OLD_BUILD_DIR]   (default: build, 5, none)
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}
 runs=${2:-5}
+old_build=${3:-}
 edition="$root/../shared/data/icd10gm2015"
-browser="$build/app/ordovis"
 importer="$build/tools/ordovis-import"
-for f in "$browser" "$importer"; do
+browsers=("$build/app/ordovis")
+[ -n "$old_build" ] && browsers+=("$old_build/app/ordovis")
+for f in "${browsers[@]}" "$importer"; do
   [ -x "$f" ] || { echo "missing $f: build first" >&2; exit 1; }
 done
 
 work=$(mktemp -d /tmp/ordovis-gui-bench.XXXXXX)
 xvfb_pid=''
+xev_pid=''
 app_pid=''
 cleanup() {
   if [ -n "$app_pid" ]; then kill "$app_pid" 2>/dev/null || true; fi
+  if [ -n "$xev_pid" ]; then kill "$xev_pid" 2>/dev/null || true; fi
   if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
   wait 2>/dev/null || true
   rm -rf "$work"
@@ -34,16 +40,32 @@ trap cleanup EXIT
 
 now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
 
-mkdir -p "$work/app" "$work/home/.foxrc/Morvane"
-cp "$browser" "$work/app/ordovis"
-"$importer" --quiet -o "$work/app" "$edition"
+mkdir -p "$work/app0" "$work/home/.foxrc/Morvane"
+"$importer" --quiet -o "$work/app0" "$edition"
+for i in "${!browsers[@]}"; do
+  mkdir -p "$work/app$i"
+  [ "$i" = 0 ] || cp "$work"/app0/data* "$work/app$i/"
+  cp "${browsers[$i]}" "$work/app$i/ordovis"
+done
 printf '[1.0]\nfirststart=1\n' >"$work/home/.foxrc/Morvane/Ordovis"
-echo "edition: $(du -ch "$work"/app/data* | tail -n1 | cut -f1) in six database files"
+echo "edition: $(du -ch "$work"/app0/data* | tail -n1 | cut -f1) in six database files"
 
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
 xvfb_pid=$!
 for _ in $(seq 200); do [ -s "$work/display" ] && break; sleep 0.05; done
 export DISPLAY=":$(head -n1 "$work/display")"
+
+# Every window the server maps, with the time it was seen: "NANOSECONDS 0xWINDOW".
+touch "$work/maps"
+xev -root -event substructure | while read -r event rest; do
+  if [ "$event" = MapNotify ]; then
+    read -r line
+    window=${line#*window }
+    echo "${EPOCHREALTIME/./}000 ${window%%,*}" >>"$work/maps"
+  fi
+done &
+xev_pid=$!
+sleep 0.5
 
 # Polls for the main window about every 25 milliseconds; prints its id.
 wait_main_window() {
@@ -66,28 +88,49 @@ quit_browser() {
   app_pid=''
 }
 
-# CPU time (user + system) the browser has used so far, in milliseconds: on a busy machine the
-# wall-clock figures above it include waiting for a processor.
+# CPU time the browser has used so far, in milliseconds, from the scheduler's count in nanoseconds
+# (the clock ticks of /proc/PID/stat are ten milliseconds): on a busy machine the wall-clock figures
+# include waiting for a processor.
 cpu_ms() {
-  awk -v hz="$(getconf CLK_TCK)" '{print int(($14 + $15) * 1000 / hz)}' "/proc/$app_pid/stat"
+  awk '{ print int($1 / 1000000) }' "/proc/$app_pid/schedstat"
 }
 
-start_times=()
-start_cpu=()
+# The time the server mapped window (decimal id), in nanoseconds.
+mapped_ns() {
+  local hex
+  hex=$(printf '0x%x' "$1")
+  for _ in $(seq 100); do
+    awk -v w="$hex" '$2 == w { print $1; exit }' "$work/maps" | grep . && return
+    sleep 0.01
+  done
+  echo "no map seen for $hex" >&2
+  exit 1
+}
+
+median() { printf '%s\n' "$@" | sort -n | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }'; }
+
+declare -A start_times start_cpu
 for run in $(seq "$runs"); do
-  t0=$(now_ms)
-  HOME="$work/home" "$work/app/ordovis" >/dev/null 2>&1 &
-  app_pid=$!
-  window=$(wait_main_window)
-  start_times+=($(( $(now_ms) - t0 )))
-  start_cpu+=($(cpu_ms))
-  if [ "$run" -lt "$runs" ]; then quit_browser "$window"; fi
+  # The new browser last: its last run stays up for the searches.
+  for i in $(printf '%s\n' "${!browsers[@]}" | sort -rn); do
+    : >"$work/maps"  # the server gives the ids of a client that has gone to the next one
+    t0=${EPOCHREALTIME/./}000
+    HOME="$work/home" "$work/app$i/ordovis" >/dev/null 2>&1 &
+    app_pid=$!
+    window=$(wait_main_window)
+    start_times[$i]+="$(( ($(mapped_ns "$window") - t0) / 1000000 )) "
+    start_cpu[$i]+="$(cpu_ms) "
+    if [ "$run" -lt "$runs" ] || [ "$i" != 0 ]; then quit_browser "$window"; fi
+  done
 done
-echo "start to main window (ms wall, $runs runs): ${start_times[*]}"
-echo "CPU time used by then (ms): ${start_cpu[*]}"
+for i in "${!browsers[@]}"; do
+  echo "browser: ${browsers[$i]}"
+  echo "  start to main window mapped (ms wall, $runs runs): ${start_times[$i]}median $(median ${start_times[$i]})"
+  echo "  CPU time used by then (ms): ${start_cpu[$i]}median $(median ${start_cpu[$i]})"
+done
 echo "load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)"
 
-# The last run stays up: take the clipboard with a chapter, then search.
+# The new browser's last run stays up: take the clipboard with a chapter, then search.
 xdotool windowfocus --sync "$window"
 xdotool mousemove --window "$window" 300 330 click 1 key Home ctrl+c
 xclip -o -selection clipboard >/dev/null

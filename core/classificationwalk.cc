@@ -17,13 +17,6 @@ bool IsSpace(char c) {
          c == '\f';
 }
 
-std::string Trimmed(const std::string& s) {
-  size_t b = 0, e = s.size();
-  while (b < e && IsSpace(s[b])) ++b;
-  while (e > b && IsSpace(s[e - 1])) --e;
-  return s.substr(b, e - b);
-}
-
 std::string OrEmpty(const char* s) { return s == nullptr ? std::string() : s; }
 
 bool Differs(const char* code, const std::string& current) {
@@ -186,9 +179,24 @@ class Walk {
 
 }  // namespace
 
+void SetEntryText(unsigned kind, const char* code, const char* title, std::string* text) {
+  text->clear();
+  if (code != nullptr) text->append(code);
+  text->append(" - ");
+  if (title != nullptr) text->append(title);
+  if (kind < kGroupEntry) return;
+  size_t e = text->size();
+  while (e > 0 && IsSpace((*text)[e - 1])) --e;
+  text->erase(e);
+  size_t b = 0;
+  while (b < text->size() && IsSpace((*text)[b])) ++b;
+  text->erase(0, b);
+}
+
 std::string EntryText(unsigned kind, const char* code, const char* title) {
-  std::string text = OrEmpty(code) + " - " + OrEmpty(title);
-  return kind >= kGroupEntry ? Trimmed(text) : text;
+  std::string text;
+  SetEntryText(kind, code, title, &text);
+  return text;
 }
 
 int WalkClassification(POD& kapiteldb, POD& groupdb, POD& codedb,

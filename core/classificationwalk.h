@@ -29,6 +29,9 @@ enum EntryKind : unsigned {
 // chapters and groups without leading or trailing white space, codes as
 // they are.
 std::string EntryText(unsigned kind, const char* code, const char* title);
+// The same, written over *text, whose room is kept: the window builds one
+// for each of its sixteen thousand tree items at start.
+void SetEntryText(unsigned kind, const char* code, const char* title, std::string* text);
 
 // Receives the items of the tree.
 class ClassificationTreeBuilder {
