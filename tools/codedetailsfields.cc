@@ -1,5 +1,6 @@
 #include "tools/codedetailsfields.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 
@@ -38,7 +39,8 @@ class DetailsReader {
     if (field == 0) return 0;
     std::string v = Value(field);
     if (v.empty()) return 0;
-    if (v.size() == 1 && std::strchr(allowed, v[0]) != nullptr) return v[0];
+    const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(v[0])));
+    if (v.size() == 1 && std::strchr(allowed, letter) != nullptr) return letter;
     problems_->push_back({field, name, v});
     return 0;
   }

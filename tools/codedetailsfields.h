@@ -32,8 +32,9 @@ struct DetailsFieldProblem {
 };
 
 // Fills *details from `fields` (all fields of the line, numbered from 1 as
-// fields[0]; blanks around a value are ignored). A value the publisher does
-// not define is left out of *details (0, or no age limit) and reported in
+// fields[0]; blanks around a value are ignored, letters taken whatever
+// their case). An empty field gives no value (0, or no age limit); a value
+// the publisher does not define is left out the same way and reported in
 // *problems: the import reads the line on, with a warning.
 void ReadCodeDetails(const std::vector<std::string>& fields, const CodeFileLayout& layout,
                      CodeDetails* details, std::vector<DetailsFieldProblem>* problems);

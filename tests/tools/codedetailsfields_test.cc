@@ -119,7 +119,7 @@ TEST(CodeDetailsFieldsTest, EachLayout) {
 
 TEST(CodeDetailsFieldsTest, UnknownValuesAreLeftOutAndReported) {
   std::vector<std::string> fields =
-      Split(std::string(kHead) + ";;;X;P;1;2;3;4;5;Q;M;101;t999;888;junk;9; J ;?;;N");
+      Split(std::string(kHead) + ";;;X;p;1;2;3;4;5;Q;M;101;t999;888;junk;9; J ;?;;N");
   CodeDetails d;
   std::vector<DetailsFieldProblem> problems;
   ReadCodeDetails(fields, *CodeFileLayoutWithFields(30), &d, &problems);
@@ -136,6 +136,7 @@ TEST(CodeDetailsFieldsTest, UnknownValuesAreLeftOutAndReported) {
   EXPECT_EQ(0, d.sex);
   EXPECT_TRUE(Limit(1, 'm') == d.lowest_age);  // t999 is no day count: 101 is taken
   EXPECT_FALSE(d.highest_age.present());        // neither format reads
+  EXPECT_EQ('P', d.usage_301);                  // whatever its case
   EXPECT_EQ('J', d.rare);                       // blanks around a value do not matter
   EXPECT_EQ(0, d.notifiable);                   // empty: not given, not reported
 }

@@ -106,6 +106,32 @@ TEST_F(ImporterTest, SampleBecomesTheEightFilesAndWalksAsItsFiles) {
                       "U00-U85 - Schl\xFCsselnummern f\xFCr besondere Zwecke (Auswahl)"));
 }
 
+// The self-check reads every code's details and the edition back: details
+// that differ from the files', or no details database, fail it.
+TEST_F(ImporterTest, SelfCheckCoversTheDetails) {
+  std::string error;
+  ASSERT_TRUE(Import(SampleDir(), &error)) << error;
+  Classification c = Parse(SampleDir());
+  const std::string dir = target_ + "/";
+  ASSERT_TRUE(CheckClassificationDatabases(c, dir, &error)) << error;
+
+  Classification other = c;
+  other.codes[3].details.sex = 'W';
+  EXPECT_FALSE(CheckClassificationDatabases(other, dir, &error));
+  EXPECT_EQ("self-check: " + dir + "data4.dat does not give the details of code \"" +
+                c.codes[3].code + "\" as read",
+            error);
+  other = c;
+  other.edition = EditionOfYear(2015);
+  EXPECT_FALSE(CheckClassificationDatabases(other, dir, &error));
+  EXPECT_EQ("self-check: " + dir + "data4.dat does not name the edition \"ICD-10-GM 2015\"", error);
+
+  fs::remove(dir + "data4.ndx");
+  EXPECT_FALSE(CheckClassificationDatabases(c, dir, &error));
+  EXPECT_TRUE(fs::exists(dir + "data4.dat"));
+  EXPECT_FALSE(fs::exists(dir + "data4.ndx"));  // the check writes nothing
+}
+
 TEST_F(ImporterTest, ChapterObjectsCarryTheirRangeAsCode) {
   std::string error;
   ASSERT_TRUE(Import(SampleDir(), &error)) << error;
