@@ -22,7 +22,8 @@ const char kBackupPrefix[] = "previous-";
 
 std::vector<std::string> DatabaseFileNames() {
   std::vector<std::string> names;
-  for (ClassificationDatabase which : {kKapitelDatabase, kGroupDatabase, kCodeDatabase}) {
+  for (ClassificationDatabase which :
+       {kKapitelDatabase, kGroupDatabase, kCodeDatabase, kDetailsDatabase}) {
     names.push_back(DataFileName(which));
     names.push_back(IndexFileName(which));
   }
@@ -100,7 +101,7 @@ void Restore(const std::string& temp, const std::string& target,
   }
 }
 
-// Replaces the six files in target by those in temp. The old files are kept
+// Replaces the eight files in target by those in temp. The old files are kept
 // in temp first, so that a failed rename can be undone.
 bool MoveIntoPlace(const std::string& temp, const std::string& target,
                    std::string* error) {
@@ -131,6 +132,13 @@ bool Load(const ImportRequest& request, ClassificationSource* source,
                                  request.code_file, source, error);
 }
 
+// The edition as the code file's name, or else the source's, tells it.
+EditionInfo EditionOf(const ClassificationSource& source, const ImportRequest& request) {
+  int year = EditionYearFromName(source.codes.name);
+  if (year == 0) year = EditionYearFromName(request.source);
+  return EditionOfYear(year);
+}
+
 bool BuildAndCheck(const Classification& c, const std::string& temp,
                    bool show_progress, std::string* error) {
   WriteProgress progress;
@@ -158,6 +166,7 @@ bool RunImport(const ImportRequest& request, ImportCounts* counts,
   bool ok = CheckTarget(request.target, error) && Load(request, &source, error) &&
             ParseClassification(source, request.encoding, &c, warnings, error);
   if (ok) {
+    c.edition = EditionOf(source, request);
     std::string pattern = target + ".ordovis-import-XXXXXX";
     std::vector<char> buf(pattern.begin(), pattern.end());
     buf.push_back('\0');
