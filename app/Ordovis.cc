@@ -5,6 +5,7 @@
 
 #include "app/FirstStartWindow.h"
 #include "app/pictures.h"
+#include "core/codedetailstext.h"
 #include "core/utf8.h"
 
 using namespace FX;
@@ -62,6 +63,11 @@ FXDEFMAP(Ordovis) OrdovisMap[] = {
   FXMAPFUNC(SEL_COMMAND, Ordovis::ID_SHOW_SEARCH, Ordovis::onCmdShowSearch),
   FXMAPFUNC(SEL_DOUBLECLICKED, Ordovis::ID_LIST, Ordovis::onCmdShowHit),
   FXMAPFUNC(SEL_QUERY_TIP, Ordovis::ID_LIST, Ordovis::onQueryListTip),
+  // A click on the current item only selects it: the first hit of a search is current at once.
+  FXMAPFUNC(SEL_CHANGED, Ordovis::ID_TREE, Ordovis::onChangedTree),
+  FXMAPFUNC(SEL_SELECTED, Ordovis::ID_TREE, Ordovis::onChangedTree),
+  FXMAPFUNC(SEL_CHANGED, Ordovis::ID_LIST, Ordovis::onChangedList),
+  FXMAPFUNC(SEL_SELECTED, Ordovis::ID_LIST, Ordovis::onChangedList),
 };
 
 FXIMPLEMENT(Ordovis, FXMainWindow, OrdovisMap, ARRAYNUMBER(OrdovisMap))
@@ -72,12 +78,14 @@ Ordovis::Ordovis()
       searchfield(NULL), searchbutton(NULL), list(NULL), tree(NULL), dragshell(NULL), clipbuffer(NULL),
       cliplength(0),
       popupcopycode(NULL), popupcopytext(NULL), popupcopycodetext(NULL), searchicon(NULL),
-      openfoldericon(NULL), closedfoldericon(NULL), docicon(NULL), popupmenu(NULL) {}
+      openfoldericon(NULL), closedfoldericon(NULL), docicon(NULL), popupmenu(NULL), statusframe(NULL),
+      detailslabel(NULL), editionlabel(NULL), editionread(false) {}
 
 Ordovis::Ordovis(FXApp* app)
     : FXMainWindow(app, "Morvane Ordovis 1.0", NULL, NULL, DECOR_ALL, 0, 0, 600, 400, 0, 0, 0, 0, 0, 0),
       clipbuffer(NULL),
-      cliplength(0) {
+      cliplength(0),
+      editionread(false) {
   tooltip = new FXToolTip(app, 0);
 
   searchicon = new FXGIFIcon(app, search_gif20x16, kIconTransparency, 0, 1, 1);
@@ -94,6 +102,15 @@ Ordovis::Ordovis(FXApp* app)
   FXDockSite* menudock = new FXDockSite(this, LAYOUT_SIDE_TOP | LAYOUT_FILL_X);
   menubar = new FXMenuBar(menudock, dragshell, FRAME_RAISED | LAYOUT_FILL_X, 0, 0, 0, 0, 3, 3, 2, 2, 4, 4);
   new FXToolBarGrip(menubar, menubar, FXMenuBar::ID_TOOLBARGRIP, TOOLBARGRIP_DOUBLE);
+
+  // Laid out before the tab book, which fills what is left.
+  statusframe = new FXHorizontalFrame(this, LAYOUT_SIDE_BOTTOM | LAYOUT_FILL_X | FRAME_SUNKEN,
+                                      0, 0, 0, 0, 4, 4, 1, 1, 8, 0);
+  editionlabel = new FXLabel(statusframe, "", NULL, LAYOUT_RIGHT | JUSTIFY_RIGHT, 0, 0, 0, 0, 0, 0, 0, 0);
+  // Its height is one line of text from the start (create), so that the first details shown do not
+  // move the tab book.
+  detailslabel = new FXLabel(statusframe, "", NULL, LAYOUT_FILL_X | LAYOUT_FIX_HEIGHT | JUSTIFY_LEFT,
+                             0, 0, 0, 0, 0, 0, 0, 0);
 
   tabbook = new FXTabBook(this, this, ID_TABBOOK,
                           PACK_UNIFORM_WIDTH | PACK_UNIFORM_HEIGHT | LAYOUT_FILL_X | LAYOUT_FILL_Y | LAYOUT_RIGHT,
@@ -187,6 +204,7 @@ void Ordovis::create() {
   popupmenu->create();
   tooltip->create();  // made after the application was created, so not created with it
   searchbutton->setWidth(FXMAX(kSearchButtonWidth, searchbutton->getDefaultWidth()));
+  detailslabel->setHeight(detailslabel->getFont()->getFontHeight());
   init();
   loadTree();
   show(PLACEMENT_SCREEN);
@@ -547,6 +565,46 @@ void Ordovis::popupContextMenu(const FXEvent* event, const EntryInfo* info) {
   // menu gives them back.
   popupmenu->grabKeyboard();
   getApp()->runModalWhileShown(popupmenu);
+}
+
+// ---------------------------------------------------------------- the status line
+
+long Ordovis::onChangedTree(FXObject*, FXSelector, void* ptr) {
+  const FXTreeItem* item = static_cast<const FXTreeItem*>(ptr);
+  showDetails(item != NULL ? static_cast<const EntryInfo*>(item->getData()) : NULL);
+  return 1;
+}
+
+long Ordovis::onChangedList(FXObject*, FXSelector, void* ptr) {
+  const FXint index = static_cast<FXint>(reinterpret_cast<FXival>(ptr));
+  const bool valid = index >= 0 && index < list->getNumItems();
+  showDetails(valid ? static_cast<const EntryInfo*>(list->getItemData(index)) : NULL);
+  return 1;
+}
+
+void Ordovis::showDetails(const EntryInfo* info) {
+  // A chapter, a group or the "Keine Ergebnis" row reads nothing: the tree makes its first chapter
+  // current while it is filled, and the start must not open the details.
+  if (info == NULL || info->kind > kLeafCodeEntry) {
+    detailslabel->setText(FXString());
+    detailslabel->setTipText(FXString());
+    return;
+  }
+  CodeDetails details;
+  std::string text;
+  if (databases.LookUpDetails(std::string(info->code.text(), info->code.length()), &details)) {
+    text = DetailsStatusText(details);
+  }
+  detailslabel->setText(Ui(text.c_str()));
+  detailslabel->setTipText(detailslabel->getText());
+  if (!editionread) {
+    editionread = true;
+    EditionInfo edition;
+    if (databases.LookUpEdition(&edition)) {
+      editionlabel->setText(Ui(edition.name.c_str()));
+      editionlabel->setTipText(Ui(edition.attribution.c_str()));
+    }
+  }
 }
 
 void Ordovis::selectTreeItem(FXTreeItem* item) {

@@ -1,7 +1,8 @@
 // Ordovis: the browser's main window.
 //
-// Owns the three databases of the classification (chapters, groups, codes), the widget tree (a
-// floatable menu bar, a tab book with the classification tree and the search), the menus and the
+// Owns the databases of the classification (chapters, groups, codes; the codes' details, opened at the
+// first selection), the widget tree (a floatable menu bar, a tab book with the classification tree and
+// the search, a status line with the selected code's details and the edition), the menus and the
 // context menu, the icons and the text offered on the clipboard. create() opens the databases, fills
 // the tree in one walk and shows the window; the databases are only read, never written, but for an
 // index file that was lost and is rebuilt from its data file (and said so on standard output).
@@ -75,6 +76,8 @@ class Ordovis : public FX::FXMainWindow,
   long onClipboardLost(FX::FXObject*, FX::FXSelector, void*);
   long onClipboardGained(FX::FXObject*, FX::FXSelector, void*);
   long onClipboardRequest(FX::FXObject*, FX::FXSelector, void*);
+  long onChangedTree(FX::FXObject*, FX::FXSelector, void*);
+  long onChangedList(FX::FXObject*, FX::FXSelector, void*);
 
   // The directory of the running executable with a trailing "/", or "" when it is unknown.
   FX::FXString getAppPath();
@@ -138,6 +141,9 @@ class Ordovis : public FX::FXMainWindow,
   void focusSearchField();
   // The "Titel" column takes the width that the "Code" column leaves.
   void fitTitleColumn();
+  // The status line: the details of info's code (nothing for a chapter, a group, no item or a folder
+  // without details), read by key; the edition at the first code.
+  void showDetails(const EntryInfo* info);
 
   FX::FXToolTip* tooltip;
   FX::FXMenuBar* menubar;
@@ -169,6 +175,10 @@ class Ordovis : public FX::FXMainWindow,
   // A tree item's text before and after its conversion; they keep their room from item to item.
   std::string itemlatin1;
   std::string itemutf8;
+  FX::FXHorizontalFrame* statusframe;
+  FX::FXLabel* detailslabel;
+  FX::FXLabel* editionlabel;
+  bool editionread;  // the edition was looked up (once, at the first code selected)
 };
 
 #endif  // ORDOVIS_APP_ORDOVIS_H_

@@ -48,7 +48,7 @@ for i in "${!browsers[@]}"; do
   cp "${browsers[$i]}" "$work/app$i/ordovis"
 done
 printf '[1.0]\nfirststart=1\n' >"$work/home/.foxrc/Morvane/Ordovis"
-echo "edition: $(du -ch "$work"/app0/data* | tail -n1 | cut -f1) in six database files"
+echo "edition: $(du -ch "$work"/app0/data* | tail -n1 | cut -f1) in its database files"
 
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
 xvfb_pid=$!

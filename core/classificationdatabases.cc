@@ -12,6 +12,8 @@
 #include "core/wordmatcher.h"
 #include "core/utf8.h"
 #include "records/icd10code.h"
+#include "records/icd10details.h"
+#include "records/icd10edition.h"
 #include "records/icd10group.h"
 #include "records/icd10kapitel.h"
 
@@ -98,6 +100,56 @@ bool IndexComplete(POD& pod, const std::string& data_file, std::string* error) {
   return false;
 }
 
+// A record's string, or "" for none.
+std::string Text(const char* s) { return s != nullptr ? s : ""; }
+
+AgeLimit Age(gxINT32 value, char unit) {
+  AgeLimit age;
+  if (value >= 0) {
+    age.value = value;
+    age.unit = unit;
+  }
+  return age;
+}
+
+CodeDetails DetailsOf(const ICD10Details& r) {
+  CodeDetails d;
+  d.terminal = r.terminal;
+  d.usage_295 = r.usage_295;
+  d.usage_301 = r.usage_301;
+  d.sex = r.sex;
+  d.sex_error = r.sex_error;
+  d.lowest_age = Age(r.lowest_age, r.lowest_age_unit);
+  d.highest_age = Age(r.highest_age, r.highest_age_unit);
+  d.age_error = r.age_error;
+  d.rare = r.rare;
+  d.has_content = r.has_content;
+  d.notifiable = r.notifiable;
+  d.laboratory_exclusion = r.laboratory_exclusion;
+  return d;
+}
+
+// Looks up the record whose code is `code` and reads it; the key string
+// stays the caller's.
+bool FindAndRead(ICD10Record& record, const std::string& code) {
+  std::string wanted = code;
+  char* const key = &wanted[0];
+  record.code = key;
+  const bool found = record.Find() != 0 && record.ReadObject() == 1;
+  if (record.code == key) record.code = nullptr;
+  return found;
+}
+
+// The code's characters without marks, upper case: "e11.9-" -> "E119".
+std::string BareCode(const std::string& code) {
+  std::string bare;
+  for (char c : code) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) bare += c;
+  }
+  return bare;
+}
+
 }  // namespace
 
 ClassificationDatabases::ClassificationDatabases() {
@@ -110,6 +162,7 @@ std::vector<DatabaseOpening> ClassificationDatabases::Open(const std::string& di
                                                            Access access) {
   Close();
   dir_ = dir;
+  details_tried_ = false;
   std::vector<DatabaseOpening> openings;
   for (ClassificationDatabase which : kOpeningOrder) openings.push_back(OpenOne(which, access));
   return openings;
@@ -131,6 +184,7 @@ std::vector<DatabaseOpening> ClassificationDatabases::OpenCodes(const std::strin
                                                                 Access access) {
   Close();
   dir_ = dir;
+  details_tried_ = false;
   return {OpenOne(kCodeDatabase, access)};
 }
 
@@ -147,6 +201,8 @@ DatabaseOpening ClassificationDatabases::OpenOne(ClassificationDatabase which, A
 }
 
 int ClassificationDatabases::Close() {
+  Database(kDetailsDatabase).Close();
+  details_open_ = false;
   Database(kGroupDatabase).Close();
   Database(kKapitelDatabase).Close();
   return Database(kCodeDatabase).Close();
@@ -190,24 +246,68 @@ int ClassificationDatabases::SearchPhrase(const std::string& text_utf8, SearchHi
 
 bool ClassificationDatabases::LookUpCode(const std::string& code, std::string* stored_code,
                                          std::string* title) {
-  std::string wanted = code;
   ICD10Code record(&Database(kCodeDatabase));
-  char* const key = &wanted[0];
-  record.code = key;
-  const bool found = record.Find() != 0 && record.ReadObject() == 1;
+  const bool found = FindAndRead(record, code);
   if (found) {
-    *stored_code = record.code != nullptr ? record.code : "";
-    *title = record.title != nullptr ? record.title : "";
+    *stored_code = Text(record.code);
+    *title = Text(record.title);
   }
-  if (record.code == key) record.code = nullptr;  // ours, not the record's to release
+  record.clear();
+  return found;
+}
+
+bool ClassificationDatabases::FindStoredCode(const std::string& code, std::string* stored_code) {
+  const std::string bare = BareCode(code);
+  if (bare.size() < 3 || bare.size() > 5) return false;
+  const std::string stem = bare.size() == 3 ? bare : bare.substr(0, 3) + "." + bare.substr(3);
+  // The marks a stored code may carry after its characters.
+  static const char* const kMarks[] = {"", "-", ".-", "*", "!", "-!", "-*", ".-!", ".-*"};
+  for (const char* marks : kMarks) {
+    std::string title;
+    if (LookUpCode(stem + marks, stored_code, &title)) return true;
+  }
+  return false;
+}
+
+bool ClassificationDatabases::HasDetails() {
+  if (!details_tried_) {
+    details_tried_ = true;
+    DatabaseOpening o;
+    o.which = kDetailsDatabase;
+    o.data_file = dir_ + DataFileName(kDetailsDatabase);
+    o.index_file = dir_ + IndexFileName(kDetailsDatabase);
+    // Read-only whatever the others: only the importer writes details.
+    details_open_ = OpenReadOnly(Database(kDetailsDatabase), dir_, o) == gxErrNone;
+  }
+  return details_open_;
+}
+
+bool ClassificationDatabases::LookUpDetails(const std::string& stored_code,
+                                            CodeDetails* details) {
+  if (!HasDetails()) return false;
+  ICD10Details record(&Database(kDetailsDatabase));
+  const bool found = FindAndRead(record, stored_code);
+  if (found) *details = DetailsOf(record);
+  record.clear();
+  return found;
+}
+
+bool ClassificationDatabases::LookUpEdition(EditionInfo* edition) {
+  if (!HasDetails()) return false;
+  ICD10Edition record(&Database(kDetailsDatabase));
+  const bool found = FindAndRead(record, kEditionRecordCode);
+  if (found) {
+    edition->name = Text(record.title);
+    edition->attribution = Text(record.attribution);
+  }
   record.clear();
   return found;
 }
 
 long ClassificationDatabases::KeyCount() const {
   long keys = 0;
-  for (const std::unique_ptr<POD>& pod : pods_) {
-    gxBtree* index = pod->Index(0);
+  for (ClassificationDatabase which : kOpeningOrder) {
+    gxBtree* index = Database(which).Index(0);
     if (index != nullptr && index->NumKeys() > 0) keys += index->NumKeys();
   }
   return keys;
@@ -219,5 +319,10 @@ bool ClassificationDatabases::CheckIndexes(std::string* error) {
          IndexComplete<ICD10Group>(Database(kGroupDatabase),
                                    dir_ + DataFileName(kGroupDatabase), error) &&
          IndexComplete<ICD10Code>(Database(kCodeDatabase),
-                                  dir_ + DataFileName(kCodeDatabase), error);
+                                  dir_ + DataFileName(kCodeDatabase), error) &&
+         (!HasDetails() ||
+          (IndexComplete<ICD10Details>(Database(kDetailsDatabase),
+                                       dir_ + DataFileName(kDetailsDatabase), error) &&
+           IndexComplete<ICD10Edition>(Database(kDetailsDatabase),
+                                       dir_ + DataFileName(kDetailsDatabase), error)));
 }

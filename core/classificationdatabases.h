@@ -1,6 +1,6 @@
-// ClassificationDatabases: the three databases of the classification in one
+// ClassificationDatabases: the databases of the classification in one
 // folder, and all the browser does with them: open them, walk them into the
-// tree, search the codes and look up one code. The window, ordovis-query and
+// tree, search the codes, look up one code and its details. The window, ordovis-query and
 // the importer's self-check all use the databases through this class.
 //
 // It writes nothing to standard output or standard error: what goes wrong
@@ -14,6 +14,7 @@
 
 #include "core/classificationfiles.h"
 #include "core/classificationwalk.h"
+#include "core/codedetails.h"
 #include "core/codesearch.h"
 
 class POD;
@@ -76,7 +77,8 @@ class ClassificationDatabases {
   // of its own spends a good part of its time opening files. One entry.
   std::vector<DatabaseOpening> OpenCodes(const std::string& dir, Access access);
 
-  // Closes groups, chapters and codes, in this order; the result of the last.
+  // Closes the details, groups, chapters and codes, in this order; the
+  // result of the last.
   int Close();
 
   // The browser's tree (see classificationwalk.h). Returns 1 when the walk
@@ -111,11 +113,29 @@ class ClassificationDatabases {
   const std::string& DamagedFile() const { return damaged_file_; }
   const std::string& Damage() const { return damage_; }
 
+  // Finds the stored code meant by `code` written in any notation, as the
+  // search takes code words: "E119", "e11.9" and "E11.9-" all give
+  // "E11.9-"; "A00" gives "A00.-". False when no such code is in the code
+  // database. REQUIRES: the code database is open.
+  bool FindStoredCode(const std::string& code, std::string* stored_code);
+
+  // The details of a stored code (ISO-8859-1, as LookUpCode gives it). The
+  // details database is opened read-only at the first call, never written,
+  // and stays open; a folder without it has no details. False when there are
+  // none for the code or they cannot be read.
+  bool LookUpDetails(const std::string& stored_code, CodeDetails* details);
+  // The edition named in the details database; false when there is none.
+  bool LookUpEdition(EditionInfo* edition);
+
+  // Whether the details database is there and opens (opening it if needed).
+  bool HasDetails();
+
   // The keys the three index headers count (untrusted: for sizing buffers).
   long KeyCount() const;
 
-  // Whether each index holds every record of its data file; false with
-  // *error naming the first data file whose index does not.
+  // Whether each index holds every record of its data file (of the details
+  // database too, when it is there); false with *error naming the first
+  // data file whose index does not.
   bool CheckIndexes(std::string* error);
 
  private:
@@ -130,7 +150,10 @@ class ClassificationDatabases {
 
   std::string dir_;  // as given to Open
   std::string damaged_file_, damage_;
-  std::unique_ptr<POD> pods_[3];
+  std::unique_ptr<POD> pods_[4];
+  // The details database was tried since the last Open: it opened, or not.
+  bool details_tried_ = false;
+  bool details_open_ = false;
 };
 
 #endif  // ORDOVIS_CORE_CLASSIFICATIONDATABASES_H_

@@ -3,18 +3,19 @@
 #include <unistd.h>
 
 const char* DataFileName(ClassificationDatabase which) {
-  static const char* const kNames[] = {"data2.dat", "data1.dat", "data3.dat"};
+  static const char* const kNames[] = {"data2.dat", "data1.dat", "data3.dat", "data4.dat"};
   return kNames[which];
 }
 
 const char* IndexFileName(ClassificationDatabase which) {
-  static const char* const kNames[] = {"data2.ndx", "data1.ndx", "data3.ndx"};
+  static const char* const kNames[] = {"data2.ndx", "data1.ndx", "data3.ndx", "data4.ndx"};
   return kNames[which];
 }
 
 std::vector<std::string> ClassificationFileNames() {
   std::vector<std::string> names;
-  for (ClassificationDatabase which : {kKapitelDatabase, kGroupDatabase, kCodeDatabase}) {
+  for (ClassificationDatabase which :
+       {kKapitelDatabase, kGroupDatabase, kCodeDatabase, kDetailsDatabase}) {
     names.push_back(DataFileName(which));
     names.push_back(IndexFileName(which));
   }

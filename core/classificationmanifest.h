@@ -1,5 +1,5 @@
 // ClassificationManifest: what an import vouches for. It names the edition
-// and gives the size and CRC-32C of each of the six database files; the
+// and gives the size and CRC-32C of each of the eight database files; the
 // importer writes it beside them as "ordovis.manifest", and the browser and
 // the tools check the files against it before they open them, so that a
 // file changed after the import, or the files of two imports mixed, are
@@ -11,10 +11,10 @@
 //   edition ICD-10-GM 2015
 //   file data1.dat 21539 crc32c 5d0e8a1f
 //   file data1.ndx 10008 crc32c 0c61b7e2
-//   ... one "file" line for each of the six files
+//   ... one "file" line for each of the eight files
 //
 // A manifest is read as untrusted input: one that is too large, has an
-// unknown or repeated line, or misses one of the six files is damaged. All
+// unknown or repeated line, or misses one of the eight files is damaged. All
 // file access goes through the engine's file layer (and its fault hook).
 // Nothing is printed: results and messages are returned.
 #ifndef ORDOVIS_CORE_CLASSIFICATIONMANIFEST_H_
@@ -41,7 +41,7 @@ class ClassificationManifest {
     std::uint32_t crc = 0;
   };
 
-  // Measures the six files in dir (with a trailing "/") and keeps the
+  // Measures the eight files in dir (with a trailing "/") and keeps the
   // edition's name (one line; other control characters become '?').
   // Returns false with *error naming the file that cannot be read.
   bool Measure(const std::string& dir, const std::string& edition, std::string* error);
@@ -55,7 +55,7 @@ class ClassificationManifest {
   Check Read(const std::string& dir, std::string* error);
 
   // Checks the files `names` of dir (those a program is about to read; each
-  // one of the six) against this manifest: sizes first, then the checksums.
+  // one of the eight) against this manifest: sizes first, then the checksums.
   // kWhole, or kDamaged with *file the path of the first file found wrong
   // and *error saying how.
   Check Verify(const std::string& dir, const std::vector<std::string>& names, std::string* file,
@@ -74,7 +74,7 @@ class ClassificationManifest {
   bool Parse(const std::string& text, std::string* problem);
 
   std::string edition_;
-  std::vector<Entry> entries_;  // one for each of the six files, once read
+  std::vector<Entry> entries_;  // one for each of the eight files, once read
 };
 
 #endif  // ORDOVIS_CORE_CLASSIFICATIONMANIFEST_H_

@@ -2,7 +2,7 @@
 // whole edition, whatever happens: a crash, a power cut, a full or failing
 // disk, two imports at once, a program opening the files meanwhile.
 //
-// The files go together: the six database files and the manifest. An
+// The files go together: the eight database files and the manifest. An
 // import writes the new ones into a temporary folder inside the target
 // folder (named ".ordovis-import-" and six characters) and makes them
 // durable (fsync of each file and of that folder). Then, holding the
@@ -35,7 +35,7 @@
 extern const char kReplacementJournalName[];  // ".ordovis-journal"
 extern const char kImportFolderPrefix[];      // ".ordovis-import-"
 
-// The seven files replaced together: the six database files, then the
+// The nine files replaced together: the eight database files, then the
 // manifest.
 std::vector<std::string> EditionFileNames();
 

@@ -11,6 +11,8 @@
 
 #include "fuzz/fuzz_support.h"
 #include "records/icd10code.h"
+#include "records/icd10details.h"
+#include "records/icd10edition.h"
 #include "records/icd10group.h"
 #include "records/icd10kapitel.h"
 
@@ -84,6 +86,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ReadAt<ICD10Kapitel>(pod, addresses);
     ReadAt<ICD10Group>(pod, addresses);
     ReadAt<ICD10Code>(pod, addresses);
+    ReadAt<ICD10Details>(pod, addresses);
+    ReadAt<ICD10Edition>(pod, addresses);
     ICD10Code code(&pod);
     code.RebuildIndexFile(rebuilt.c_str(), 0, 1, 29);
   }
@@ -92,6 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (pod.Open(file.c_str(), index.c_str(), key, 29, gxOpenReadOnly, 0) != gxErrNone) return 0;
     FindByScan<ICD10Kapitel>(pod, name);
     FindByScan<ICD10Code>(pod, name);
+    FindByScan<ICD10Details>(pod, name);
   }
   return 0;
 }

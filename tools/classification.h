@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/codedetails.h"
 #include "tools/codefilelayout.h"
 
 struct ClassificationChapter {
@@ -38,6 +39,7 @@ struct ClassificationCode {
   int group = -1;    // index into groups
   int parent = -1;   // index of the code above (levels 4 and 5); -1: the group
   int line = 0;      // in the code file
+  CodeDetails details;  // from the fields after the title
 };
 
 struct Classification {
@@ -45,6 +47,7 @@ struct Classification {
   std::vector<ClassificationGroup> groups;
   std::vector<ClassificationCode> codes;
   const CodeFileLayout* code_layout = nullptr;  // of the code file read
+  EditionInfo edition;  // told by the files' names; empty when they do not
 };
 
 #endif  // ORDOVIS_TOOLS_CLASSIFICATION_H_

@@ -71,6 +71,27 @@ bool Walk(ClassificationDatabases& databases, const std::string& dir,
   return true;
 }
 
+// Every code's details and the edition read back by key as written.
+bool CheckDetails(const Classification& c, ClassificationDatabases& databases,
+                  const std::string& dir, std::string* error) {
+  const std::string file = dir + DataFileName(kDetailsDatabase);
+  EditionInfo edition;
+  if (!databases.LookUpEdition(&edition) || edition.name != c.edition.name ||
+      edition.attribution != c.edition.attribution) {
+    *error = "self-check: " + file + " does not name the edition \"" + c.edition.name + "\"";
+    return false;
+  }
+  for (const ClassificationCode& code : c.codes) {
+    CodeDetails details;
+    if (!databases.LookUpDetails(code.code, &details) || details != code.details) {
+      *error = "self-check: " + file + " does not give the details of code \"" +
+               Utf8FromLatin1(code.code) + "\" as read";
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 std::vector<std::string> ExpectedTree(const Classification& c) {
@@ -116,5 +137,5 @@ bool CheckClassificationDatabases(const Classification& c, const std::string& di
              Utf8FromLatin1(i < walked.size() ? walked[i] : none) + "\"";
     return false;
   }
-  return databases.CheckIndexes(error);
+  return CheckDetails(c, databases, dir, error) && databases.CheckIndexes(error);
 }

@@ -1,7 +1,8 @@
-// The import's self-check: reopens the three databases written into a
-// folder, runs the browser's walk over them and compares the tree item for
-// item with the hierarchy read from the text files; then checks each data
-// file against its index (CompareIndex).
+// The import's self-check: reopens the databases written into a folder,
+// runs the browser's walk over them and compares the tree item for item
+// with the hierarchy read from the text files; reads every code's details
+// and the edition back by key; then checks each data file against its
+// index (CompareIndex).
 #ifndef ORDOVIS_TOOLS_CLASSIFICATIONCHECK_H_
 #define ORDOVIS_TOOLS_CLASSIFICATIONCHECK_H_
 

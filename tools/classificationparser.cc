@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/codestem.h"
+#include "tools/codedetailsfields.h"
 #include "tools/codefilelayout.h"
 #include "tools/sourcedecoding.h"
 
@@ -280,8 +281,29 @@ class Parser {
     }
     c.chapter = chapter->second;
     c.group = group->second;
+    ReadDetails(l, &c);
     out_->codes.push_back(c);
     return true;
+  }
+
+  // The details are read on with a warning for a value the publisher does
+  // not define: the tree does not need them.
+  void ReadDetails(const Line& l, ClassificationCode* c) {
+    std::vector<std::string> fields(l.fields.begin(), l.fields.end() - 1);
+    const std::string& rest = l.fields.back();
+    for (size_t start = 0;;) {
+      size_t semi = rest.find(';', start);
+      fields.push_back(rest.substr(start, semi - start));
+      if (semi == std::string::npos) break;
+      start = semi + 1;
+    }
+    std::vector<DetailsFieldProblem> problems;
+    ReadCodeDetails(fields, *out_->code_layout, &c->details, &problems);
+    for (const DetailsFieldProblem& p : problems) {
+      Warn(source_.codes, l.number, p.field, p.name,
+           "unknown value " + Quote(p.value) + " of code " + Quote(c->code) +
+               "; the detail is left out");
+    }
   }
 
   // A level field other than 3, 4 or 5 (one edition has "0" on a plain

@@ -350,3 +350,22 @@ bool LoadClassificationFiles(const std::string& chapters,
          ReadFile(groups, &source->groups.bytes, error) &&
          ReadFile(codes, &source->codes.bytes, error);
 }
+
+int EditionYearFromName(const std::string& name) {
+  size_t end = name.size();
+  while (end > 0) {
+    size_t begin = name.rfind('/', end - 1);
+    begin = begin == std::string::npos ? 0 : begin + 1;
+    for (size_t i = begin; i < end;) {
+      size_t j = i;
+      while (j < end && name[j] >= '0' && name[j] <= '9') ++j;
+      if (j - i == 4) {
+        int year = std::stoi(name.substr(i, 4));
+        if (year >= 2004 && year <= 2099) return year;
+      }
+      i = j > i ? j : i + 1;
+    }
+    end = begin == 0 ? 0 : begin - 1;
+  }
+  return 0;
+}

@@ -20,6 +20,12 @@ enum SourceFileKind { kChapterFile, kGroupFile, kCodeFile, kOtherFile };
 // What a file of this name (a path or a bare name) holds.
 SourceFileKind ClassifySourceFileName(const std::string& name);
 
+// The year of the edition a file or archive name tells ("icd10gm2015syst_kodes.txt",
+// "codes2008.txt", "x1gmt2015.zip/Klassifikationsdateien/...": its last
+// component that holds a run of exactly four digits from 2004 to 2099,
+// the first such run in it), or 0.
+int EditionYearFromName(const std::string& name);
+
 struct SourceFile {
   std::string name;   // the path or archive entry, as messages show it
   std::string bytes;  // the file's contents

@@ -4,6 +4,8 @@
 
 #include "core/classificationpod.h"
 #include "records/icd10code.h"
+#include "records/icd10details.h"
+#include "records/icd10edition.h"
 #include "records/icd10group.h"
 #include "records/icd10kapitel.h"
 
@@ -91,6 +93,41 @@ bool WriteCodes(const Classification& c, POD& pod, const std::string& file,
   return true;
 }
 
+void SetDetails(const CodeDetails& d, ICD10Details* r) {
+  r->terminal = d.terminal;
+  r->usage_295 = d.usage_295;
+  r->usage_301 = d.usage_301;
+  r->sex = d.sex;
+  r->sex_error = d.sex_error;
+  r->age_error = d.age_error;
+  r->rare = d.rare;
+  r->has_content = d.has_content;
+  r->notifiable = d.notifiable;
+  r->laboratory_exclusion = d.laboratory_exclusion;
+  r->lowest_age = d.lowest_age.value;
+  r->lowest_age_unit = d.lowest_age.unit;
+  r->highest_age = d.highest_age.value;
+  r->highest_age_unit = d.highest_age.unit;
+}
+
+// The edition's record first, then each code's details.
+bool WriteDetails(const Classification& c, POD& pod, const std::string& file,
+                  std::string* error) {
+  ICD10Edition edition(&pod);
+  edition.code = const_cast<char*>(kEditionRecordCode);
+  edition.title = Chars(c.edition.name);
+  edition.attribution = Chars(c.edition.attribution);
+  bool ok = WriteRecord(edition, pod, file, error);
+  edition.attribution = nullptr;
+  ICD10Details record(&pod);
+  for (size_t i = 0; ok && i < c.codes.size(); ++i) {
+    record.code = Chars(c.codes[i].code);
+    SetDetails(c.codes[i].details, &record);
+    ok = WriteRecord(record, pod, file, error);
+  }
+  return ok;
+}
+
 bool Close(POD& pod, const std::string& file, bool ok, std::string* error) {
   gxDatabaseError err = pod.Close();
   if (ok && err != gxErrNone) {
@@ -104,7 +141,7 @@ bool Close(POD& pod, const std::string& file, bool ok, std::string* error) {
 
 bool WriteClassificationDatabases(const Classification& c, const std::string& dir,
                                   const WriteProgress& progress, std::string* error) {
-  POD kapiteldb, groupdb, codedb;
+  POD kapiteldb, groupdb, codedb, detailsdb;
   std::string kapitel_file = dir + DataFileName(kKapitelDatabase);
   std::string group_file = dir + DataFileName(kGroupDatabase);
   std::string code_file = dir + DataFileName(kCodeDatabase);
@@ -116,5 +153,9 @@ bool WriteClassificationDatabases(const Classification& c, const std::string& di
   ok = Close(groupdb, group_file, ok, error);
   ok = ok && Create(codedb, dir, kCodeDatabase, error) &&
        WriteCodes(c, codedb, code_file, progress, error);
-  return Close(codedb, code_file, ok, error);
+  ok = Close(codedb, code_file, ok, error);
+  std::string details_file = dir + DataFileName(kDetailsDatabase);
+  ok = ok && Create(detailsdb, dir, kDetailsDatabase, error) &&
+       WriteDetails(c, detailsdb, details_file, error);
+  return Close(detailsdb, details_file, ok, error);
 }

@@ -1,5 +1,6 @@
-// Writes a Classification as the browser's three databases: each record
-// through its record class and a POD opened with the browser's arguments
+// Writes a Classification as the browser's four databases (chapters, groups,
+// codes, and the codes' details with the edition): each record through its
+// record class and a POD opened with the browser's arguments
 // (key class, order 29, one tree, revisions 'E'), codes in index order.
 #ifndef ORDOVIS_TOOLS_CLASSIFICATIONWRITER_H_
 #define ORDOVIS_TOOLS_CLASSIFICATIONWRITER_H_
@@ -12,7 +13,7 @@
 // Called now and then while the codes are written: codes done, codes in all.
 typedef std::function<void(size_t, size_t)> WriteProgress;
 
-// Creates the six files in `dir` (with a trailing "/"), which must not hold
+// Creates the eight files in `dir` (with a trailing "/"), which must not hold
 // them yet. Returns true, or false with *error naming the record and the
 // database error.
 bool WriteClassificationDatabases(const Classification& c, const std::string& dir,

@@ -103,6 +103,13 @@ bool Load(const ImportRequest& request, ClassificationSource* source,
                                  request.code_file, source, error);
 }
 
+// The edition as the code file's name, or else the source's, tells it.
+EditionInfo EditionOf(const ClassificationSource& source, const ImportRequest& request) {
+  int year = EditionYearFromName(source.codes.name);
+  if (year == 0) year = EditionYearFromName(request.source);
+  return EditionOfYear(year);
+}
+
 bool BuildAndCheck(const Classification& c, const std::string& temp,
                    bool show_progress, std::string* error) {
   WriteProgress progress;
@@ -159,6 +166,7 @@ bool RunImport(const ImportRequest& request, ImportCounts* counts,
             ParseClassification(source, request.encoding, &c, warnings, error);
   FolderLock import_lock;
   if (ok && LockImports(target, &import_lock, error)) {
+    c.edition = EditionOf(source, request);
     std::string why;
     ok = CompleteReplacement(target, &why);
     if (!ok) *error = request.target + ": an interrupted import cannot be completed: " + why;

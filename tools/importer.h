@@ -1,4 +1,4 @@
-// One import: reads an edition's text files, writes the browser's six
+// One import: reads an edition's text files, writes the browser's eight
 // database files into a temporary folder inside the target folder, checks
 // them (the browser's walk against the files' hierarchy, each index against
 // its data file), adds the manifest that vouches for them (naming the
@@ -22,7 +22,7 @@ struct ImportRequest {
   std::string source;  // folder or ZIP archive; empty when files are named
   std::string chapter_file, group_file, code_file;  // named one by one
   std::string encoding;  // empty: recognised per file
-  std::string target;    // folder that receives the six files; must exist
+  std::string target;    // folder that receives the eight files; must exist
   bool show_progress = false;  // a progress line on standard error
 };
 

@@ -1,4 +1,5 @@
-// ordovis-query: the browser's tree and search on the command line.
+// ordovis-query: the browser's tree and search on the command line, and a
+// code's details and plausibility check.
 #include <langinfo.h>
 
 #include <algorithm>
@@ -9,6 +10,8 @@
 #include <vector>
 
 #include "core/classificationdatabases.h"
+#include "core/codedetailstext.h"
+#include "core/plausibilitycheck.h"
 #include "core/utf8.h"
 #include "tools/commandoption.h"
 #include "tools/toolpaths.h"
@@ -19,6 +22,8 @@ const char kUsage[] =
     "usage: ordovis-query [--data DIR] [--no-verify] --tree\n"
     "       ordovis-query [--data DIR] [--no-verify] --search TEXT\n"
     "       ordovis-query [--data DIR] [--no-verify] --phrase TEXT\n"
+    "       ordovis-query [--data DIR] [--no-verify] --info CODE\n"
+    "       ordovis-query [--data DIR] [--no-verify] --check CODE --sex M|W --age N(d|w|m|y)\n"
     "       ordovis-query --help | --version\n"
     "\n"
     "--tree prints the classification as the browser's tree, one item a line,\n"
@@ -29,6 +34,13 @@ const char kUsage[] =
     "with or without its dot and marks (E119, e11.9 and E11.9- all find E11.90).\n"
     "--phrase prints the codes whose code or title contains TEXT as one piece,\n"
     "whatever its case. Both exit with status 1 when nothing is found.\n"
+    "--info prints every detail of the code (written as in a search: E119,\n"
+    "e11.9) as a labelled German line, and the edition; status 1 for an\n"
+    "unknown code. --check checks the code for a patient of the sex (M or W)\n"
+    "and the age in completed days, weeks, months or years (12d, 3w, 5m, 34y)\n"
+    "and prints \"zul\xC3\xA4ssig\" or each violation with its kind (Muss-Fehler or\n"
+    "Kann-Fehler); status 0 when the code may be coded without a must-error,\n"
+    "else 1. Both need the details of an import by this version.\n"
     "DIR holds the databases (default: %s).\n"
     "The files are first checked against the manifest of their import (exit\n"
     "status 2 when one was changed since, or comes from another import);\n"
@@ -224,6 +236,81 @@ int Search(const std::string& dir, const std::string& text, bool phrase, bool ve
   return found ? 0 : 1;
 }
 
+// Prints "label: value" lines, the values lined up.
+void PrintLabelled(const std::vector<std::pair<std::string, std::string>>& lines) {
+  size_t width = 0;
+  for (const auto& l : lines) width = std::max(width, l.first.size());
+  TerminalOutput out;
+  for (const auto& l : lines) {
+    std::string line = l.first + ":" + std::string(width + 2 - l.first.size(), ' ') + l.second;
+    out.AppendText(line.data(), line.size());
+    out.Append('\n');
+  }
+}
+
+// Opens the code database and finds the code; prints why not on standard
+// error. 0, or the exit status.
+int OpenAndFind(ClassificationDatabases& databases, const std::string& dir, bool verify,
+                const std::string& code, std::string* stored, std::string* title) {
+  if (!Open(databases, dir, true, verify)) return 2;
+  // A code's characters are ASCII: it needs no conversion.
+  if (!databases.FindStoredCode(code, stored) || !databases.LookUpCode(*stored, stored, title)) {
+    std::fprintf(stderr, "ordovis-query: no code \"%s\" in %s\n", code.c_str(), dir.c_str());
+    return 1;
+  }
+  return 0;
+}
+
+// The details of the code, or false with a line on standard error.
+bool Details(ClassificationDatabases& databases, const std::string& dir,
+             const std::string& stored, CodeDetails* details) {
+  if (!databases.HasDetails()) {
+    std::fprintf(stderr, "ordovis-query: %s holds no details (%s): import the edition again\n",
+                 dir.c_str(), DataFileName(kDetailsDatabase));
+    return false;
+  }
+  if (!databases.LookUpDetails(stored, details)) {
+    std::fprintf(stderr, "ordovis-query: no details for the code in %s\n",
+                 DataFileName(kDetailsDatabase));
+    return false;
+  }
+  return true;
+}
+
+int Info(const std::string& dir, bool verify, const std::string& code) {
+  ClassificationDatabases databases;
+  std::string stored, title;
+  if (int status = OpenAndFind(databases, dir, verify, code, &stored, &title)) return status;
+  CodeDetails details;
+  if (!Details(databases, dir, stored, &details)) return 2;
+  std::vector<std::pair<std::string, std::string>> lines = {{"Kode", stored}, {"Titel", title}};
+  for (const auto& l : DetailsInfoLines(details)) lines.push_back(l);
+  EditionInfo edition;
+  if (databases.LookUpEdition(&edition) && !edition.name.empty()) {
+    lines.push_back({"Ausgabe", edition.name});
+    lines.push_back({"Quelle", edition.attribution});
+  }
+  PrintLabelled(lines);
+  return 0;
+}
+
+int Check(const std::string& dir, bool verify, const std::string& code, char sex,
+          const PatientAge& age) {
+  ClassificationDatabases databases;
+  std::string stored, title;
+  if (int status = OpenAndFind(databases, dir, verify, code, &stored, &title)) return status;
+  CodeDetails details;
+  if (!Details(databases, dir, stored, &details)) return 2;
+  std::vector<CheckFinding> findings = CheckCode(details, sex, age);
+  TerminalOutput out;
+  std::string text = findings.empty() ? "zul\xE4ssig\n" : "";
+  for (const CheckFinding& f : findings) {
+    text += CheckFindingText(f) + "\n";
+  }
+  out.AppendText(text.data(), text.size());
+  return Codable(findings) ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -232,8 +319,9 @@ int main(int argc, char** argv) {
   g_latin1_terminal = std::strcmp(codeset, "ISO-8859-1") == 0 ||
                       std::strcmp(codeset, "ISO-8859-15") == 0;
   std::string dir = DefaultDataDirectory();
-  bool tree = false, search = false, phrase = false, verify = true;
-  std::string text;
+  bool tree = false, search = false, phrase = false, info = false, check = false;
+  bool verify = true;
+  std::string text, sex, age_text;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     if (arg == "-h" || arg == "--help") {
@@ -253,15 +341,26 @@ int main(int argc, char** argv) {
       phrase = false;
     } else if (TakeOptionValue(argc, argv, &i, "--phrase", &text)) {
       search = phrase = true;
+    } else if (TakeOptionValue(argc, argv, &i, "--info", &text)) {
+      info = true;
+    } else if (TakeOptionValue(argc, argv, &i, "--check", &text)) {
+      check = true;
+    } else if (TakeOptionValue(argc, argv, &i, "--sex", &sex) ||
+               TakeOptionValue(argc, argv, &i, "--age", &age_text)) {
     } else {
       std::fprintf(stderr, "ordovis-query: unexpected argument \"%s\"\n", arg.c_str());
-      tree = search = false;
+      tree = search = info = check = false;
       break;
     }
   }
-  if (tree == search) {
+  PatientAge age;
+  const bool check_complete = (sex == "M" || sex == "W") && ParsePatientAge(age_text, &age);
+  if (tree + search + info + check != 1 || (check && !check_complete) ||
+      (!check && !(sex.empty() && age_text.empty()))) {
     std::fprintf(stderr, kUsage, dir.c_str());
     return 2;
   }
+  if (info) return Info(dir, verify, text);
+  if (check) return Check(dir, verify, text, sex[0], age);
   return tree ? Tree(dir, verify) : Search(dir, text, phrase, verify);
 }

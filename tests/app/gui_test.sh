@@ -69,7 +69,7 @@ install_browser() {
   cp "$executable" "$work/app/ordovis"
   local dir
   dir=$(dirname "$executable")
-  for f in data1 data2 data3; do
+  for f in data1 data2 data3 data4; do
     cp "$dir/$f.dat" "$dir/$f.ndx" "$work/app/" || fail "no sample database $dir/$f.dat beside the browser"
   done
 }
@@ -1059,6 +1059,57 @@ case_search_edition() {
   quit_browser "$window"
 }
 
+# Dark pixels in a part of the main window: window, width x height + x + y.
+ink() {
+  import -window "$1" "$work/window.png" || fail "no picture of the window"
+  convert "$work/window.png" -crop "$2" +repage -colorspace Gray -threshold 50% -negate \
+    -format '%[fx:round(mean*w*h)]' info:
+}
+
+# The status line on the full 2015 edition: the details of the code clicked in the result list at
+# the left (their whole text as the tool tip), the edition at the right, and nothing for the
+# "Keine Ergebnis" row; the window keeps its size.
+case_status_line_edition() {
+  local import=${case_args[0]} edition=${case_args[1]}
+  if [ ! -f "$edition/icd10gm2015syst_kodes.txt" ]; then
+    [ "${CI:-}" != true ] || fail "the 2015 edition is missing: $edition"
+    echo "skipped: the 2015 edition is missing: $edition"
+    exit 77
+  fi
+  mkdir -p "$work/app" "$work/home"
+  chmod 777 "$work/home"
+  cp "$executable" "$work/app/ordovis"
+  "$import" --quiet -o "$work/app" "$edition" || fail "the import of $edition failed"
+  skip_welcome
+  start_display
+  start_browser
+  local window geometry details edition_ink width
+  window=$(wait_window 'Morvane Ordovis 1.0')
+  focus "$window"
+  [ "$(ink "$window" 440x16+0+382)" -eq 0 ] || fail "the status line shows details at the start"
+  open_search_tab "$window"
+  search_for "$window" O80
+  select_first_hit "$window"
+  sleep 0.3
+  shot status-line-o80
+  details=$(ink "$window" 440x16+0+382)
+  edition_ink=$(ink "$window" 150x16+448+382)
+  [ "$details" -gt 300 ] || fail "no details in the status line ($details dark pixels)"
+  [ "$edition_ink" -gt 100 ] || fail "no edition in the status line ($edition_ink dark pixels)"
+  hover "$window" 200 390
+  width=$(wait_tooltip "pointer on the status line")
+  # "nur weiblich (Kann-Fehler), Alter 12-55 Jahre (Kann-Fehler)", not a short text.
+  [ "$width" -gt 250 ] || fail "the status line's tool tip is $width pixels wide"
+  xdotool mousemove --window "$window" 300 200
+  search_for "$window" zqxjzqxj
+  select_first_hit "$window"
+  sleep 0.3
+  [ "$(ink "$window" 440x16+0+382)" -eq 0 ] || fail "the \"Keine Ergebnis\" row shows details"
+  geometry=$(xdotool getwindowgeometry "$window" | sed -n 's/ *Geometry: //p')
+  [ "$geometry" = 600x400 ] || fail "main window is $geometry"
+  quit_browser "$window"
+}
+
 case "$case_name" in
   first_start_return) case_first_start Return ;;
   first_start_escape) case_first_start Escape ;;
@@ -1083,6 +1134,7 @@ case "$case_name" in
   read_only) case_read_only ;;
   menu_bar_floats) case_menu_bar_floats ;;
   search_edition) case_search_edition ;;
+  status_line_edition) case_status_line_edition ;;
   *) fail "unknown case" ;;
 esac
 echo "ok ($case_name)"

@@ -1,6 +1,7 @@
 #include "app/Ordovis.h"
 
 #include <gtest/gtest.h>
+#include <dirent.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,6 +26,22 @@ FX::FXWindow* FindWidget(FX::FXWindow* w, const FX::FXMetaClass* type) {
     if (FX::FXWindow* found = FindWidget(child, type)) return found;
   }
   return nullptr;
+}
+
+// Whether this process holds the details database open.
+bool DetailsFileOpen() {
+  bool open = false;
+  DIR* fds = opendir("/proc/self/fd");
+  while (dirent* e = fds != nullptr ? readdir(fds) : nullptr) {
+    char target[4096];
+    std::string link = std::string("/proc/self/fd/") + e->d_name;
+    ssize_t n = readlink(link.c_str(), target, sizeof(target) - 1);
+    if (n > 0 && std::string(target, n).size() >= 10 && std::string(target, n).substr(n - 10) == "/data4.dat") {
+      open = true;
+    }
+  }
+  if (fds != nullptr) closedir(fds);
+  return open;
 }
 
 // What the core's walk gives, item by item: depth and text as the toolkit shows it.
@@ -84,6 +101,22 @@ class OrdovisTest : public ::testing::Test {
     return text;
   }
 
+  // The status line's labels: the details and, on the right, the edition.
+  std::string StatusDetails() { return StatusLabel(1); }
+  std::string StatusEdition() { return StatusLabel(0); }
+  std::string StatusLabel(int which) {
+    for (FX::FXWindow* w = window->getFirst(); w != nullptr; w = w->getNext()) {
+      FX::FXWindow* first = w->getFirst();
+      if (w->getMetaClass() == FXMETACLASS(FX::FXHorizontalFrame) && first != nullptr &&
+          first->getMetaClass() == FXMETACLASS(FX::FXLabel) && first->getNext() != nullptr) {
+        FX::FXWindow* label = which == 0 ? first : first->getNext();
+        return static_cast<FX::FXLabel*>(label)->getText().text();
+      }
+    }
+    ADD_FAILURE() << "no status line";
+    return "<none>";
+  }
+
   Ordovis* window = nullptr;
   FX::FXTreeList* tree = nullptr;
   FX::FXIconList* list = nullptr;
@@ -135,6 +168,31 @@ TEST_F(OrdovisTest, ItemsCarryKindAndCode) {
   }
   EXPECT_EQ(leaf->getOpenIcon(), leaf->getClosedIcon());
   EXPECT_NE(node->getOpenIcon(), node->getClosedIcon());
+}
+
+// The status line shows the details of the code selected in the tree or the result list, read when it
+// is selected: at start-up the details database is not even open.
+TEST_F(OrdovisTest, StatusLineShowsTheSelectedCodesDetails) {
+  EXPECT_FALSE(DetailsFileOpen());
+  EXPECT_EQ(StatusDetails(), "");
+  FX::FXTreeItem* chapter = tree->getFirstItem();
+  FX::FXTreeItem* node = chapter->getFirst()->getFirst();  // A00.-
+  tree->setCurrentItem(node, TRUE);
+  EXPECT_EQ(StatusDetails(), "nicht zur Verschl\xC3\xBCsselung zugelassen, kein kodierbarer Endpunkt");
+  EXPECT_TRUE(DetailsFileOpen());
+  tree->setCurrentItem(node->getFirst(), TRUE);  // A00.0
+  EXPECT_EQ(StatusDetails(), "zur Verschl\xC3\xBCsselung zugelassen");
+  tree->setCurrentItem(chapter, TRUE);
+  EXPECT_EQ(StatusDetails(), "");
+  EXPECT_EQ(StatusEdition(), "");  // the sample's file names name no edition
+
+  // The first hit is current at once: a click selects it.
+  ASSERT_EQ(Search("M14.2").at(0), "M14.2*\tGelenkkrankheit bei Diabetes mellitus");
+  list->selectItem(0, TRUE);
+  EXPECT_EQ(StatusDetails(), "nur als Sternschl\xC3\xBCsselnummer");
+  Search("keine-solche-krankheit");
+  list->selectItem(0, TRUE);  // "Keine Ergebnis"
+  EXPECT_EQ(StatusDetails(), "");
 }
 
 // "Titel" takes the width of the list that "Code" leaves, before and after a search and whenever the

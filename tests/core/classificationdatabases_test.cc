@@ -108,6 +108,42 @@ TEST_F(ClassificationDatabasesTest, OpensTheCodesAlone) {
   EXPECT_EQ(gxErrFileOpen, openings[0].error);
 }
 
+// A folder of an older import has no details database: everything else works
+// as before, there are simply no details, and nothing is created.
+TEST_F(ClassificationDatabasesTest, FolderWithoutDetails) {
+  Open(ClassificationDatabases::kAsTheBrowser);
+  CodeDetails details;
+  EditionInfo edition;
+  EXPECT_FALSE(databases_.LookUpDetails("A00.0", &details));
+  EXPECT_FALSE(databases_.LookUpEdition(&edition));
+  EXPECT_FALSE(databases_.HasDetails());
+  std::string error;
+  EXPECT_TRUE(databases_.CheckIndexes(&error)) << error;
+  databases_.Close();
+  EXPECT_FALSE(std::filesystem::exists(folder_.DataPath(kDetailsDatabase)));
+  EXPECT_FALSE(std::filesystem::exists(folder_.IndexPath(kDetailsDatabase)));
+}
+
+// "E119", "e11.9" and "E11.9-" all mean the stored "E11.9-", as a search's
+// code words do.
+TEST_F(ClassificationDatabasesTest, FindsTheStoredCodeInAnyNotation) {
+  Open(ClassificationDatabases::kReadOnly);
+  struct {
+    const char* written;
+    const char* stored;
+  } cases[] = {{"A00", "A00.-"}, {"a00.-", "A00.-"}, {"A000", "A00.0"}, {"a02.0", "A02.0"},
+               {" A02.0!", "A02.0"}};
+  for (const auto& c : cases) {
+    std::string stored;
+    EXPECT_TRUE(databases_.FindStoredCode(c.written, &stored)) << c.written;
+    EXPECT_EQ(c.stored, stored) << c.written;
+  }
+  std::string stored;
+  for (const char* missing : {"A01", "A00-B99", "A0", "A00.00.0", ""}) {
+    EXPECT_FALSE(databases_.FindStoredCode(missing, &stored)) << missing;
+  }
+}
+
 TEST_F(ClassificationDatabasesTest, CompleteIndexesPassTheCheck) {
   Open(ClassificationDatabases::kReadOnly);
   std::string error;

@@ -22,14 +22,17 @@ void WriteAll(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
 
-// The six files of a tiny classification; `variant` changes a title, as
-// another import of other files would.
+// The eight files of a tiny classification; `variant` changes a title, as
+// another import of other files would. The manifest vouches for bytes
+// only: the details database is a stand-in of as many bytes.
 void Fill(TestDatabaseFolder& folder, const char* variant) {
   folder.WriteChapters({{"A00-B99", "Infektionen"}, {"C00-D48", "Neubildungen"}});
   folder.WriteGroups({{"A00-A09", "Darm"}, {"C00-C14", "Lippe"}});
   folder.WriteCodes({{"A00.-", variant, "3", "A00-B99", "A00-A09", 'N'},
                      {"A00.0", "Klassisch", "4", "A00-B99", "A00-A09", 'T'},
                      {"C00.-", "Lippe", "3", "C00-D48", "C00-C14", 'T'}});
+  WriteAll(folder.dir() + DataFileName(kDetailsDatabase), std::string("details of ") + variant);
+  WriteAll(folder.dir() + IndexFileName(kDetailsDatabase), "index");
 }
 
 class ManifestTest : public ::testing::Test {
@@ -54,13 +57,13 @@ class ManifestTest : public ::testing::Test {
   TestDatabaseFolder folder_, other_;
 };
 
-TEST_F(ManifestTest, WrittenAndReadBackWithTheEditionAndSixFiles) {
+TEST_F(ManifestTest, WrittenAndReadBackWithTheEditionAndEightFiles) {
   Manifest read;
   std::string error, file;
   ASSERT_EQ(Manifest::kWhole, read.Read(dir(), &error)) << error;
   EXPECT_EQ("ICD-10-GM 2015", read.edition());
-  ASSERT_EQ(6u, read.entries().size());
-  for (size_t i = 0; i < 6; ++i) {
+  ASSERT_EQ(8u, read.entries().size());
+  for (size_t i = 0; i < 8; ++i) {
     const Manifest::Entry& e = read.entries()[i];
     EXPECT_EQ(ClassificationFileNames()[i], e.name);
     EXPECT_EQ(static_cast<std::int64_t>(fs::file_size(dir() + e.name)), e.size);
@@ -142,9 +145,9 @@ TEST_F(ManifestTest, DamagedManifestsAreRefused) {
   } const kCases[] = {
       {"", "it does not name data2.dat"},
       {"ordovis-manifest 2\n" + good.substr(good.find('\n') + 1), "line 1 is not understood"},
-      {good.substr(0, good.size() - 1), "line 8 is cut off"},
-      {good + line, "line 9 is not understood"},                     // a file twice
-      {good + "comment\n", "line 9 is not understood"},
+      {good.substr(0, good.size() - 1), "line 10 is cut off"},
+      {good + line, "line 11 is not understood"},                     // a file twice
+      {good + "comment\n", "line 11 is not understood"},
       {good.substr(0, third_line) + good.substr(third_line + line.size()),
        "it does not name data2.dat"},
       {good.substr(0, third_line) + "file data2.dat -1 crc32c 00000000\n" +

@@ -49,6 +49,8 @@ readonly sample_databases='-rw-r--r-- usr/lib/ordovis/data1.dat
 -rw-r--r-- usr/lib/ordovis/data2.ndx
 -rw-r--r-- usr/lib/ordovis/data3.dat
 -rw-r--r-- usr/lib/ordovis/data3.ndx
+-rw-r--r-- usr/lib/ordovis/data4.dat
+-rw-r--r-- usr/lib/ordovis/data4.ndx
 -rw-r--r-- usr/lib/ordovis/ordovis.manifest'
 readonly packaged_files='lrwxrwxrwx usr/bin/ordovis ../lib/ordovis/ordovis
 lrwxrwxrwx usr/bin/ordovis-import ../lib/ordovis/ordovis-import

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "core/utf8.h"
+#include "tests/core/edition2015details.h"
 #include "tests/core/editionsearches.h"
 #include "tests/core/shareddata.h"
 #include "tests/support/filebytes.h"
@@ -112,14 +113,75 @@ TEST_F(CommandLineTest, SearchTableOnThe2015Edition) {
   }
 }
 
+// The table of edition2015details.h through --info and --check.
+TEST_F(CommandLineTest, DetailsTableOnThe2015Edition) {
+  REQUIRE_SHARED_EDITION();
+  Result import = Import(SharedEditionDir() + "/x1gmt2015.zip");
+  ASSERT_EQ(0, import.status) << import.out;
+  for (const EditionDetailsCase& c : kEdition2015Details) {
+    Result info = Query(std::string("--info '") + c.written + "'");
+    EXPECT_EQ(0, info.status) << c.what << ": " << info.out;
+    EXPECT_EQ(0u, info.out.find(std::string("Kode:                         ") + c.stored + "\n"))
+        << c.what << ": " << info.out;
+    EXPECT_NE(std::string::npos, info.out.find("\nAusgabe:                      ICD-10-GM 2015\n"))
+        << c.what;
+    Result check = Query(std::string("--check '") + c.written + "' --sex " + c.sex + " --age " +
+                         c.age);
+    EXPECT_EQ(c.check, check.out) << c.what;
+    EXPECT_EQ(c.check_status, check.status) << c.what;
+  }
+  Result o80 = Query("--info=O80");
+  EXPECT_NE(std::string::npos, o80.out.find("\nGeschlecht:                   nur weiblich\n"
+                                            "Fehlerart Geschlecht:         Kann-Fehler\n"
+                                            "Untere Altersgrenze:          12 Jahre\n"
+                                            "Obere Altersgrenze:           55 Jahre\n"
+                                            "Fehlerart Alter:              Kann-Fehler\n"))
+      << o80.out;
+  Result unknown = Query("--info E11.99");
+  EXPECT_EQ(1, unknown.status);
+  EXPECT_EQ("ordovis-query: no code \"E11.99\" in " + dir_ + "/\n", unknown.out);
+  EXPECT_EQ(1, Query("--check X99 --sex W --age 3y").status);
+}
+
+TEST_F(CommandLineTest, CheckNeedsSexAndAge) {
+  ASSERT_EQ(0, Import(std::string(ORDOVIS_SOURCE_DIR) + "/data/sample").status);
+  EXPECT_EQ(0, Query("--check A00.0 --sex W --age 3y").status);
+  for (const char* args : {"--check A00.0", "--check A00.0 --sex W", "--check A00.0 --age 3y",
+                           "--check A00.0 --sex F --age 3y", "--check A00.0 --sex W --age 3",
+                           "--info A00.0 --sex W", "--tree --age 3y", "--info A00.0 --tree"}) {
+    Result r = Query(args);
+    EXPECT_EQ(2, r.status) << args;
+    EXPECT_EQ(0u, r.out.find("usage: ordovis-query")) << args;
+  }
+}
+
+// An import by an older version has no details: the tree and the search
+// work as before, --info and --check say what is missing, nothing is made.
+TEST_F(CommandLineTest, FolderWithoutDetails) {
+  ASSERT_EQ(0, Import(std::string(ORDOVIS_SOURCE_DIR) + "/data/sample").status);
+  fs::remove(dir_ + "/data4.dat");
+  fs::remove(dir_ + "/data4.ndx");
+  fs::remove(dir_ + "/ordovis.manifest");  // nor a manifest
+  EXPECT_EQ(0, Query("--tree").status);
+  EXPECT_EQ(0, Query("--search cholera").status);
+  for (const char* args : {"--info A00.0", "--check A00.0 --sex M --age 3y"}) {
+    Result r = Query(args);
+    EXPECT_EQ(2, r.status) << args;
+    EXPECT_EQ("ordovis-query: " + dir_ + "/ holds no details (data4.dat): import the edition again\n",
+              r.out);
+  }
+  EXPECT_FALSE(fs::exists(dir_ + "/data4.dat"));
+  EXPECT_FALSE(fs::exists(dir_ + "/data4.ndx"));
+}
+
 TEST_F(CommandLineTest, QueriesLeaveTheFilesUntouched) {
   ASSERT_EQ(0, Import(std::string(ORDOVIS_SOURCE_DIR) + "/data/sample").status);
-  const char* const kFiles[] = {"data1.dat", "data1.ndx", "data2.dat",
-                                "data2.ndx", "data3.dat", "data3.ndx"};
+  const char* const kFiles[] = {"data1.dat", "data1.ndx", "data2.dat", "data2.ndx",
+                                "data3.dat", "data3.ndx", "data4.dat", "data4.ndx"};
   // An old time, so that any write would show in the time too.
   const auto kOld = fs::file_time_type::clock::now() - std::chrono::hours(48);
-  Bytes before[6];
-  for (int i = 0; i < 6; ++i) {
+  Bytes before[8];
+  for (int i = 0; i < 8; ++i) {
     before[i] = ReadFileBytes(dir_ + "/" + kFiles[i]);
     ASSERT_FALSE(before[i].empty()) << kFiles[i];
     fs::last_write_time(dir_ + "/" + kFiles[i], kOld);
@@ -127,7 +189,9 @@ TEST_F(CommandLineTest, QueriesLeaveTheFilesUntouched) {
   EXPECT_EQ(0, Query("--tree").status);
   EXPECT_EQ(0, Query("--search diabetes").status);
   EXPECT_EQ(1, Query("--search keine-solche-krankheit").status);
-  for (int i = 0; i < 6; ++i) {
+  EXPECT_EQ(0, Query("--info A00.0").status);
+  EXPECT_EQ(0, Query("--check M14.2 --sex W --age 30y").status);
+  for (int i = 0; i < 8; ++i) {
     std::string path = dir_ + "/" + kFiles[i];
     EXPECT_TRUE(before[i] == ReadFileBytes(path)) << kFiles[i] << " was changed";
     EXPECT_TRUE(kOld == fs::last_write_time(path)) << kFiles[i] << " was written";
@@ -340,6 +404,15 @@ TEST_F(CommandLineTest, OldEditionFromAYearArchiveWithWarnings) {
   std::string expected;
   for (const std::string& line : irregular_edition::kTree) expected += Utf8FromLatin1(line) + "\n";
   EXPECT_EQ(expected, tree.out);
+  // The edition from the archives' names; the 23-field layout has no
+  // fields on the infection-protection act.
+  Result info = RunCommand("LC_ALL=C.UTF-8 " + std::string(ORDOVIS_QUERY) + " --data " + dir_ +
+                           "/db --info W49.9");
+  ASSERT_EQ(0, info.status) << info.out;
+  EXPECT_NE(std::string::npos, info.out.find("IfSG-Meldung:                 nicht angegeben\n"))
+      << info.out;
+  EXPECT_NE(std::string::npos, info.out.find("Ausgabe:                      ICD-10-GM 2004\n"))
+      << info.out;
 }
 
 // Every long option takes its value after "=" as well as in the next

@@ -87,17 +87,17 @@ Classification Parse(const std::string& path) {
   return c;
 }
 
-TEST_F(ImporterTest, SampleBecomesTheSixFilesAndWalksAsItsFiles) {
+TEST_F(ImporterTest, SampleBecomesTheEightFilesAndWalksAsItsFiles) {
   std::string error;
   ImportCounts counts;
   ASSERT_TRUE(Import(SampleDir(), &error, &counts)) << error;
   EXPECT_EQ(6u, counts.chapters);
   std::map<std::string, std::string> files = TargetFiles();
   // Nothing else: the temporary folder and the journal are gone.
-  EXPECT_EQ(8u, files.size());
+  EXPECT_EQ(10u, files.size());
   for (const char* name : {"data1.dat", "data1.ndx", "data2.dat", "data2.ndx",
-                           "data3.dat", "data3.ndx", "ordovis.manifest",
-                           ".ordovis-import.lock"}) {
+                           "data3.dat", "data3.ndx", "data4.dat", "data4.ndx",
+                           "ordovis.manifest", ".ordovis-import.lock"}) {
     EXPECT_EQ(1u, files.count(name)) << name;
   }
   std::vector<std::string> walked;
@@ -106,6 +106,32 @@ TEST_F(ImporterTest, SampleBecomesTheSixFilesAndWalksAsItsFiles) {
   EXPECT_NE(walked.end(),
             std::find(walked.begin(), walked.end(),
                       "U00-U85 - Schl\xFCsselnummern f\xFCr besondere Zwecke (Auswahl)"));
+}
+
+// The self-check reads every code's details and the edition back: details
+// that differ from the files', or no details database, fail it.
+TEST_F(ImporterTest, SelfCheckCoversTheDetails) {
+  std::string error;
+  ASSERT_TRUE(Import(SampleDir(), &error)) << error;
+  Classification c = Parse(SampleDir());
+  const std::string dir = target_ + "/";
+  ASSERT_TRUE(CheckClassificationDatabases(c, dir, &error)) << error;
+
+  Classification other = c;
+  other.codes[3].details.sex = 'W';
+  EXPECT_FALSE(CheckClassificationDatabases(other, dir, &error));
+  EXPECT_EQ("self-check: " + dir + "data4.dat does not give the details of code \"" +
+                c.codes[3].code + "\" as read",
+            error);
+  other = c;
+  other.edition = EditionOfYear(2015);
+  EXPECT_FALSE(CheckClassificationDatabases(other, dir, &error));
+  EXPECT_EQ("self-check: " + dir + "data4.dat does not name the edition \"ICD-10-GM 2015\"", error);
+
+  fs::remove(dir + "data4.ndx");
+  EXPECT_FALSE(CheckClassificationDatabases(c, dir, &error));
+  EXPECT_TRUE(fs::exists(dir + "data4.dat"));
+  EXPECT_FALSE(fs::exists(dir + "data4.ndx"));  // the check writes nothing
 }
 
 TEST_F(ImporterTest, ChapterObjectsCarryTheirRangeAsCode) {

@@ -1,0 +1,49 @@
+// CodeDetails: what the publisher says of one code beyond its place in the
+// tree, in a form that is the same for every edition: whether it may be
+// used for coding, and for whom. EditionInfo: which edition the databases
+// hold and the attribution sentence that applies to it. Letters are the
+// publisher's; texts are ISO-8859-1.
+#ifndef ORDOVIS_CORE_CODEDETAILS_H_
+#define ORDOVIS_CORE_CODEDETAILS_H_
+
+#include <string>
+
+// An age limit as a number of completed days (d), weeks (w), months (m) or
+// years (y). The lowest limit is the first age allowed, the highest the last
+// one: a highest limit of 11 months allows every age under one year.
+struct AgeLimit {
+  int value = -1;  // -1: no limit
+  char unit = 0;
+
+  bool present() const { return value >= 0; }
+  bool operator==(const AgeLimit& o) const { return value == o.value && unit == o.unit; }
+};
+
+struct CodeDetails {
+  char terminal = 0;   // T a codable end point, N not
+  char usage_295 = 0;  // P primary, O only as star code, Z only as exclamation code, V not for coding
+  char usage_301 = 0;
+  char sex = 0;        // M, W, 9 none
+  char sex_error = 0;  // M must-error, K may-error, 9 irrelevant
+  AgeLimit lowest_age, highest_age;
+  char age_error = 0;
+  char rare = 0;         // J very rare in Central Europe, N not
+  char has_content = 0;  // J, N (a may-error)
+  char notifiable = 0;   // J, N: infection-protection act
+  char laboratory_exclusion = 0;  // J, N: infection-protection act
+  // Each letter is 0 where the edition has no such field.
+
+  bool operator==(const CodeDetails& o) const;
+  bool operator!=(const CodeDetails& o) const { return !(*this == o); }
+};
+
+struct EditionInfo {
+  std::string name;         // "ICD-10-GM 2015"; "" when the import could not tell
+  std::string attribution;  // the publisher's sentence; "" with no name
+};
+
+// The edition's name and attribution for the year of an edition
+// (DIMDI up to 2019, BfArM since 2020); year 0 gives an empty EditionInfo.
+EditionInfo EditionOfYear(int year);
+
+#endif  // ORDOVIS_CORE_CODEDETAILS_H_

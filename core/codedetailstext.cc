@@ -1,0 +1,143 @@
+#include "core/codedetailstext.h"
+
+namespace {
+
+const int kOldestYears = 124;  // the last age the publisher counts
+
+struct UnitWords {
+  char unit;
+  const char* one;    // "1 Jahr"
+  const char* many;   // "12 Jahre"
+  const char* after;  // "ab 15 Jahren"
+};
+
+const UnitWords kUnits[] = {
+    {'d', "Tag", "Tage", "Tagen"},
+    {'w', "Woche", "Wochen", "Wochen"},
+    {'m', "Monat", "Monate", "Monaten"},
+    {'y', "Jahr", "Jahre", "Jahren"},
+};
+
+const UnitWords* WordsOf(char unit) {
+  for (const UnitWords& w : kUnits) {
+    if (w.unit == unit) return &w;
+  }
+  return nullptr;
+}
+
+// "12 Jahre" (many), "ab 15 Jahren" (after); the singular for 1.
+std::string Count(const AgeLimit& age, bool after) {
+  const UnitWords* w = WordsOf(age.unit);
+  if (w == nullptr) return std::to_string(age.value);
+  const char* word = age.value == 1 ? w->one : after ? w->after : w->many;
+  return std::to_string(age.value) + " " + word;
+}
+
+bool BoundsLow(const AgeLimit& age) { return age.present() && age.value > 0; }
+
+bool BoundsHigh(const AgeLimit& age) {
+  return age.present() && !(age.unit == 'y' && age.value >= kOldestYears);
+}
+
+std::string YesNo(char letter) {
+  if (letter == 'J') return "ja";
+  if (letter == 'N') return "nein";
+  return "nicht angegeben";
+}
+
+std::string WithKind(const std::string& text, char kind) {
+  std::string k = ErrorKindText(kind);
+  return k.empty() ? text : text + " (" + k + ")";
+}
+
+std::string SexText(char sex) {
+  if (sex == 'M') return "nur m\xE4nnlich";
+  if (sex == 'W') return "nur weiblich";
+  return "";
+}
+
+}  // namespace
+
+std::string AgeLimitText(const AgeLimit& age) {
+  return age.present() ? Count(age, false) : std::string();
+}
+
+std::string AgeRangeText(const CodeDetails& d) {
+  const bool low = BoundsLow(d.lowest_age), high = BoundsHigh(d.highest_age);
+  if (!low && !high) return "";
+  if (!low) {
+    if (d.highest_age.value == 0 && d.highest_age.unit == 'd') return "Alter unter 1 Tag";
+    return "Alter bis " + Count(d.highest_age, false);
+  }
+  if (!high) return "Alter ab " + Count(d.lowest_age, true);
+  if (d.lowest_age.unit == d.highest_age.unit) {
+    AgeLimit many = d.highest_age;
+    if (many.value == 1) many.value = 2;  // the plural word for a range
+    std::string words = Count(many, false);
+    return "Alter " + std::to_string(d.lowest_age.value) + "-" +
+           std::to_string(d.highest_age.value) + words.substr(words.find(' '));
+  }
+  return "Alter " + Count(d.lowest_age, false) + " bis " + Count(d.highest_age, false);
+}
+
+std::string ErrorKindText(char kind) {
+  if (kind == 'M') return "Muss-Fehler";
+  if (kind == 'K') return "Kann-Fehler";
+  return "";
+}
+
+std::string UsageText(char usage) {
+  switch (usage) {
+    case 'P': return "zur Prim\xE4rverschl\xFCsselung zugelassen";
+    case 'O': return "nur als Sternschl\xFCsselnummer";
+    case 'Z': return "nur als Ausrufezeichenschl\xFCsselnummer";
+    case 'V': return "nicht zur Verschl\xFCsselung zugelassen";
+    default: return "";
+  }
+}
+
+std::vector<std::string> DetailPhrases(const CodeDetails& d) {
+  std::vector<std::string> phrases;
+  if (d.usage_295 != 'P' && !UsageText(d.usage_295).empty()) {
+    phrases.push_back(UsageText(d.usage_295));
+  }
+  if (d.usage_301 != d.usage_295 && !UsageText(d.usage_301).empty()) {
+    phrases.push_back("nach \xA7 301 " + UsageText(d.usage_301));
+  }
+  if (d.terminal == 'N') phrases.push_back("kein kodierbarer Endpunkt");
+  if (!SexText(d.sex).empty()) phrases.push_back(WithKind(SexText(d.sex), d.sex_error));
+  if (!AgeRangeText(d).empty()) phrases.push_back(WithKind(AgeRangeText(d), d.age_error));
+  if (d.rare == 'J') phrases.push_back("in Mitteleuropa sehr selten");
+  if (d.has_content == 'N') phrases.push_back("ohne Inhalt (Kann-Fehler)");
+  if (d.notifiable == 'J') phrases.push_back("meldepflichtig nach IfSG");
+  if (d.laboratory_exclusion == 'J') phrases.push_back("Laborausschlussziffer nach IfSG");
+  return phrases;
+}
+
+std::string DetailsStatusText(const CodeDetails& d) {
+  std::string text;
+  for (const std::string& phrase : DetailPhrases(d)) {
+    if (!text.empty()) text += ", ";
+    text += phrase;
+  }
+  return text.empty() ? "zur Verschl\xFCsselung zugelassen" : text;
+}
+
+std::vector<std::pair<std::string, std::string>> DetailsInfoLines(const CodeDetails& d) {
+  std::string sex = SexText(d.sex);
+  std::string range = AgeRangeText(d);
+  return {
+      {"Kodierbarer Endpunkt", d.terminal == 'N' ? "nein" : d.terminal == 'T' ? "ja" : "nicht angegeben"},
+      {"Verwendung nach \xA7 295", UsageText(d.usage_295)},
+      {"Verwendung nach \xA7 301", UsageText(d.usage_301)},
+      {"Geschlecht", sex.empty() ? "kein Bezug" : sex},
+      {"Fehlerart Geschlecht", sex.empty() ? "-" : ErrorKindText(d.sex_error)},
+      {"Untere Altersgrenze", d.lowest_age.present() ? AgeLimitText(d.lowest_age) : "keine"},
+      {"Obere Altersgrenze", d.highest_age.present() ? AgeLimitText(d.highest_age) : "keine"},
+      {"Fehlerart Alter", range.empty() ? "-" : ErrorKindText(d.age_error)},
+      {"In Mitteleuropa sehr selten", YesNo(d.rare)},
+      {"Mit Inhalt belegt", YesNo(d.has_content)},
+      {"IfSG-Meldung", YesNo(d.notifiable)},
+      {"IfSG-Labor", YesNo(d.laboratory_exclusion)},
+  };
+}

@@ -1,0 +1,104 @@
+// The details of real codes of the full 2015 edition, imported into a
+// temporary folder: the table of edition2015details.h through the core.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "core/classificationdatabases.h"
+#include "core/codedetailstext.h"
+#include "core/plausibilitycheck.h"
+#include "core/utf8.h"
+#include "tests/core/edition2015details.h"
+#include "tests/core/shareddata.h"
+#include "tools/importer.h"
+
+namespace {
+
+class EditionDetailsTest : public ::testing::TestWithParam<EditionDetailsCase> {
+ protected:
+  static void SetUpTestSuite() {
+    if (!SharedEditionPresent()) return;
+    char tmpl[] = "/tmp/ordovis-edition-details-XXXXXX";
+    if (mkdtemp(tmpl) == nullptr) return;
+    dir_ = std::string(tmpl) + "/";
+    ImportRequest request;
+    request.source = SharedEditionDir();
+    request.target = dir_;
+    ImportCounts counts;
+    std::vector<std::string> warnings;
+    imported_ = RunImport(request, &counts, &warnings, &import_error_);
+  }
+  static void TearDownTestSuite() {
+    if (!dir_.empty()) std::filesystem::remove_all(dir_);
+  }
+
+  void SetUp() override {
+    REQUIRE_SHARED_EDITION();
+    ASSERT_TRUE(imported_) << import_error_;
+    for (const DatabaseOpening& db : databases_.OpenCodes(dir_, ClassificationDatabases::kReadOnly)) {
+      ASSERT_TRUE(db.opened()) << db.data_file << ": " << db.message;
+    }
+  }
+
+  static std::string dir_, import_error_;
+  static bool imported_;
+  ClassificationDatabases databases_;
+};
+
+std::string EditionDetailsTest::dir_;
+std::string EditionDetailsTest::import_error_;
+bool EditionDetailsTest::imported_ = false;
+
+TEST_P(EditionDetailsTest, DetailsAndCheckAsThePublisherSays) {
+  const EditionDetailsCase& c = GetParam();
+  std::string stored;
+  ASSERT_TRUE(databases_.FindStoredCode(c.written, &stored));
+  EXPECT_EQ(c.stored, stored);
+  CodeDetails details;
+  ASSERT_TRUE(databases_.LookUpDetails(stored, &details));
+  EXPECT_EQ(c.status, Utf8FromLatin1(DetailsStatusText(details)));
+  PatientAge age;
+  ASSERT_TRUE(ParsePatientAge(c.age, &age));
+  std::vector<CheckFinding> findings = CheckCode(details, c.sex, age);
+  std::string lines;
+  for (const CheckFinding& f : findings) lines += CheckFindingText(f) + "\n";
+  EXPECT_EQ(c.check, lines.empty() ? "zul\u00e4ssig\n" : Utf8FromLatin1(lines));
+  EXPECT_EQ(c.check_status == 0, Codable(findings));
+}
+
+INSTANTIATE_TEST_SUITE_P(Edition2015, EditionDetailsTest, ::testing::ValuesIn(kEdition2015Details),
+                         [](const ::testing::TestParamInfo<EditionDetailsCase>& info) {
+                           std::string name;
+                           for (const char* p = info.param.what; *p; ++p) {
+                             if (isalnum(static_cast<unsigned char>(*p))) name += *p;
+                           }
+                           return name;
+                         });
+
+TEST_F(EditionDetailsTest, EditionAndAttributionFromTheFileNames) {
+  EditionInfo edition;
+  ASSERT_TRUE(databases_.LookUpEdition(&edition));
+  EXPECT_EQ("ICD-10-GM 2015", edition.name);
+  EXPECT_EQ("Die Erstellung erfolgt unter Verwendung der maschinenlesbaren Fassung des Deutschen "
+            "Instituts f\u00fcr Medizinische Dokumentation und Information (DIMDI).",
+            Utf8FromLatin1(edition.attribution));
+}
+
+TEST_F(EditionDetailsTest, TheIndexesOfTheFourDatabasesAreWhole) {
+  for (const DatabaseOpening& db : databases_.Open(dir_, ClassificationDatabases::kReadOnly)) {
+    ASSERT_TRUE(db.opened()) << db.message;
+  }
+  std::string error;
+  EXPECT_TRUE(databases_.CheckIndexes(&error)) << error;
+}
+
+TEST_F(EditionDetailsTest, UnknownCodesAreNotFound) {
+  std::string stored;
+  for (const char* code : {"E11.99", "Q", "XYZ", "E1", "A00.00.0", ""}) {
+    EXPECT_FALSE(databases_.FindStoredCode(code, &stored)) << code;
+  }
+}
+
+}  // namespace
