@@ -68,30 +68,12 @@ void RemoveLeftovers(const std::string& target) {
   for (const std::string& folder : leftovers) RemoveImportFolder(folder);
 }
 
-// The year of an edition as its files or archives name it: a run of
-// exactly four digits from 1990 to 2099 ("icd10gm2015syst_kodes.txt",
-// "x1gmt2006.zip/codes.txt"), the code file's own name first.
-std::string EditionYear(const std::vector<std::string>& names) {
-  for (const std::string& name : names) {
-    for (size_t i = 0; i < name.size();) {
-      size_t j = i;
-      while (j < name.size() && name[j] >= '0' && name[j] <= '9') ++j;
-      if (j - i == 4) {
-        int year = std::atoi(name.substr(i, 4).c_str());
-        if (year >= 1990 && year <= 2099) return name.substr(i, 4);
-      }
-      i = j > i ? j : i + 1;
-    }
-  }
-  return "";
-}
-
-std::string EditionName(const ImportRequest& request, const ClassificationSource& source) {
+// The edition as the manifest names it: as the details do, else by the code
+// file's name.
+std::string ManifestEdition(const Classification& c, const ClassificationSource& source) {
+  if (!c.edition.name.empty()) return c.edition.name;
   const std::string& codes = source.codes.name;
-  std::string base = codes.substr(codes.find_last_of('/') + 1);
-  std::string year = EditionYear({base, codes, source.chapters.name, source.groups.name,
-                                  request.source});
-  return year.empty() ? "ICD-10-GM, year not named (" + base + ")" : "ICD-10-GM " + year;
+  return "ICD-10-GM, year not named (" + codes.substr(codes.find_last_of('/') + 1) + ")";
 }
 
 bool Load(const ImportRequest& request, ClassificationSource* source,
@@ -171,7 +153,7 @@ bool RunImport(const ImportRequest& request, ImportCounts* counts,
     ok = CompleteReplacement(target, &why);
     if (!ok) *error = request.target + ": an interrupted import cannot be completed: " + why;
     if (ok) RemoveLeftovers(target);
-    ok = ok && Replace(request, c, EditionName(request, source), target, &counts->committed, error);
+    ok = ok && Replace(request, c, ManifestEdition(c, source), target, &counts->committed, error);
   } else {
     ok = false;
   }
