@@ -244,8 +244,15 @@ FXString Ordovis::getAppPath() { return FXString(ExecutableDirectory().c_str());
 void Ordovis::init() {
   static const char* const kErrors[] = {"Error opening Kapitel", "Error opening Groups",
                                         "Error opening Codes"};
-  for (const DatabaseOpening& db :
-       databases.Open(getAppPath().text(), ClassificationDatabases::kAsTheBrowser)) {
+  // Opened under the folder's shared lock, so that no import replaces the files halfway, and
+  // checked against their import's manifest; a damaged file is named, and the window opens with
+  // what it can read.
+  std::string problem;
+  const std::vector<DatabaseOpening> openings = databases.OpenChecked(
+      getAppPath().text(), ClassificationDatabases::kAsTheBrowser, ClassificationFileNames(),
+      &problem);
+  if (!problem.empty()) std::printf("%s\n", problem.c_str());
+  for (const DatabaseOpening& db : openings) {
     std::printf("%s %s\n", db.data_file.c_str(), db.index_file.c_str());
     std::fflush(stdout);
     if (!db.opened()) {
@@ -257,6 +264,13 @@ void Ordovis::init() {
       std::fflush(stdout);
     }
   }
+  if (!problem.empty()) {
+    FXMessageBox box(this, "Datafile",
+                     Ui("Die Daten sind besch\xE4" "digt oder stammen aus zwei Importen:\n") +
+                         FXString(problem.c_str()),
+                     NULL, MBOX_OK);
+    box.execute(PLACEMENT_CURSOR);
+  }
 }
 
 int Ordovis::clear() { return databases.Close(); }
@@ -266,7 +280,17 @@ int Ordovis::loadTree() {
   const int complete = databases.Walk(*this, &message);
   if (!complete) std::printf("%s\n", message.c_str());
   std::fflush(stdout);
+  if (!databases.DamagedFile().empty()) showDamage();
   return complete;
+}
+
+// The tree or the list stays with what could be read; the box names the file.
+void Ordovis::showDamage() {
+  FXMessageBox box(this, "Datafile",
+                   Ui("Die Daten sind besch\xE4" "digt, es wird nur gezeigt, was lesbar ist:\n") +
+                       FXString(databases.Damage().c_str()),
+                   NULL, MBOX_OK);
+  box.execute(PLACEMENT_CURSOR);
 }
 
 void* Ordovis::AddItem(void* parent, unsigned kind, const char* code, const char* title) {
@@ -393,7 +417,12 @@ long Ordovis::onQueryListTip(FXObject* sender, FXSelector, void*) {
 
 int Ordovis::searchIndex() {
   const FXString text = searchfield->getText();
-  return databases.Search(std::string(text.text(), text.length()), *this);
+  const int found = databases.Search(std::string(text.text(), text.length()), *this);
+  if (found >= 0) return found;
+  std::printf("%s\n", databases.Damage().c_str());
+  std::fflush(stdout);
+  showDamage();
+  return list->getNumItems() > 0 ? 1 : 0;
 }
 
 void Ordovis::AddHit(const char* code, const char* title) {

@@ -81,16 +81,21 @@ class Ordovis : public FX::FXMainWindow,
 
   // The directory of the running executable with a trailing "/", or "" when it is unknown.
   FX::FXString getAppPath();
-  // Opens the three databases, each read-write or, when that is not allowed, read-only; a lost index
-  // file beside a writable data file is rebuilt first.
+  // Opens the three databases, each read-write or, when that is not allowed, read-only, under the
+  // folder's shared lock and after checking them against their import's manifest; a damaged file is
+  // named on the console and in a "Datafile" box; a lost index file beside a writable data file is
+  // rebuilt first.
   void init();
   // Closes the three databases; the result of the last close.
   int clear();
-  // Fills the tree; 1 when the walk over the codes ran to its end.
+  // Fills the tree; 1 when the walk over the codes ran to its end. Damaged files are named on the
+  // console and in a "Datafile" box; the tree keeps what was read before.
   int loadTree();
   // Lists the codes that have every word of the search text in their code or title (the core's
-  // search); 1 when there was a hit.
+  // search); 1 when there was a hit. Damage is told as by loadTree.
   int searchIndex();
+  // The "Datafile" box for the damage the last walk or search met.
+  void showDamage();
 
  protected:
   Ordovis();

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Times ordovis-import on the full 2015 edition, then ordovis-query --tree, the
-# searches for one word ("diabetes"), three words ("diabetes mellitus niere")
-# and a code without its dot ("E119"), the first rule (--phrase diabetes) and
-# an empty search, each against `grep -ci` of the same text (of "diabetes"
-# for the tree and the empty search) on the edition's code file in the same
-# run, and prints the ratios.
+# searches for one word ("diabetes"; also without the check against the
+# import's manifest, to show what the check costs), three words ("diabetes
+# mellitus niere") and a code without its dot ("E119"), the first rule
+# (--phrase diabetes) and an empty search, each against `grep -ci` of the same
+# text (of "diabetes" for the tree and the empty search) on the edition's code
+# file in the same run, and prints the ratios.
 #
 # usage: bench/import_query_bench.sh [BUILD_DIR] [EDITION_DIR]
 #   BUILD_DIR    a build folder with tools/ordovis-import and tools/ordovis-query
@@ -103,6 +104,7 @@ compare "ordovis-query --tree" diabetes --tree
 for text in diabetes "diabetes mellitus niere" E119; do
   compare "ordovis-query --search '$text'" "$text" --search "$text"
 done
+compare "  --search diabetes, --no-verify" diabetes --no-verify --search diabetes
 compare "ordovis-query --phrase diabetes" diabetes --phrase diabetes
 compare "ordovis-query --search ''" diabetes --search ""
 echo

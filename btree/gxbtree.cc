@@ -238,9 +238,14 @@ gxDatabaseError gxBtree::Close() {
     gxDatabaseError err = WriteBtreeHeader();
     if (err != gxErrNone) return err;
   }
+  // Closing writes out what the stream still holds, so a full disk may
+  // show only here. The closed file then stays, for its error; the next
+  // Close releases it.
+  header_error = gxErrNoDatabaseOpen;
+  gxDatabaseError closed = database->Close();
+  if (closed != gxErrNone) return closed;
   delete database;
   database = nullptr;
-  header_error = gxErrNoDatabaseOpen;
   closed_error = gxErrNone;
   nodes.Attach(nullptr);
   return gxErrNone;

@@ -4,7 +4,10 @@
 
 #include <cstdio>
 
+#include "core/classificationmanifest.h"
 #include "core/classificationpod.h"
+#include "core/editionreplacement.h"
+#include "core/folderlock.h"
 #include "core/phrasematcher.h"
 #include "core/wordmatcher.h"
 #include "core/utf8.h"
@@ -165,6 +168,18 @@ std::vector<DatabaseOpening> ClassificationDatabases::Open(const std::string& di
   return openings;
 }
 
+std::vector<DatabaseOpening> ClassificationDatabases::OpenChecked(
+    const std::string& dir, Access access, const std::vector<std::string>& verified,
+    std::string* problem, Scope scope) {
+  problem->clear();
+  FolderLock lock;  // held until the files are open
+  std::string damaged_file;
+  if (LockForReading(dir, &lock, problem) && !verified.empty()) {
+    ClassificationManifest::CheckFolder(dir, verified, &damaged_file, problem);
+  }
+  return scope == kCodesAlone ? OpenCodes(dir, access) : Open(dir, access);
+}
+
 std::vector<DatabaseOpening> ClassificationDatabases::OpenCodes(const std::string& dir,
                                                                 Access access) {
   Close();
@@ -194,18 +209,31 @@ int ClassificationDatabases::Close() {
 }
 
 int ClassificationDatabases::Walk(ClassificationTreeBuilder& builder, std::string* message) {
-  return WalkClassification(Database(kKapitelDatabase), Database(kGroupDatabase),
-                            Database(kCodeDatabase), builder, message);
+  std::string file;
+  const int whole = WalkClassification(Database(kKapitelDatabase), Database(kGroupDatabase),
+                                       Database(kCodeDatabase), builder, message, &file);
+  NoteDamage(file, *message);
+  if (!damaged_file_.empty()) *message = damage_;
+  return whole;
+}
+
+void ClassificationDatabases::NoteDamage(const std::string& file, const std::string& what) {
+  damaged_file_ = file.empty() ? std::string() : dir_ + file;
+  damage_ = file.empty() ? std::string() : damaged_file_ + ": damaged: " + what;
 }
 
 template <class M>
 int ClassificationDatabases::SearchWith(const std::string& text_utf8, SearchHitSink& sink) {
+  NoteDamage("", "");
   std::string latin1;
   size_t stop;
   // No title holds a character that has no ISO-8859-1 form.
   if (!Latin1FromUtf8(text_utf8.data(), text_utf8.size(), &latin1, &stop)) return 0;
   M matcher(latin1);
-  return SearchCodes(Database(kCodeDatabase), matcher, sink);
+  std::string file, what;
+  const int found = SearchCodes(Database(kCodeDatabase), matcher, sink, &file, &what);
+  NoteDamage(file, what);
+  return found;
 }
 
 int ClassificationDatabases::Search(const std::string& text_utf8, SearchHitSink& sink) {

@@ -56,6 +56,22 @@ class ClassificationDatabases {
   // this order, and goes on after a failure. One entry each, in that order.
   std::vector<DatabaseOpening> Open(const std::string& dir, Access access);
 
+  // Open as a program that shows the files does (the window, ordovis-query;
+  // not the importer's self-check, whose files no program sees yet): an
+  // interrupted import into dir is completed first, the files are opened
+  // under dir's shared lock, so that no import replaces them halfway, and
+  // the files `verified` (none: no check) are checked against their
+  // import's manifest first (editionreplacement.h,
+  // classificationmanifest.h). *problem gets what went wrong there, naming
+  // the file ("" when nothing did, also for a folder without a manifest);
+  // the databases are opened all the same: the three as Open does, or the
+  // code database alone as OpenCodes does (scope).
+  enum Scope { kAllDatabases, kCodesAlone };
+  std::vector<DatabaseOpening> OpenChecked(const std::string& dir, Access access,
+                                           const std::vector<std::string>& verified,
+                                           std::string* problem,
+                                           Scope scope = kAllDatabases);
+
   // Closes what is open, then opens the code database alone: enough for
   // Search, SearchPhrase and LookUpCode, and a search started as a process
   // of its own spends a good part of its time opening files. One entry.
@@ -66,9 +82,9 @@ class ClassificationDatabases {
   int Close();
 
   // The browser's tree (see classificationwalk.h). Returns 1 when the walk
-  // over the codes ran to its end; 0 when it stopped early, with the
-  // browser's console line for it in *message ("No Index for Kapitel: 0",
-  // "Error reading the object", ...; no line end).
+  // over the codes ran to its end and found the tree whole; 0 when it
+  // stopped early, with the browser's console line for it in *message ("No
+  // Index for Kapitel: 0", ...; for damage Damage(); no line end).
   int Walk(ClassificationTreeBuilder& builder, std::string* message);
 
   // The browser's search for text in UTF-8: every code that has each word
@@ -77,7 +93,8 @@ class ClassificationDatabases {
   // "..." and "+" for the typographic ones; the text is taken the same way.
   // A text with any other character ISO-8859-1 cannot hold, or with bytes
   // that are not UTF-8, finds nothing. Returns 1 when at least one hit was
-  // reported, else 0.
+  // reported, else 0; -1 when the search stopped at damage (Damage()), the
+  // hits reported before standing.
   int Search(const std::string& text_utf8, SearchHitSink& sink);
 
   // The same with the first rule: the whole text as one piece of the code or
@@ -89,6 +106,12 @@ class ClassificationDatabases {
   // read.
   bool LookUpCode(const std::string& code, std::string* stored_code,
                   std::string* title);
+
+  // After a Walk or a search that met damaged files: the file, with its
+  // folder, and a line that names it and says what was found ("DIR/data3.ndx:
+  // damaged: ..."); both "" when the last one met none.
+  const std::string& DamagedFile() const { return damaged_file_; }
+  const std::string& Damage() const { return damage_; }
 
   // Finds the stored code meant by `code` written in any notation, as the
   // search takes code words: "E119", "e11.9" and "E11.9-" all give
@@ -122,8 +145,11 @@ class ClassificationDatabases {
   // Takes the text as Search says and walks the codes with the rule M.
   template <class M>
   int SearchWith(const std::string& text_utf8, SearchHitSink& sink);
+  // Keeps what a walk or a search reported: file ("" for none) in dir_.
+  void NoteDamage(const std::string& file, const std::string& what);
 
   std::string dir_;  // as given to Open
+  std::string damaged_file_, damage_;
   std::unique_ptr<POD> pods_[4];
   // The details database was tried since the last Open: it opened, or not.
   bool details_tried_ = false;

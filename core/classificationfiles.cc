@@ -12,6 +12,16 @@ const char* IndexFileName(ClassificationDatabase which) {
   return kNames[which];
 }
 
+std::vector<std::string> ClassificationFileNames() {
+  std::vector<std::string> names;
+  for (ClassificationDatabase which :
+       {kKapitelDatabase, kGroupDatabase, kCodeDatabase, kDetailsDatabase}) {
+    names.push_back(DataFileName(which));
+    names.push_back(IndexFileName(which));
+  }
+  return names;
+}
+
 std::string ExecutableDirectory() {
   char path[4096];
   // readlink does not end the path with a zero: its length delimits it.

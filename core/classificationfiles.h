@@ -7,6 +7,7 @@
 #define ORDOVIS_CORE_CLASSIFICATIONFILES_H_
 
 #include <string>
+#include <vector>
 
 // The first three in the order the browser opens them at start; the details
 // only when they are asked for.
@@ -21,6 +22,10 @@ enum ClassificationDatabase {
 const char* DataFileName(ClassificationDatabase which);
 // "data2.ndx", "data1.ndx", "data3.ndx" or "data4.ndx".
 const char* IndexFileName(ClassificationDatabase which);
+
+// The eight file names, each database's data file then its index file, in
+// the order of ClassificationDatabase.
+std::vector<std::string> ClassificationFileNames();
 
 // The folder of the running executable with a trailing "/", or "" when it
 // cannot be told (the current folder is then meant).

@@ -2,7 +2,9 @@
 
 #include <cstring>
 
+#include "core/classificationfiles.h"
 #include "core/codestem.h"
+#include "engine/gxderror.h"
 #include "records/icd10code.h"
 #include "records/icd10group.h"
 #include "records/icd10kapitel.h"
@@ -23,30 +25,10 @@ bool Differs(const char* code, const std::string& current) {
   return code != nullptr && current != code;
 }
 
-// The first record of an index, read into record; the record stays empty
-// when the index is empty. False when the record cannot be read.
-bool ReadFirst(gxBtree* index, ICD10NameKey& key, BtreeNode& node,
-               ICD10Record& record) {
-  if (!index->FindFirst(key, node, 0)) return true;
-  if (record.ReadObject(key.object_address)) return true;
-  record.clear();
-  return false;
-}
-
-// Steps a chapter or group index on by one key and reads the record there.
-// False (the record cleared) when there is no next key or it cannot be read.
-bool ReadNext(gxBtree* index, ICD10NameKey& key, ICD10NameKey& compare,
-              BtreeNode& node, ICD10Record& record) {
-  if (!index->FindNext(key, compare, node, 0)) return false;
-  if (record.ReadObject(key.object_address)) return true;
-  record.clear();
-  return false;
-}
-
 class Walk {
  public:
   Walk(POD& kapiteldb, POD& groupdb, POD& codedb,
-       ClassificationTreeBuilder& builder, std::string* message)
+       ClassificationTreeBuilder& builder, std::string* message, std::string* damaged_file)
       : kapitel_(&kapiteldb),
         group_(&groupdb),
         code_(&codedb),
@@ -54,7 +36,8 @@ class Walk {
         groupdb_(groupdb),
         codedb_(codedb),
         builder_(builder),
-        message_(message) {}
+        message_(message),
+        damaged_file_(damaged_file) {}
 
   int Run() {
     gxBtree* kapitel_index = kapiteldb_.Index(0);
@@ -63,59 +46,149 @@ class Walk {
     if (kapitel_index == nullptr) return Missing("Kapitel");
     if (group_index == nullptr) return Missing("Group");
     if (code_index == nullptr) return Missing("Codes");
+    // An error left from before the walk must not be taken for one of its steps.
+    for (gxBtree* index : {kapitel_index, group_index, code_index}) {
+      index->SetDatabaseError(gxErrNone);
+    }
     // The node forms step on within the node read last instead of
     // descending from the root for every key.
     BtreeNode kapitel_node(kapitel_index->KeySize(), kapitel_index->NodeOrder());
     BtreeNode group_node(group_index->KeySize(), group_index->NodeOrder());
     BtreeNode code_node(code_index->KeySize(), code_index->NodeOrder());
-    if (!ReadFirst(kapitel_index, kapitel_key_, kapitel_node, kapitel_) ||
-        !ReadFirst(group_index, group_key_, group_node, group_) ||
-        !ReadFirst(code_index, code_key_, code_node, code_)) {
-      // The records read before the failure still hold their strings.
-      kapitel_.clear();
-      group_.clear();
-      code_.clear();
-      *message_ = kReadError;
-      return 0;
+    if (Step(kapitel_index, kKapitelDatabase, kapitel_key_, nullptr, kapitel_node, kapitel_) < 0 ||
+        Step(group_index, kGroupDatabase, group_key_, nullptr, group_node, group_) < 0) {
+      return Stop();
     }
+    int code_read = Step(code_index, kCodeDatabase, code_key_, nullptr, code_node, code_);
+    if (code_read < 0) return Stop();
     current_chapter_ = OrEmpty(kapitel_.code);
     current_group_ = OrEmpty(group_.code);
     chapter_item_ = Add(nullptr, kChapterEntry, kapitel_);
     group_item_ = Add(chapter_item_, kGroupEntry, group_);
     group_.clear();
     kapitel_.clear();
-    PlaceCode();
-    for (;;) {
-      code_.clear();
-      if (!code_index->FindNext(code_key_, code_compare_, code_node, 0)) return 1;
-      if (!code_.ReadObject(code_key_.object_address)) {
-        code_.clear();
-        *message_ = kReadError;
-        return 0;
-      }
-      if (Differs(code_.chapter_code, current_chapter_) &&
-          ReadNext(kapitel_index, kapitel_key_, kapitel_compare_, kapitel_node,
-                   kapitel_)) {
-        chapter_item_ = Add(nullptr, kChapterEntry, kapitel_);
-        current_chapter_ = OrEmpty(kapitel_.code);
-        kapitel_.clear();
-      }
-      if (Differs(code_.group_code, current_group_) &&
-          ReadNext(group_index, group_key_, group_compare_, group_node, group_)) {
-        group_item_ = Add(chapter_item_, kGroupEntry, group_);
-        current_group_ = OrEmpty(group_.code);
-        group_.clear();
-        // A code of the new group never hangs under one of the group before.
-        level3_ = level4_ = nullptr;
-      }
+    long codes = 0;
+    while (code_read > 0) {
+      ++codes;
+      if (!Lands(code_.chapter_code, current_chapter_, kKapitelDatabase, "chapter")) return Stop();
+      if (!Lands(code_.group_code, current_group_, kGroupDatabase, "group")) return Stop();
       PlaceCode();
+      last_code_ = OrEmpty(code_.code);
+      code_.clear();
+      code_read = Step(code_index, kCodeDatabase, code_key_, &code_compare_, code_node, code_);
+      if (code_read < 0) return Stop();
+      if (code_read == 0) break;
+      if (Differs(code_.chapter_code, current_chapter_)) {
+        const int read = Step(kapitel_index, kKapitelDatabase, kapitel_key_, &kapitel_compare_,
+                              kapitel_node, kapitel_);
+        if (read < 0) return Stop();
+        if (read > 0) {
+          chapter_item_ = Add(nullptr, kChapterEntry, kapitel_);
+          current_chapter_ = OrEmpty(kapitel_.code);
+          kapitel_.clear();
+        }
+      }
+      if (Differs(code_.group_code, current_group_)) {
+        const int read =
+            Step(group_index, kGroupDatabase, group_key_, &group_compare_, group_node, group_);
+        if (read < 0) return Stop();
+        if (read > 0) {
+          group_item_ = Add(chapter_item_, kGroupEntry, group_);
+          current_group_ = OrEmpty(group_.code);
+          group_.clear();
+          // A code of the new group never hangs under one of the group before.
+          level3_ = level4_ = nullptr;
+        }
+      }
     }
+    return CheckEnd(kapitel_index, group_index, code_index, codes, kapitel_node, group_node);
   }
 
  private:
   int Missing(const char* what) {
     *message_ = std::string("No Index for ") + what + ": 0";
     return 0;
+  }
+
+  // Ends the walk at the damage noted; the records read keep no strings.
+  int Stop() {
+    kapitel_.clear();
+    group_.clear();
+    code_.clear();
+    return 0;
+  }
+
+  void Damage(const char* file, const std::string& what) {
+    *damaged_file_ = file;
+    *message_ = what;
+  }
+
+  // Steps an index to its first key (compare null) or to the next one, and
+  // reads the record there. 1 when read; 0 at the end of the index (the
+  // record cleared); -1, with the damage noted, when the step failed or
+  // the record cannot be read.
+  int Step(gxBtree* index, ClassificationDatabase which, ICD10NameKey& key,
+           ICD10NameKey* compare, BtreeNode& node, ICD10Record& record) {
+    const int found = compare == nullptr ? index->FindFirst(key, node, 0)
+                                         : index->FindNext(key, *compare, node, 0);
+    if (!found) {
+      record.clear();
+      const gxDatabaseError err = index->GetDatabaseError();
+      if (err == gxErrNone) return 0;
+      Damage(IndexFileName(which), std::string("the index cannot be read on") + After() + ": " +
+                                       gxDatabaseExceptionMessage(err));
+      return -1;
+    }
+    if (record.ReadObject(key.object_address)) return 1;
+    record.clear();
+    Damage(DataFileName(which), std::string(kReadError) + After());
+    return -1;
+  }
+
+  // " after code X", or "" before the first code.
+  std::string After() const {
+    return last_code_.empty() ? std::string() : " after code " + last_code_;
+  }
+
+  // Whether the code read names the chapter (group) the walk has reached;
+  // else the damage is noted: the index of the chapters (groups) and the
+  // code records disagree, and a tree shown so would put codes under
+  // another chapter (group). A record reached that has no code at all is
+  // named as the damage in its data file, else the index is.
+  bool Lands(const char* named, const std::string& current, ClassificationDatabase which,
+             const char* what) {
+    if (named != nullptr && current == named) return true;
+    Damage(current.empty() ? DataFileName(which) : IndexFileName(which),
+           std::string("code ") + OrEmpty(code_.code) + " of " + DataFileName(kCodeDatabase) +
+               " names " + what + " \"" + OrEmpty(named) + "\", but the walk of the " + what +
+               " index is at \"" + current + "\"");
+    return false;
+  }
+
+  // After the last code: every code of the index was walked, and no
+  // chapter or group is left over (each has codes).
+  int CheckEnd(gxBtree* kapitel_index, gxBtree* group_index, gxBtree* code_index, long codes,
+               BtreeNode& kapitel_node, BtreeNode& group_node) {
+    if (codes != code_index->NumKeys()) {
+      Damage(IndexFileName(kCodeDatabase), "the index counts " +
+                                               std::to_string(code_index->NumKeys()) +
+                                               " codes, the walk met " + std::to_string(codes));
+      return 0;
+    }
+    if (codes == 0) return 1;  // an empty edition shows one empty chapter and group
+    const int chapter = Step(kapitel_index, kKapitelDatabase, kapitel_key_, &kapitel_compare_,
+                             kapitel_node, kapitel_);
+    if (chapter != 0) {
+      if (chapter > 0) Damage(IndexFileName(kKapitelDatabase), "chapters follow the last code's");
+      return Stop();
+    }
+    const int group =
+        Step(group_index, kGroupDatabase, group_key_, &group_compare_, group_node, group_);
+    if (group != 0) {
+      if (group > 0) Damage(IndexFileName(kGroupDatabase), "groups follow the last code's");
+      return Stop();
+    }
+    return 1;
   }
 
   void* Add(void* parent, unsigned kind, const ICD10Record& record) {
@@ -168,6 +241,8 @@ class Walk {
   POD& codedb_;
   ClassificationTreeBuilder& builder_;
   std::string* const message_;
+  std::string* const damaged_file_;
+  std::string last_code_;  // the code read before the current one
   std::string current_chapter_, current_group_;
   void* chapter_item_ = nullptr;
   void* group_item_ = nullptr;
@@ -200,8 +275,10 @@ std::string EntryText(unsigned kind, const char* code, const char* title) {
 }
 
 int WalkClassification(POD& kapiteldb, POD& groupdb, POD& codedb,
-                       ClassificationTreeBuilder& builder, std::string* message) {
+                       ClassificationTreeBuilder& builder, std::string* message,
+                       std::string* damaged_file) {
   message->clear();
-  Walk walk(kapiteldb, groupdb, codedb, builder, message);
+  damaged_file->clear();
+  Walk walk(kapiteldb, groupdb, codedb, builder, message, damaged_file);
   return walk.Run();
 }

@@ -10,7 +10,14 @@
 // without its marks, one character shorter: "A00.-" for "A00.1") and lies in
 // the current group, else under the group; a level-"5" code likewise under
 // the last level-"4" code, else its level-"3" code, else the group. Other
-// levels get no item. Odd data gives the window's odd tree, item for item.
+// levels get no item.
+//
+// The walk believes no index step that failed and no record it cannot read
+// to be the end of the index: either stops it as damage. Nor does it show a
+// code under a chapter or group other than the one the code names: with the
+// importer's data each step lands on the code's own chapter and group, and
+// the code index's key count is the number of codes walked, so a mismatch
+// is damage too (whichever file it is in: the tree would be wrong).
 #ifndef ORDOVIS_CORE_CLASSIFICATIONWALK_H_
 #define ORDOVIS_CORE_CLASSIFICATIONWALK_H_
 
@@ -45,12 +52,13 @@ class ClassificationTreeBuilder {
 };
 
 // Walks the three open databases. Returns 1 when the walk over the codes
-// ran to its end, 0 when it stopped early, with the browser's console line
-// for the reason in *message (without a line end): a missing index ("No
-// Index for Kapitel: 0", "No Index for Group: 0" or "No Index for Codes: 0")
-// or a record that cannot be read ("Error reading the object"). The items
-// added before stay.
+// ran to its end and found the tree whole, 0 when it stopped early, with
+// the reason in *message (without a line end): a missing index ("No Index
+// for Kapitel: 0", "No Index for Group: 0" or "No Index for Codes: 0"), or
+// damage, with the name of the file it was found in ("data3.ndx", ...) in
+// *damaged_file ("" for a missing index). The items added before stay.
 int WalkClassification(POD& kapiteldb, POD& groupdb, POD& codedb,
-                       ClassificationTreeBuilder& builder, std::string* message);
+                       ClassificationTreeBuilder& builder, std::string* message,
+                       std::string* damaged_file);
 
 #endif  // ORDOVIS_CORE_CLASSIFICATIONWALK_H_

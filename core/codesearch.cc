@@ -4,12 +4,30 @@
 
 #include <string>
 
+#include "core/classificationfiles.h"
+#include "engine/gxderror.h"
 #include "records/icd10code.h"
 #include "store/pod.h"
 
-int SearchCodes(POD& codedb, CodeMatcher& matcher, SearchHitSink& sink) {
+namespace {
+
+int Damaged(const char* file, const std::string& what, std::string* damaged_file,
+            std::string* damage) {
+  *damaged_file = file;
+  *damage = what;
+  return -1;
+}
+
+}  // namespace
+
+int SearchCodes(POD& codedb, CodeMatcher& matcher, SearchHitSink& sink,
+                std::string* damaged_file, std::string* damage) {
+  damaged_file->clear();
+  damage->clear();
   gxBtree* index = codedb.Index(0);
   if (index == nullptr) return 0;
+  // An error left from before must not be taken for one of the steps.
+  index->SetDatabaseError(gxErrNone);
   ICD10Code code(&codedb);
   ICD10CodeKey key, compare;
   // Only code and title are taken, as views into one buffer that keeps its
@@ -20,10 +38,14 @@ int SearchCodes(POD& codedb, CodeMatcher& matcher, SearchHitSink& sink) {
   // from the root for every key.
   BtreeNode node(index->KeySize(), index->NodeOrder());
   int hits = 0;
+  long codes = 0;
   for (int found = index->FindFirst(key, node, 0); found;
        found = index->FindNext(key, compare, node, 0)) {
+    ++codes;
     if (code.ReadCodeAndTitle(key.object_address, &object, &code_text, &title) != gxErrNone) {
-      continue;
+      return Damaged(DataFileName(kCodeDatabase),
+                     "Error reading the object of the " + std::to_string(codes) + ". code",
+                     damaged_file, damage);
     }
     if (matcher.Matches(code_text, title)) {
       // The sink wants zero-terminated strings: both go into one buffer
@@ -39,6 +61,19 @@ int SearchCodes(POD& codedb, CodeMatcher& matcher, SearchHitSink& sink) {
       sink.AddHit(hit_code, hit_title);
       ++hits;
     }
+  }
+  const gxDatabaseError err = index->GetDatabaseError();
+  if (err != gxErrNone) {
+    return Damaged(IndexFileName(kCodeDatabase),
+                   "the index cannot be read on after " + std::to_string(codes) + " codes: " +
+                       gxDatabaseExceptionMessage(err),
+                   damaged_file, damage);
+  }
+  if (codes != index->NumKeys()) {
+    return Damaged(IndexFileName(kCodeDatabase),
+                   "the index counts " + std::to_string(index->NumKeys()) +
+                       " codes, the search met " + std::to_string(codes),
+                   damaged_file, damage);
   }
   return hits > 0 ? 1 : 0;
 }

@@ -4,6 +4,7 @@
 #ifndef ORDOVIS_CORE_CODESEARCH_H_
 #define ORDOVIS_CORE_CODESEARCH_H_
 
+#include <string>
 #include <string_view>
 
 class POD;
@@ -25,9 +26,13 @@ class SearchHitSink {
 };
 
 // Walks the code index of codedb in key order and reports every code the
-// matcher takes, each once. A record that cannot be read is skipped.
-// Returns 1 when at least one hit was reported, else 0 (also when there is
-// no code index).
-int SearchCodes(POD& codedb, CodeMatcher& matcher, SearchHitSink& sink);
+// matcher takes, each once. Returns 1 when at least one hit was reported,
+// else 0 (also when there is no code index); -1 when the walk stopped at
+// damage: an index step that failed, a record that cannot be read, or
+// fewer or more codes walked than the index counts. *damaged_file then
+// names the file ("data3.ndx" or "data3.dat") and *damage says what; the
+// hits reported before stand.
+int SearchCodes(POD& codedb, CodeMatcher& matcher, SearchHitSink& sink,
+                std::string* damaged_file, std::string* damage);
 
 #endif  // ORDOVIS_CORE_CODESEARCH_H_

@@ -1,6 +1,7 @@
 #include "engine/gxdbase.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <vector>
 
@@ -44,7 +45,8 @@ gxDatabase::gxDatabase()
       is_ok(0),
       is_open(0),
       ready_for_reading(0),
-      ready_for_writing(0) {
+      ready_for_writing(0),
+      system_error(0) {
   std::strcpy(file_name, gxDefaultFileName);
 }
 
@@ -106,7 +108,7 @@ gxDatabaseError gxDatabase::Open(const char* fname, gxDatabaseAccessMode mode) {
   file_handle = gxdFPTROpen(fname, writable ? gxOpenReadWrite : gxOpenReadOnly);
   if (file_handle == nullptr) {
     ready_for_reading = ready_for_writing = 0;
-    return error = gxErrFileOpen;
+    return SystemFailure(gxErrFileOpen);
   }
   is_open = is_ok = 1;
   std::strncpy(file_name, fname, gxMaxNameLength - 1);
@@ -143,11 +145,19 @@ gxDatabaseError gxDatabase::Close() {
     // A header that cannot be written, or output lost when the stream is
     // closed, is reported; the stream is gone either way.
     int lost = IsOK() && ready_for_writing && WriteFileHdr() != gxErrNone;
-    if (gxdFPTRClose(file_handle) != 0) lost = 1;
+    if (gxdFPTRClose(file_handle) != 0) {
+      system_error = errno;
+      lost = 1;
+    }
     Release();
     if (lost) return error = gxErrFileClose;
   }
   return Release();
+}
+
+gxDatabaseError gxDatabase::SystemFailure(gxDatabaseError code) {
+  system_error = errno;
+  return error = code;
 }
 
 gxDatabaseError gxDatabase::Release() {
@@ -171,7 +181,7 @@ gxDatabaseError gxDatabase::Create(const char* fname, FAU static_size, char revi
   file_handle = gxdFPTRCreate(fname);
   if (file_handle == nullptr) {
     is_ok = is_open = ready_for_reading = ready_for_writing = 0;
-    return error = gxErrFileCreate;
+    return SystemFailure(gxErrFileCreate);
   }
   is_open = is_ok = ready_for_reading = ready_for_writing = 1;
   std::strncpy(file_name, fname, gxMaxNameLength - 1);
@@ -284,7 +294,7 @@ int gxDatabase::HeaderFits(const gxFileHeader& hdr) const {
 
 gxDatabaseError gxDatabase::ReadFresh(void* buf, unsigned long bytes, FAU address) {
   if (!IsOK() || !ready_for_reading) return error = gxErrFileNotReady;
-  if (gxdFPTRFlush(file_handle) != 0) return error = gxErrFileWrite;
+  if (gxdFPTRFlush(file_handle) != 0) return SystemFailure(gxErrFileWrite);
   return Read(buf, bytes, address);
 }
 
@@ -366,7 +376,7 @@ gxDatabaseError gxDatabase::Read(void* buf, unsigned long bytes, FAU address) {
   gxDatabaseError err = PositionFor(address, kRead);
   if (err != gxErrNone) return err;
   last_operation = kRead;
-  if (gxdFPTRRead(file_handle, buf, bytes) != bytes) return error = gxErrFileRead;
+  if (gxdFPTRRead(file_handle, buf, bytes) != bytes) return SystemFailure(gxErrFileRead);
   return error = gxErrNone;
 }
 
@@ -380,9 +390,9 @@ gxDatabaseError gxDatabase::Write(const void* buf, unsigned long bytes, FAU addr
     if (where < 0) return error;
   }
   last_operation = kWrite;
-  if (gxdFPTRWrite(file_handle, buf, bytes) != bytes) return error = gxErrFileWrite;
+  if (gxdFPTRWrite(file_handle, buf, bytes) != bytes) return SystemFailure(gxErrFileWrite);
   if (flush) {
-    if (gxdFPTRFlush(file_handle) != 0) return error = gxErrFileWrite;
+    if (gxdFPTRFlush(file_handle) != 0) return SystemFailure(gxErrFileWrite);
     err = Seek(0, gxSeekFromCurrent);
     if (err != gxErrNone) return err;
   }
@@ -422,7 +432,7 @@ gxDatabaseError gxDatabase::Flush() {
   if (!IsOK() || !ready_for_writing) return error = gxErrNone;
   gxDatabaseError err = WriteFileHdr();
   if (err != gxErrNone) return err;
-  if (gxdFPTRFlush(file_handle) != 0) return error = gxErrFileWrite;
+  if (gxdFPTRFlush(file_handle) != 0) return SystemFailure(gxErrFileWrite);
   return Seek(0, gxSeekFromCurrent);
 }
 

@@ -259,6 +259,10 @@ class gxDatabase {
   gxDatabaseError SetDatabaseError(gxDatabaseError err) { return error = err; }
   gxDatabaseError ResetDatabaseError() { return error = gxErrNone; }
   const char* DatabaseExceptionMessage() const { return gxDatabaseExceptionMessage(error); }
+  // The system's reason (an errno value) for the last transfer, open, create
+  // or close of the file that failed; 0 when none failed or the file simply
+  // ended.  Tells a full disk from a sick one.
+  int SystemError() const { return system_error; }
 
  private:
   enum Operation { kNoOperation, kRead, kWrite, kSeek };
@@ -313,6 +317,8 @@ class gxDatabase {
                              gxDatabaseError conflict);
   gxDatabaseError ProtectedUpdate(FAU address, FAU field_offset, std::uint32_t value);
   gxDatabaseError CheckBlockAddress(FAU block_address);
+  // Keeps errno as the system's reason and sets error to code.
+  gxDatabaseError SystemFailure(gxDatabaseError code);
 
   char file_name[gxMaxNameLength];
   char revision_letter;
@@ -326,6 +332,7 @@ class gxDatabase {
   int ready_for_reading;
   int ready_for_writing;
   gxFileStatsHeader stats;
+  int system_error;
 };
 
 #endif  // ORDOVIS_ENGINE_GXDBASE_H_

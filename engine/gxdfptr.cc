@@ -1,5 +1,6 @@
 #include "engine/gxdfptr.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,7 +9,15 @@
 #include <climits>
 #include <cstring>
 
+#include "engine/gxdfault.h"
+
 namespace {
+
+// fopen, after asking the fault hook.
+std::FILE* OpenStream(const char* fname, const char* mode) {
+  if (gxdFaultCheck(gxdOpOpen) != gxdGoOn) return nullptr;
+  return std::fopen(fname, mode);
+}
 
 gxdFPTR* NewHandle(std::FILE* fp, int read_only) {
   if (fp == nullptr) return nullptr;
@@ -43,7 +52,12 @@ std::size_t StreamRead(gxdFPTR* stream, void* buf, std::size_t bytes, std::int64
   // Always repositioned: a stream that met the end of the file stays there.
   stream->stream_pos = -1;
   if (!PositionStream(stream, address, 0)) return 0;
-  std::size_t n = std::fread(buf, 1, bytes, stream->fptr);
+  gxdFaultVerdict fault = gxdFaultCheck(gxdOpRead);
+  if (fault == gxdFail) return 0;
+  std::size_t want = fault == gxdShorten ? bytes / 2 : bytes;
+  errno = 0;
+  std::size_t n = std::fread(buf, 1, want, stream->fptr);
+  if (n < bytes && !std::ferror(stream->fptr)) errno = 0;  // the end of the file
   stream->stream_pos = n == bytes ? address + static_cast<std::int64_t>(n) : -1;
   return n;
 }
@@ -53,8 +67,12 @@ std::size_t DirectRead(gxdFPTR* stream, void* buf, std::size_t bytes, std::int64
   unsigned char* out = static_cast<unsigned char*>(buf);
   std::size_t done = 0;
   while (done < bytes) {
-    ssize_t n = pread(fileno(stream->fptr), out + done, bytes - done, static_cast<off_t>(address + done));
+    gxdFaultVerdict fault = gxdFaultCheck(gxdOpRead);
+    if (fault == gxdFail) break;
+    std::size_t want = fault == gxdShorten ? (bytes - done) / 2 : bytes - done;
+    ssize_t n = pread(fileno(stream->fptr), out + done, want, static_cast<off_t>(address + done));
     if (n < 0 && errno == EINTR) continue;
+    if (n == 0 && want > 0) errno = 0;  // the end of the file
     if (n <= 0) break;
     done += static_cast<std::size_t>(n);
   }
@@ -100,20 +118,23 @@ std::size_t FileRead(gxdFPTR* stream, void* buf, std::size_t bytes, std::int64_t
 
 gxdFPTR* gxdFPTRCreate(const char* fname) {
   if (fname == nullptr) return nullptr;
-  return NewHandle(std::fopen(fname, "w+b"), 0);
+  return NewHandle(OpenStream(fname, "w+b"), 0);
 }
 
 gxdFPTR* gxdFPTROpen(const char* fname, gxDatabaseAccessMode mode) {
   if (fname == nullptr) return nullptr;
   int read_only = mode == gxOpenReadOnly;
-  return NewHandle(std::fopen(fname, read_only ? "rb" : "r+b"), read_only);
+  return NewHandle(OpenStream(fname, read_only ? "rb" : "r+b"), read_only);
 }
 
 // fclose leaves the stream unusable even when it fails (typically when the
 // last output cannot be written), so the handle is freed either way.
 int gxdFPTRClose(gxdFPTR* stream) {
   if (stream == nullptr) return 0;
-  int failed = std::fclose(stream->fptr) != 0;
+  int injected = stream->stream_writing && gxdFaultCheck(gxdOpWrite) != gxdGoOn;
+  int saved = errno;
+  int failed = std::fclose(stream->fptr) != 0 || injected;
+  if (injected) errno = saved;
   delete[] stream->window;
   delete stream;
   return failed;
@@ -121,9 +142,12 @@ int gxdFPTRClose(gxdFPTR* stream) {
 
 int gxdFPTRFlush(gxdFPTR* stream) {
   if (stream == nullptr) return 0;
+  // Only output still in the stream can fail to be written.
+  int pending = stream->stream_writing;
   stream->window_length = 0;
   stream->stream_pos = -1;
   stream->stream_writing = 0;
+  if (pending && gxdFaultCheck(gxdOpWrite) != gxdGoOn) return 1;
   return std::fflush(stream->fptr) == 0 ? 0 : 1;
 }
 
@@ -158,7 +182,10 @@ unsigned long gxdFPTRWrite(gxdFPTR* stream, const void* buf, unsigned long bytes
   if (stream == nullptr) return 0;
   std::int64_t pos = stream->position;
   if (!PositionStream(stream, pos, 1)) return 0;
-  std::size_t n = std::fwrite(buf, 1, bytes, stream->fptr);
+  gxdFaultVerdict fault = gxdFaultCheck(gxdOpWrite);
+  if (fault == gxdFail) return 0;
+  std::size_t n = std::fwrite(buf, 1, fault == gxdShorten ? bytes / 2 : bytes, stream->fptr);
+  if (fault == gxdShorten) errno = ENOSPC;
   stream->stream_pos = n == bytes ? pos + static_cast<std::int64_t>(n) : -1;
   stream->position += static_cast<std::int64_t>(n);
 
@@ -201,4 +228,56 @@ std::int64_t gxdFPTRFileSize(const char* fname) {
   struct stat buf;
   if (fname == nullptr || stat(fname, &buf) != 0) return -1;
   return static_cast<std::int64_t>(buf.st_size);
+}
+
+int gxdFPTRScanFile(const char* fname, void* buf, std::size_t room,
+                    int (*take)(void* context, const unsigned char* bytes, std::size_t n),
+                    void* context, std::int64_t* size) {
+  *size = 0;
+  if (gxdFaultCheck(gxdOpOpen) != gxdGoOn) return -1;
+  int fd = open(fname, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  struct stat st;
+  int result = fstat(fd, &st) == 0 ? 0 : -1;
+  unsigned char* out = static_cast<unsigned char*>(buf);
+  bool enough = false;
+  // Up to the size it had when opened: the read that finds the end is saved.
+  while (result == 0 && !enough && *size < st.st_size) {
+    gxdFaultVerdict fault = gxdFaultCheck(gxdOpRead);
+    ssize_t n = fault == gxdFail ? -1 : pread(fd, out, fault == gxdShorten ? room / 2 : room, *size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) result = -1;
+    if (n <= 0) break;
+    *size += n;
+    enough = take(context, out, static_cast<std::size_t>(n)) == 0;
+  }
+  if (result == 0 && !enough && *size < st.st_size) {
+    errno = 0;  // cut short meanwhile
+    result = -1;
+  }
+  int saved = errno;
+  close(fd);
+  errno = saved;
+  return result;
+}
+
+int gxdFPTRSyncPath(const char* path) {
+  if (gxdFaultCheck(gxdOpSync) != gxdGoOn) return -1;
+  int fd = open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  int result = fsync(fd);
+  int saved = errno;
+  close(fd);
+  errno = saved;
+  return result == 0 ? 0 : -1;
+}
+
+int gxdFPTRRename(const char* from, const char* to) {
+  if (gxdFaultCheck(gxdOpRename) != gxdGoOn) return -1;
+  return rename(from, to) == 0 ? 0 : -1;
+}
+
+int gxdFPTRRemove(const char* path) {
+  if (gxdFaultCheck(gxdOpRemove) != gxdGoOn) return -1;
+  return unlink(path) == 0 ? 0 : -1;
 }

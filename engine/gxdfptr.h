@@ -78,4 +78,24 @@ int gxdFPTRExists(const char* fname);
 // The size of fname in bytes, or -1 when it cannot be examined.
 std::int64_t gxdFPTRFileSize(const char* fname);
 
+// Reads the file fname from its start to the size it has when opened, a
+// piece of at most `room` bytes at a time into buf, and hands each piece to
+// take(context, buf, n);
+// a take that returns 0 ends the reading early (not a failure).  Without a
+// handle and its window: for checking files in one pass.  Returns 0 with
+// *size the bytes read, or -1 with errno set (0 when the file ends before
+// the size it had when opened).
+int gxdFPTRScanFile(const char* fname, void* buf, std::size_t room,
+                    int (*take)(void* context, const unsigned char* bytes, std::size_t n),
+                    void* context, std::int64_t* size);
+
+// Operations on named files and folders, for replacing files safely.  Each
+// returns 0 on success, -1 with errno set on failure.
+// Makes what was written to a file, or a folder's entries, durable (fsync).
+int gxdFPTRSyncPath(const char* path);
+// rename(2): replaces `to` in one step.
+int gxdFPTRRename(const char* from, const char* to);
+// Removes a file.
+int gxdFPTRRemove(const char* path);
+
 #endif  // ORDOVIS_ENGINE_GXDFPTR_H_

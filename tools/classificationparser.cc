@@ -95,18 +95,31 @@ class Parser {
            ReadChapters(SplitLines(chapters)) &&
            ReadGroups(SplitLines(groups)) && ReadCodes(SplitLines(codes)) &&
            CompleteGroups() && CompleteChapters() && SortAll() &&
-           CheckWalkOrder() && CheckLevels();
+           CheckWalkOrder() && CheckLevels() && CheckGroupRanges();
   }
 
  private:
+  // Decodes the file; a NUL byte, which no field holds and which would cut
+  // a stored string short, is an error at its line and field.
   bool Decode(const SourceFile& file, const std::string& encoding,
               std::string* latin1) {
-    return DecodeToLatin1(file.bytes, encoding, file.name, latin1, error_);
+    if (!DecodeToLatin1(file.bytes, encoding, file.name, latin1, error_)) return false;
+    const size_t nul = latin1->find('\0');
+    if (nul == std::string::npos) return true;
+    const size_t line_start = latin1->rfind('\n', nul);
+    const size_t from = line_start == std::string::npos ? 0 : line_start + 1;
+    const auto begin = latin1->begin();
+    const int line = 1 + static_cast<int>(std::count(begin, begin + from, '\n'));
+    const int field = 1 + static_cast<int>(std::count(begin + from, begin + nul, ';'));
+    *error_ = Where(file, line) + "field " + std::to_string(field) + ": a NUL byte";
+    return false;
   }
 
-  static std::string Where(const SourceFile& file, int line) {
-    return file.name + ":" + std::to_string(line) + ": ";
+  static std::string At(const SourceFile& file, int line) {
+    return file.name + ":" + std::to_string(line);
   }
+
+  static std::string Where(const SourceFile& file, int line) { return At(file, line) + ": "; }
 
   static std::string Field(int field, const std::string& name) {
     return "field " + std::to_string(field) + " (" + name + "): ";
@@ -339,8 +352,57 @@ class Parser {
                     "no code names the group " + Quote(g.first) +
                         "; the tree would misplace the groups after it");
       }
-      if (g.last.empty()) g.last = LastThreeCharacterCode(static_cast<int>(i));
+      if (g.last.empty()) {
+        g.last = LastThreeCharacterCode(static_cast<int>(i));
+        last_from_codes_.insert(g.first);
+      }
       g.code = g.first + "-" + g.last;
+    }
+    return true;
+  }
+
+  // A code lies in its group's range, and no group's range holds a code of
+  // another chapter: the group would be shown apart from codes it names.
+  // Where the group file gave no last code, the range is what the group's
+  // codes span, so its own codes always lie in it.
+  bool CheckGroupRanges() {
+    const std::vector<ClassificationGroup>& groups = out_->groups;
+    std::vector<std::string> low(groups.size());
+    for (size_t i = 0; i < groups.size(); ++i) low[i] = groups[i].first;
+    for (const ClassificationCode& c : out_->codes) {
+      const std::string stem = c.code.substr(0, 3);
+      const ClassificationGroup& g = groups[c.group];
+      if (last_from_codes_.count(g.first)) {
+        low[c.group] = std::min(low[c.group], stem);
+      } else if (stem < g.first || stem > g.last) {
+        return Fail(source_.codes, c.line, 6, "code",
+                    "code " + Quote(c.code) + " lies outside the range " + Quote(g.code) +
+                        " of its group (" + At(source_.groups, g.line) + ")");
+      }
+    }
+    // Groups by the low end of their range; with the greatest high end up
+    // to each, a code's search for the ranges that hold it stops early.
+    std::vector<int> order(groups.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
+    std::sort(order.begin(), order.end(), [&](int a, int b) { return low[a] < low[b]; });
+    std::vector<std::string> highest(order.size());
+    for (size_t k = 0; k < order.size(); ++k) {
+      highest[k] = std::max(k > 0 ? highest[k - 1] : std::string(), groups[order[k]].last);
+    }
+    for (const ClassificationCode& c : out_->codes) {
+      const std::string stem = c.code.substr(0, 3);
+      size_t k = std::upper_bound(order.begin(), order.end(), stem,
+                                  [&](const std::string& s, int i) { return s < low[i]; }) -
+                 order.begin();
+      while (k-- > 0 && highest[k] >= stem) {
+        const ClassificationGroup& h = groups[order[k]];
+        if (h.chapter == c.chapter || stem > h.last) continue;
+        return Fail(source_.groups, h.line, 1, "first code",
+                    "the range of group " + Quote(h.code) + " of chapter " +
+                        Quote(out_->chapters[h.chapter].number) + " holds code " +
+                        Quote(c.code) + " of chapter " + Quote(out_->chapters[c.chapter].number) +
+                        " (" + At(source_.codes, c.line) + ")");
+      }
     }
     return true;
   }
@@ -526,6 +588,7 @@ class Parser {
   std::string* error_;
   std::map<std::string, int> chapter_index_;  // number key -> chapter
   std::map<std::string, int> group_index_;    // first code -> group
+  std::set<std::string> last_from_codes_;      // groups the group file gave no last code
 };
 
 }  // namespace

@@ -12,8 +12,9 @@
 
 namespace {
 
-// No classification file comes near this; a larger entry is not one of ours.
-const size_t kMaxFileSize = 256u << 20;
+// No classification file comes near this (the largest code files have a
+// few megabytes); a larger entry is not one of ours.
+const size_t kMaxFileSize = 64u << 20;
 // A folder as unpacked from the archive keeps the files one level down.
 const int kMaxFolderDepth = 3;
 
@@ -71,8 +72,19 @@ bool ReadFile(const std::string& path, std::string* bytes, std::string* error) {
   return true;
 }
 
-bool ReadZipEntry(zip_t* archive, zip_uint64_t entry, const std::string& name,
-                  std::string* bytes, std::string* error) {
+// An entry of the archive named archive_name; name is the entry's as
+// messages show it. An entry that says it unpacks to more than any
+// classification file is refused before anything is unpacked.
+bool ReadZipEntry(zip_t* archive, const std::string& archive_name, zip_uint64_t entry,
+                  const std::string& name, std::string* bytes, std::string* error) {
+  zip_stat_t st;
+  zip_stat_init(&st);
+  if (zip_stat_index(archive, entry, 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE) != 0 &&
+      st.size > kMaxFileSize) {
+    *error = archive_name + ": " + name + ": unpacks to " + std::to_string(st.size) +
+             " bytes, far more than any classification file; not read";
+    return false;
+  }
   zip_file_t* f = zip_fopen_index(archive, entry, 0);
   if (f == nullptr) {
     *error = name + ": cannot be opened in the archive";
@@ -87,8 +99,10 @@ bool ReadZipEntry(zip_t* archive, zip_uint64_t entry, const std::string& name,
   }
   zip_fclose(f);
   if (n < 0 || bytes->size() > kMaxFileSize) {
-    *error = name + (n < 0 ? ": cannot be unpacked from the archive"
-                           : ": file is too large");
+    *error = n < 0 ? name + ": cannot be unpacked from the archive"
+                   : archive_name + ": " + name + ": unpacks to more than " +
+                         std::to_string(kMaxFileSize) + " bytes, far more than any " +
+                         "classification file; not read";
     return false;
   }
   return true;
@@ -108,29 +122,37 @@ class Archives {
   // The index of the archive, or -1 when it cannot be read as one.
   int OpenFile(const std::string& path) {
     int code = 0;
-    return Keep(zip_open(path.c_str(), ZIP_RDONLY, &code));
+    return Keep(zip_open(path.c_str(), ZIP_RDONLY, &code), path);
   }
 
-  int OpenBytes(std::string bytes) {
+  // An archive inside another one, as messages name it.
+  int OpenBytes(std::string bytes, const std::string& name) {
     bytes_.push_back(std::move(bytes));
     const std::string& b = bytes_.back();
     zip_source_t* source = zip_source_buffer_create(b.data(), b.size(), 0, nullptr);
     if (source == nullptr) return -1;
     zip_t* z = zip_open_from_source(source, ZIP_RDONLY, nullptr);
     if (z == nullptr) zip_source_free(source);
-    return Keep(z);
+    return Keep(z, name);
   }
 
   zip_t* At(int i) const { return zips_[i]; }
 
+  bool ReadEntry(int i, zip_uint64_t entry, const std::string& name, std::string* bytes,
+                 std::string* error) const {
+    return ReadZipEntry(zips_[i], names_[i], entry, name, bytes, error);
+  }
+
  private:
-  int Keep(zip_t* z) {
+  int Keep(zip_t* z, const std::string& name) {
     if (z == nullptr) return -1;
     zips_.push_back(z);
+    names_.push_back(name);
     return static_cast<int>(zips_.size()) - 1;
   }
 
   std::vector<zip_t*> zips_;
+  std::vector<std::string> names_;
   std::deque<std::string> bytes_;  // stay put while their archives are open
 };
 
@@ -214,8 +236,8 @@ void ScanInnerArchives(Archives& archives, Found* found) {
     std::string bytes, ignored;
     if (c.archive < 0) {
       index = archives.OpenFile(c.name);
-    } else if (ReadZipEntry(archives.At(c.archive), c.entry, c.name, &bytes, &ignored)) {
-      index = archives.OpenBytes(std::move(bytes));
+    } else if (archives.ReadEntry(c.archive, c.entry, c.name, &bytes, &ignored)) {
+      index = archives.OpenBytes(std::move(bytes), c.name);
     }
     if (index < 0) {
       found->unreadable.push_back(c.name);
@@ -269,7 +291,7 @@ bool ReadPicked(const Archives& archives, const Candidate& c, SourceFile* file,
                 std::string* error) {
   file->name = c.name;
   if (c.archive < 0) return ReadFile(c.name, &file->bytes, error);
-  return ReadZipEntry(archives.At(c.archive), c.entry, c.name, &file->bytes, error);
+  return archives.ReadEntry(c.archive, c.entry, c.name, &file->bytes, error);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "tools/classificationwriter.h"
 
+#include <cstring>
+
 #include "core/classificationpod.h"
 #include "records/icd10code.h"
 #include "records/icd10details.h"
@@ -13,8 +15,16 @@ const size_t kProgressStep = 500;
 
 char* Chars(const std::string& s) { return const_cast<char*>(s.c_str()); }
 
-std::string DatabaseError(const std::string& file, gxDatabaseError err) {
-  return file + ": " + gxDatabaseExceptionMessage(err);
+// The message of err, with the system's reason when a file operation
+// failed: a full disk is told as one.
+std::string DatabaseError(POD& pod, const std::string& file, gxDatabaseError err) {
+  std::string message = file + ": " + gxDatabaseExceptionMessage(err);
+  for (gxDatabase* db : {pod.OpenDataFile(), pod.IndexDBPtr(0)}) {
+    if (db != nullptr && db->SystemError() != 0) {
+      return message + " (" + std::strerror(db->SystemError()) + ")";
+    }
+  }
+  return message;
 }
 
 // Creates the database `which` in dir; a new data file needs mode
@@ -22,20 +32,20 @@ std::string DatabaseError(const std::string& file, gxDatabaseError err) {
 bool Create(POD& pod, const std::string& dir, ClassificationDatabase which,
             std::string* error) {
   gxDatabaseError err = OpenClassificationPod(pod, dir, which, gxOpenReadWrite);
-  if (err != gxErrNone) *error = DatabaseError(dir + DataFileName(which), err);
+  if (err != gxErrNone) *error = DatabaseError(pod, dir + DataFileName(which), err);
   return err == gxErrNone;
 }
 
 // Writes a record whose strings point into the Classification, then
 // forgets them: they are not the record's to release.
-bool WriteRecord(ICD10Record& record, const std::string& file,
+bool WriteRecord(ICD10Record& record, POD& pod, const std::string& file,
                  std::string* error) {
   gxDatabaseError err = record.Write();
   std::string code = record.code;
   record.code = nullptr;
   record.title = nullptr;
   if (err != gxErrNone) {
-    *error = DatabaseError(file, err) + " (writing \"" + code + "\")";
+    *error = DatabaseError(pod, file, err) + " (writing \"" + code + "\")";
   }
   return err == gxErrNone;
 }
@@ -46,7 +56,7 @@ bool WriteChapters(const Classification& c, POD& pod, const std::string& file,
   for (const ClassificationChapter& chapter : c.chapters) {
     record.code = Chars(chapter.code);
     record.title = Chars(chapter.title);
-    if (!WriteRecord(record, file, error)) return false;
+    if (!WriteRecord(record, pod, file, error)) return false;
   }
   return true;
 }
@@ -57,7 +67,7 @@ bool WriteGroups(const Classification& c, POD& pod, const std::string& file,
   for (const ClassificationGroup& group : c.groups) {
     record.code = Chars(group.code);
     record.title = Chars(group.title);
-    if (!WriteRecord(record, file, error)) return false;
+    if (!WriteRecord(record, pod, file, error)) return false;
   }
   return true;
 }
@@ -74,7 +84,7 @@ bool WriteCodes(const Classification& c, POD& pod, const std::string& file,
     record.group_code = Chars(c.groups[code.group].code);
     record.node_flag = code.node_flag;
     record.extra_flag = code.extra_flag;
-    bool ok = WriteRecord(record, file, error);
+    bool ok = WriteRecord(record, pod, file, error);
     record.level = record.chapter_code = record.group_code = nullptr;
     if (!ok) return false;
     if (progress && (i + 1) % kProgressStep == 0) progress(i + 1, c.codes.size());
@@ -107,13 +117,13 @@ bool WriteDetails(const Classification& c, POD& pod, const std::string& file,
   edition.code = const_cast<char*>(kEditionRecordCode);
   edition.title = Chars(c.edition.name);
   edition.attribution = Chars(c.edition.attribution);
-  bool ok = WriteRecord(edition, file, error);
+  bool ok = WriteRecord(edition, pod, file, error);
   edition.attribution = nullptr;
   ICD10Details record(&pod);
   for (size_t i = 0; ok && i < c.codes.size(); ++i) {
     record.code = Chars(c.codes[i].code);
     SetDetails(c.codes[i].details, &record);
-    ok = WriteRecord(record, file, error);
+    ok = WriteRecord(record, pod, file, error);
   }
   return ok;
 }
@@ -121,7 +131,7 @@ bool WriteDetails(const Classification& c, POD& pod, const std::string& file,
 bool Close(POD& pod, const std::string& file, bool ok, std::string* error) {
   gxDatabaseError err = pod.Close();
   if (ok && err != gxErrNone) {
-    *error = DatabaseError(file, err);
+    *error = DatabaseError(pod, file, err);
     return false;
   }
   return ok;

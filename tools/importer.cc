@@ -6,10 +6,13 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
-#include "core/classificationfiles.h"
+#include "core/classificationmanifest.h"
+#include "core/editionreplacement.h"
+#include "core/folderlock.h"
 #include "tools/classificationcheck.h"
 #include "tools/classificationparser.h"
 #include "tools/classificationsource.h"
@@ -18,22 +21,7 @@
 
 namespace {
 
-const char kBackupPrefix[] = "previous-";
-
-std::vector<std::string> DatabaseFileNames() {
-  std::vector<std::string> names;
-  for (ClassificationDatabase which :
-       {kKapitelDatabase, kGroupDatabase, kCodeDatabase, kDetailsDatabase}) {
-    names.push_back(DataFileName(which));
-    names.push_back(IndexFileName(which));
-  }
-  return names;
-}
-
-bool Exists(const std::string& path) {
-  struct stat st;
-  return lstat(path.c_str(), &st) == 0;
-}
+const char kImportLockName[] = ".ordovis-import.lock";
 
 void Stage(bool show, const char* what) {
   if (show) std::fprintf(stderr, "\r\033[K%s", what);
@@ -52,75 +40,40 @@ bool CheckTarget(const std::string& target, std::string* error) {
   return true;
 }
 
-// Removes the temporary folder and whatever the import left in it.
-void RemoveFolder(const std::string& dir) {
-  if (DIR* d = opendir(dir.c_str())) {
+// Imports into one folder take turns: a second one waits for the first.
+bool LockImports(const std::string& target, FolderLock* lock, std::string* error) {
+  std::string path = target + kImportLockName;
+  bool busy = false;
+  if (lock->TryLock(path, FolderLock::kExclusive, &busy, error)) return true;
+  if (!busy) return false;
+  std::fprintf(stderr, "ordovis-import: waiting for another import into %s to finish\n",
+               target.c_str());
+  return lock->Lock(path, FolderLock::kExclusive, error);
+}
+
+// Temporary folders that killed imports left behind. Imports hold the
+// import lock, and the one that made a folder removes it before it lets
+// go, so every one found now is a leftover.
+void RemoveLeftovers(const std::string& target) {
+  std::vector<std::string> leftovers;
+  if (DIR* d = opendir(target.c_str())) {
+    size_t prefix = std::strlen(kImportFolderPrefix);
     while (struct dirent* e = readdir(d)) {
-      if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) {
-        unlink((dir + "/" + e->d_name).c_str());
+      if (std::strncmp(e->d_name, kImportFolderPrefix, prefix) == 0) {
+        leftovers.push_back(target + e->d_name);
       }
     }
     closedir(d);
   }
-  rmdir(dir.c_str());
+  for (const std::string& folder : leftovers) RemoveImportFolder(folder);
 }
 
-// Copies a file, for folders on file systems without hard links.
-bool CopyFile(const std::string& from, const std::string& to) {
-  FILE* in = std::fopen(from.c_str(), "rb");
-  if (in == nullptr) return false;
-  FILE* out = std::fopen(to.c_str(), "wb");
-  bool ok = out != nullptr;
-  char buf[65536];
-  size_t n;
-  while (ok && (n = std::fread(buf, 1, sizeof(buf), in)) > 0) {
-    ok = std::fwrite(buf, 1, n, out) == n;
-  }
-  ok = ok && std::ferror(in) == 0;
-  std::fclose(in);
-  if (out != nullptr && std::fclose(out) != 0) ok = false;
-  return ok;
-}
-
-// Keeps the previous file as a hard link (or, where links are not
-// possible, a copy) in the temporary folder.
-bool KeepPrevious(const std::string& old, const std::string& backup) {
-  return link(old.c_str(), backup.c_str()) == 0 || CopyFile(old, backup);
-}
-
-// Puts back what the first `moved` renames replaced.
-void Restore(const std::string& temp, const std::string& target,
-             const std::vector<std::string>& names, size_t moved) {
-  for (size_t i = 0; i < moved; ++i) {
-    std::string backup = temp + kBackupPrefix + names[i];
-    if (Exists(backup)) {
-      rename(backup.c_str(), (target + names[i]).c_str());
-    } else {
-      unlink((target + names[i]).c_str());
-    }
-  }
-}
-
-// Replaces the eight files in target by those in temp. The old files are kept
-// in temp first, so that a failed rename can be undone.
-bool MoveIntoPlace(const std::string& temp, const std::string& target,
-                   std::string* error) {
-  std::vector<std::string> names = DatabaseFileNames();
-  for (const std::string& name : names) {
-    std::string old = target + name;
-    if (Exists(old) && !KeepPrevious(old, temp + kBackupPrefix + name)) {
-      *error = old + ": cannot keep the previous file (" + std::strerror(errno) + ")";
-      return false;
-    }
-  }
-  for (size_t i = 0; i < names.size(); ++i) {
-    if (rename((temp + names[i]).c_str(), (target + names[i]).c_str()) != 0) {
-      *error = target + names[i] + ": cannot be replaced (" + std::strerror(errno) + ")";
-      Restore(temp, target, names, i);
-      return false;
-    }
-  }
-  return true;
+// The edition as the manifest names it: as the details do, else by the code
+// file's name.
+std::string ManifestEdition(const Classification& c, const ClassificationSource& source) {
+  if (!c.edition.name.empty()) return c.edition.name;
+  const std::string& codes = source.codes.name;
+  return "ICD-10-GM, year not named (" + codes.substr(codes.find_last_of('/') + 1) + ")";
 }
 
 bool Load(const ImportRequest& request, ClassificationSource* source,
@@ -153,6 +106,33 @@ bool BuildAndCheck(const Classification& c, const std::string& temp,
   return CheckClassificationDatabases(c, temp, error);
 }
 
+bool WriteManifest(const std::string& temp, const std::string& edition, std::string* error) {
+  ClassificationManifest manifest;
+  return manifest.Measure(temp, edition, error) &&
+         manifest.Write(temp + ClassificationManifest::kFileName, error);
+}
+
+// Writes the new files into a temporary folder of target and puts them in
+// place; the caller holds the import lock.
+bool Replace(const ImportRequest& request, const Classification& c, const std::string& edition,
+             const std::string& target, bool* committed, std::string* error) {
+  std::string pattern = target + kImportFolderPrefix + "XXXXXX";
+  std::vector<char> buf(pattern.begin(), pattern.end());
+  buf.push_back('\0');
+  if (mkdtemp(buf.data()) == nullptr) {
+    *error = request.target + ": cannot make a temporary folder (" + std::strerror(errno) + ")";
+    return false;
+  }
+  std::string temp = std::string(buf.data()) + "/";
+  bool ok = BuildAndCheck(c, temp, request.show_progress, error) &&
+            WriteManifest(temp, edition, error);
+  Stage(request.show_progress, "Putting the new databases in place");
+  ok = ok && ReplaceEdition(target, temp, committed, error);
+  // Once committed, the temporary folder holds what the next start puts in place.
+  if (!*committed) RemoveImportFolder(temp);
+  return ok;
+}
+
 }  // namespace
 
 bool RunImport(const ImportRequest& request, ImportCounts* counts,
@@ -163,22 +143,19 @@ bool RunImport(const ImportRequest& request, ImportCounts* counts,
   Classification c;
   Stage(show, "Reading the classification files");
   warnings->clear();
+  counts->committed = false;
   bool ok = CheckTarget(request.target, error) && Load(request, &source, error) &&
             ParseClassification(source, request.encoding, &c, warnings, error);
-  if (ok) {
+  FolderLock import_lock;
+  if (ok && LockImports(target, &import_lock, error)) {
     c.edition = EditionOf(source, request);
-    std::string pattern = target + ".ordovis-import-XXXXXX";
-    std::vector<char> buf(pattern.begin(), pattern.end());
-    buf.push_back('\0');
-    if (mkdtemp(buf.data()) == nullptr) {
-      *error = request.target + ": cannot make a temporary folder (" +
-               std::strerror(errno) + ")";
-      ok = false;
-    } else {
-      std::string temp = std::string(buf.data()) + "/";
-      ok = BuildAndCheck(c, temp, show, error) && MoveIntoPlace(temp, target, error);
-      RemoveFolder(buf.data());
-    }
+    std::string why;
+    ok = CompleteReplacement(target, &why);
+    if (!ok) *error = request.target + ": an interrupted import cannot be completed: " + why;
+    if (ok) RemoveLeftovers(target);
+    ok = ok && Replace(request, c, ManifestEdition(c, source), target, &counts->committed, error);
+  } else {
+    ok = false;
   }
   if (show) std::fputs("\r\033[K", stderr);
   counts->chapters = c.chapters.size();

@@ -1,8 +1,17 @@
 // One import: reads an edition's text files, writes the browser's eight
 // database files into a temporary folder inside the target folder, checks
 // them (the browser's walk against the files' hierarchy, each index against
-// its data file) and only then moves them into place. An import that fails
-// at any step leaves the target folder as it was.
+// its data file), adds the manifest that vouches for them (naming the
+// edition), and only then puts the seven files in place, durably and as one
+// (editionreplacement.h). Imports into one folder take turns by the lock
+// file ".ordovis-import.lock" in it: a second one says on standard error
+// that it waits, and waits. Each import first completes what an
+// interrupted one left and removes the temporary folders of killed ones.
+//
+// An import that fails before its new edition is committed leaves the
+// target folder's edition as it was. One that fails after (the disk failed
+// while the files were renamed) leaves the new edition committed: the next
+// start of any of the programs puts its last files in place.
 #ifndef ORDOVIS_TOOLS_IMPORTER_H_
 #define ORDOVIS_TOOLS_IMPORTER_H_
 
@@ -19,6 +28,8 @@ struct ImportRequest {
 
 struct ImportCounts {
   size_t chapters = 0, groups = 0, codes = 0;
+  // The new edition was committed (also when the import failed after that).
+  bool committed = false;
 };
 
 // Returns true and fills *counts, or false with *error (one line).

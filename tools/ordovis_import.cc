@@ -79,8 +79,15 @@ int main(int argc, char** argv) {
   }
   if (!ok) {
     std::fprintf(stderr, "ordovis-import: %s\n", error.c_str());
-    std::fprintf(stderr, "ordovis-import: nothing was changed in %s\n",
-                 request.target.c_str());
+    if (counts.committed) {
+      std::fprintf(stderr,
+                   "ordovis-import: the new edition is committed in %s; the next start of "
+                   "ordovis, ordovis-query or ordovis-import puts its last files in place\n",
+                   request.target.c_str());
+    } else {
+      std::fprintf(stderr, "ordovis-import: nothing was changed in %s\n",
+                   request.target.c_str());
+    }
     return 1;
   }
   if (!quiet) {

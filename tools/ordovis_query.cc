@@ -19,11 +19,11 @@
 namespace {
 
 const char kUsage[] =
-    "usage: ordovis-query [--data DIR] --tree\n"
-    "       ordovis-query [--data DIR] --search TEXT\n"
-    "       ordovis-query [--data DIR] --phrase TEXT\n"
-    "       ordovis-query [--data DIR] --info CODE\n"
-    "       ordovis-query [--data DIR] --check CODE --sex M|W --age N(d|w|m|y)\n"
+    "usage: ordovis-query [--data DIR] [--no-verify] --tree\n"
+    "       ordovis-query [--data DIR] [--no-verify] --search TEXT\n"
+    "       ordovis-query [--data DIR] [--no-verify] --phrase TEXT\n"
+    "       ordovis-query [--data DIR] [--no-verify] --info CODE\n"
+    "       ordovis-query [--data DIR] [--no-verify] --check CODE --sex M|W --age N(d|w|m|y)\n"
     "       ordovis-query --help | --version\n"
     "\n"
     "--tree prints the classification as the browser's tree, one item a line,\n"
@@ -42,6 +42,11 @@ const char kUsage[] =
     "Kann-Fehler); status 0 when the code may be coded without a must-error,\n"
     "else 1. Both need the details of an import by this version.\n"
     "DIR holds the databases (default: %s).\n"
+    "The files are first checked against the manifest of their import (exit\n"
+    "status 2 when one was changed since, or comes from another import);\n"
+    "--no-verify skips that check.\n"
+    "A file found damaged while reading gives exit status 2 and a message\n"
+    "naming it, after what could be read.\n"
     "Long options also take their value as --option=VALUE.\n";
 
 // The system's strings are ISO-8859-1; a terminal in another encoding gets
@@ -167,10 +172,28 @@ class HitPrinter : public SearchHitSink {
   TerminalOutput out_;
 };
 
-// Whether every database was opened; else false, with a line on standard
-// error for the first that was not. (A query opens them read-only: it must
-// leave the files as they are.)
-bool AllOpened(const std::vector<DatabaseOpening>& openings) {
+// Opens the databases read-only (a query must leave the files as they are),
+// after checking those it needs against their import's manifest when
+// `verify`; false, with a line on standard error, when the check or the
+// opening of one of those it needs fails. A search needs the code database
+// alone, and a search started as a process of its own spends a good part of
+// its time opening files.
+bool Open(ClassificationDatabases& databases, const std::string& dir, bool codes_only,
+          bool verify) {
+  std::vector<std::string> needed;
+  if (verify && codes_only) {
+    needed = {DataFileName(kCodeDatabase), IndexFileName(kCodeDatabase)};
+  } else if (verify) {
+    needed = ClassificationFileNames();
+  }
+  std::string problem;
+  std::vector<DatabaseOpening> openings = databases.OpenChecked(
+      dir, ClassificationDatabases::kReadOnly, needed, &problem,
+      codes_only ? ClassificationDatabases::kCodesAlone : ClassificationDatabases::kAllDatabases);
+  if (!problem.empty()) {
+    std::fprintf(stderr, "ordovis-query: %s\n", problem.c_str());
+    return false;
+  }
   for (const DatabaseOpening& db : openings) {
     if (!db.opened()) {
       std::fprintf(stderr, "ordovis-query: cannot open %s: %s\n", db.data_file.c_str(),
@@ -181,9 +204,9 @@ bool AllOpened(const std::vector<DatabaseOpening>& openings) {
   return true;
 }
 
-int Tree(const std::string& dir) {
+int Tree(const std::string& dir, bool verify) {
   ClassificationDatabases databases;
-  if (!AllOpened(databases.Open(dir, ClassificationDatabases::kReadOnly))) return 2;
+  if (!Open(databases, dir, false, verify)) return 2;
   // The walk adds a chapter and a group even when empty. The count comes
   // from the files: a damaged header must not ask for more.
   const size_t kMostItemsReserved = 1u << 18;
@@ -199,13 +222,17 @@ int Tree(const std::string& dir) {
   return 0;
 }
 
-int Search(const std::string& dir, const std::string& text, bool phrase) {
+int Search(const std::string& dir, const std::string& text, bool phrase, bool verify) {
   ClassificationDatabases databases;
-  if (!AllOpened(databases.OpenCodes(dir, ClassificationDatabases::kReadOnly))) return 2;
+  if (!Open(databases, dir, true, verify)) return 2;
   HitPrinter printer;
   // The search takes UTF-8; the window hands it the same.
   const std::string utf8 = g_latin1_terminal ? Utf8FromLatin1(text) : text;
   const int found = phrase ? databases.SearchPhrase(utf8, printer) : databases.Search(utf8, printer);
+  if (found < 0) {
+    std::fprintf(stderr, "ordovis-query: the search is incomplete: %s\n", databases.Damage().c_str());
+    return 2;
+  }
   return found ? 0 : 1;
 }
 
@@ -223,9 +250,9 @@ void PrintLabelled(const std::vector<std::pair<std::string, std::string>>& lines
 
 // Opens the code database and finds the code; prints why not on standard
 // error. 0, or the exit status.
-int OpenAndFind(ClassificationDatabases& databases, const std::string& dir,
+int OpenAndFind(ClassificationDatabases& databases, const std::string& dir, bool verify,
                 const std::string& code, std::string* stored, std::string* title) {
-  if (!AllOpened(databases.OpenCodes(dir, ClassificationDatabases::kReadOnly))) return 2;
+  if (!Open(databases, dir, true, verify)) return 2;
   // A code's characters are ASCII: it needs no conversion.
   if (!databases.FindStoredCode(code, stored) || !databases.LookUpCode(*stored, stored, title)) {
     std::fprintf(stderr, "ordovis-query: no code \"%s\" in %s\n", code.c_str(), dir.c_str());
@@ -250,10 +277,10 @@ bool Details(ClassificationDatabases& databases, const std::string& dir,
   return true;
 }
 
-int Info(const std::string& dir, const std::string& code) {
+int Info(const std::string& dir, bool verify, const std::string& code) {
   ClassificationDatabases databases;
   std::string stored, title;
-  if (int status = OpenAndFind(databases, dir, code, &stored, &title)) return status;
+  if (int status = OpenAndFind(databases, dir, verify, code, &stored, &title)) return status;
   CodeDetails details;
   if (!Details(databases, dir, stored, &details)) return 2;
   std::vector<std::pair<std::string, std::string>> lines = {{"Kode", stored}, {"Titel", title}};
@@ -267,10 +294,11 @@ int Info(const std::string& dir, const std::string& code) {
   return 0;
 }
 
-int Check(const std::string& dir, const std::string& code, char sex, const PatientAge& age) {
+int Check(const std::string& dir, bool verify, const std::string& code, char sex,
+          const PatientAge& age) {
   ClassificationDatabases databases;
   std::string stored, title;
-  if (int status = OpenAndFind(databases, dir, code, &stored, &title)) return status;
+  if (int status = OpenAndFind(databases, dir, verify, code, &stored, &title)) return status;
   CodeDetails details;
   if (!Details(databases, dir, stored, &details)) return 2;
   std::vector<CheckFinding> findings = CheckCode(details, sex, age);
@@ -292,6 +320,7 @@ int main(int argc, char** argv) {
                       std::strcmp(codeset, "ISO-8859-15") == 0;
   std::string dir = DefaultDataDirectory();
   bool tree = false, search = false, phrase = false, info = false, check = false;
+  bool verify = true;
   std::string text, sex, age_text;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
@@ -305,6 +334,8 @@ int main(int argc, char** argv) {
       dir = WithSlash(dir);
     } else if (arg == "--tree") {
       tree = true;
+    } else if (arg == "--no-verify") {
+      verify = false;
     } else if (TakeOptionValue(argc, argv, &i, "--search", &text)) {
       search = true;
       phrase = false;
@@ -329,7 +360,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, kUsage, dir.c_str());
     return 2;
   }
-  if (info) return Info(dir, text);
-  if (check) return Check(dir, text, sex[0], age);
-  return tree ? Tree(dir) : Search(dir, text, phrase);
+  if (info) return Info(dir, verify, text);
+  if (check) return Check(dir, verify, text, sex[0], age);
+  return tree ? Tree(dir, verify) : Search(dir, text, phrase, verify);
 }

@@ -110,13 +110,24 @@ std::string CodePointText(unsigned cp) {
   return buf;
 }
 
-bool IsValidUtf8(const std::string& bytes) {
+// Whether the bytes are UTF-8 with at most a few bytes that are not: more
+// characters of several bytes than bytes outside any. Text in the one-byte
+// encodings has next to no valid sequences of several bytes (a capital
+// letter followed by a sign), so one stray byte in a UTF-8 file does not
+// turn the whole file into ISO-8859-1; decoding then stops at that byte.
+bool IsMostlyUtf8(const std::string& bytes) {
   unsigned cp;
+  size_t several = 0, invalid = 0;
   for (size_t pos = 0, n; pos < bytes.size(); pos += n) {
     n = DecodeUtf8Char(bytes.data() + pos, bytes.size() - pos, &cp);
-    if (n == 0) return false;
+    if (n == 0) {
+      ++invalid;
+      n = 1;
+    } else if (n > 1) {
+      ++several;
+    }
   }
-  return true;
+  return invalid == 0 || several > invalid;
 }
 
 std::string CannotBeStored(unsigned cp, const std::string& file_name, int line) {
@@ -247,7 +258,7 @@ std::string Upper(const std::string& s) {
 }  // namespace
 
 const char* DetectEncoding(const std::string& bytes) {
-  if (HasUtf8Bom(bytes) || IsValidUtf8(bytes)) return "UTF-8";
+  if (HasUtf8Bom(bytes) || IsMostlyUtf8(bytes)) return "UTF-8";
   if (LooksLikeCp850(bytes)) return "CP850";
   for (char ch : bytes) {
     unsigned c = static_cast<unsigned char>(ch);

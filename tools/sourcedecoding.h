@@ -23,8 +23,10 @@ bool DecodeToLatin1(const std::string& bytes, const std::string& encoding,
                     const std::string& file_name, std::string* latin1,
                     std::string* error);
 
-// The encoding DecodeToLatin1 recognises for `bytes`: "UTF-8" (valid UTF-8;
-// pure ASCII counts as UTF-8), "CP850" (more German letters where code page
+// The encoding DecodeToLatin1 recognises for `bytes`: "UTF-8" (valid UTF-8,
+// pure ASCII included, or UTF-8 with fewer invalid bytes than characters of
+// several bytes: decoding then fails at the first invalid one, naming its
+// line), "CP850" (more German letters where code page
 // 850 puts them, inside words, than where ISO-8859-1 does), "WINDOWS-1252"
 // (a byte at 0x80..0x9F) or "ISO-8859-1".
 const char* DetectEncoding(const std::string& bytes);

@@ -593,6 +593,48 @@ case_missing_chapters() {
   [ ! -e "$work/app/data2.dat" ] || fail "data2.dat was created"
 }
 
+# A code database changed after the import: a console line and a "Datafile" box name it, and the
+# window still opens with what it can read.
+case_changed_file() {
+  install_browser
+  cp "$(dirname "$executable")/ordovis.manifest" "$work/app/" || fail "no manifest beside the browser"
+  printf 'X' | dd of="$work/app/data3.dat" bs=1 seek=100 conv=notrunc status=none
+  skip_welcome
+  start_display
+  start_browser
+  local box window
+  box=$(wait_window 'Datafile')
+  shot changed-file
+  focus "$box"
+  xdotool key Return
+  window=$(wait_window 'Morvane Ordovis 1.0')
+  select_first_chapter "$window"
+  quit_browser "$window"
+  grep -q "^$work/app/data3.dat: changed since the import" "$work/stdout" ||
+    fail "no console line naming data3.dat"
+}
+
+# A damaged code index (a byte of its root address; no manifest to catch it first): the walk names
+# the file on the console and in a "Datafile" box instead of taking the damage for the end of the
+# codes, and the window still opens with what it could read.
+case_damaged_index() {
+  install_browser
+  [ ! -e "$work/app/ordovis.manifest" ] || fail "a manifest beside the copied browser"
+  printf '\x8a' | dd of="$work/app/data3.ndx" bs=1 seek=74 conv=notrunc status=none
+  skip_welcome
+  start_display
+  start_browser
+  local box window
+  box=$(wait_window 'Datafile')
+  shot damaged-index
+  focus "$box"
+  xdotool key Return
+  window=$(wait_window 'Morvane Ordovis 1.0')
+  quit_browser "$window"
+  grep -q "^$work/app/data3.ndx: damaged: " "$work/stdout" ||
+    fail "no console line naming data3.ndx: $(cat "$work/stdout")"
+}
+
 # Start, browse, search, copy, About, Tips, quit: the six database files keep every byte.
 case_files_unchanged() {
   install_browser
@@ -1087,6 +1129,8 @@ case "$case_name" in
   clipboard_umlauts) case_clipboard_umlauts ;;
   missing_chapters) case_missing_chapters ;;
   files_unchanged) case_files_unchanged ;;
+  changed_file) case_changed_file ;;
+  damaged_index) case_damaged_index ;;
   read_only) case_read_only ;;
   menu_bar_floats) case_menu_bar_floats ;;
   search_edition) case_search_edition ;;

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <memory>
 #include <numeric>
 #include <random>
 #include <set>
 #include <vector>
 
+#include "engine/gxdfault.h"
 #include "test_key.h"
 #include "tests/support/filebytes.h"
 #include "tests/support/scratchdir.h"
@@ -792,6 +794,30 @@ TEST_F(BtreeTest, ClosedTreeRefusesWork) {
   EXPECT_EQ(gxErrFileOpen, tree.Open(dir_.File("missing.ndx").c_str()));
   EXPECT_EQ(gxErrFileOpen, tree.GetDatabaseError());
   EXPECT_EQ(0, tree.FindFirst(key));
+}
+
+// A full disk may show only when the file is closed and its last output
+// written: every write of a close that fails makes the close fail, the
+// stream's own last one included, and a second close releases the file.
+TEST_F(BtreeTest, CloseReportsEveryFailedWriteOfIt) {
+  const unsigned kWrites = 1u << gxdOpWrite;
+  for (long n = 1;; ++n) {
+    CreateTree();
+    InsertRange(1, 200, 1);
+    gxdFaultArm(n, gxdFaultNoSpace, kWrites);
+    gxDatabaseError closed = tree_->Close();
+    bool struck = gxdFaultStruck();
+    gxdFaultArm(0, gxdFaultIOError);
+    if (!struck) {
+      EXPECT_EQ(gxErrNone, closed);
+      EXPECT_GT(n, 3);  // the tree's header, the file's headers, the stream
+      break;
+    }
+    EXPECT_NE(gxErrNone, closed) << "write " << n;
+    EXPECT_EQ(ENOSPC, tree_->gxDatabasePtr()->SystemError()) << "write " << n;
+    EXPECT_EQ(gxErrNone, tree_->Close()) << "write " << n;
+    EXPECT_EQ(nullptr, tree_->gxDatabasePtr());
+  }
 }
 
 }  // namespace

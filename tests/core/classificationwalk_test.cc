@@ -109,7 +109,8 @@ TEST_F(WalkTest, ThreeEmptyDatabasesGiveOneHyphenWithOneChild) {
 }
 
 TEST_F(WalkTest, LevelFourBeforeAnyLevelThreeGoesUnderItsGroup) {
-  WriteStandardChaptersAndGroups();
+  folder_.WriteChapters({{"A00-B99", "Infektionen"}});
+  folder_.WriteGroups({{"A00-A09", "Darm"}});
   folder_.WriteCodes({{"A00.0", "Vier", "4", "A00-B99", "A00-A09", 'T'},
                       {"A00.05", "F\xFC" "nf", "5", "A00-B99", "A00-A09", 'T'}});
   EXPECT_EQ(1, Walk());
@@ -173,7 +174,8 @@ TEST_F(WalkTest, CodesOfOtherLevelsGetNoItemButMoveTheWalkOn) {
 }
 
 TEST_F(WalkTest, LevelThreeAndFourOfTheGroupBeforeAreForgottenAtAGroupChange) {
-  WriteStandardChaptersAndGroups();
+  folder_.WriteChapters({{"A00-B99", "Infektionen"}});
+  folder_.WriteGroups({{"A00-A09", "Darm"}, {"B00-B09", "Haut"}});
   folder_.WriteCodes({{"A00", "Drei", "3", "A00-B99", "A00-A09", 'N'},
                       {"A00.1", "Vier", "4", "A00-B99", "A00-A09", 'N'},
                       {"B00.11", "F\xFC" "nf", "5", "A00-B99", "B00-B09", 'T'}});
@@ -185,19 +187,76 @@ TEST_F(WalkTest, LevelThreeAndFourOfTheGroupBeforeAreForgottenAtAGroupChange) {
             recorder_.items);
 }
 
-TEST_F(WalkTest, ChangesBeyondTheLastChapterAndGroupKeepTheLastOnes) {
-  folder_.WriteChapters({{"A00-B99", "Infektionen"}});
-  folder_.WriteGroups({{"A00-A09", "Darm"}});
-  folder_.WriteCodes({{"A00", "Eins", "3", "A00-B99", "A00-A09", 'T'},
-                      {"B00", "Zwei", "3", "X", "Y", 'T'},
-                      {"C00", "Drei", "3", "Z", "W", 'T'}});
-  EXPECT_EQ(1, Walk());
-  EXPECT_EQ((std::vector<std::string>{"0 3 A00-B99 - Infektionen", "1 2 A00-A09 - Darm",
-                                      "2 1 A00 - Eins", "2 1 B00 - Zwei", "2 1 C00 - Drei"}),
-            recorder_.items);
+// Codes and the chapter and group indexes that disagree are damage: the tree would show codes
+// under a chapter or group they do not name. Each case stops where the mismatch is met.
+TEST_F(WalkTest, ACodeAwayFromItsChapterOrGroupStopsTheWalk) {
+  struct Case {
+    std::vector<TestNamed> chapters, groups;
+    std::vector<TestCode> codes;
+    ClassificationDatabase damaged;
+    size_t items;  // those shown before the stop
+  };
+  const std::vector<TestNamed> two_chapters = {{"A00-B99", "Infektionen"}, {"U00-U99", "Sonder"}};
+  const std::vector<TestNamed> two_groups = {{"A00-A09", "Darm"}, {"U00-U49", "Neu"}};
+  const Case cases[] = {
+      // Beyond the last chapter and group.
+      {{{"A00-B99", "Infektionen"}}, {{"A00-A09", "Darm"}},
+       {{"A00", "Eins", "3", "A00-B99", "A00-A09", 'T'}, {"B00", "Zwei", "3", "X", "A00-A09", 'T'}},
+       kKapitelDatabase, 3},
+      {{{"A00-B99", "Infektionen"}}, {{"A00-A09", "Darm"}},
+       {{"A00", "Eins", "3", "A00-B99", "A00-A09", 'T'}, {"B00", "Zwei", "3", "A00-B99", "Y", 'T'}},
+       kGroupDatabase, 3},
+      // The first code in another chapter or group than the first.
+      {two_chapters, two_groups, {{"U00", "Eins", "3", "U00-U99", "A00-A09", 'T'}},
+       kKapitelDatabase, 2},
+      {two_chapters, two_groups, {{"A00", "Eins", "3", "A00-B99", "U00-U49", 'T'}},
+       kGroupDatabase, 2},
+      // A group missing from the index: the step lands on the one after it.
+      {{{"A00-B99", "Infektionen"}}, {{"A00-A09", "Darm"}, {"B00-B09", "Haut"}},
+       {{"A00", "Eins", "3", "A00-B99", "A00-A09", 'T'}, {"A05", "Zwei", "3", "A00-B99", "A01", 'T'}},
+       kGroupDatabase, 4},
+      // No chapter or group code at all.
+      {{{"A00-B99", "Infektionen"}}, {{"A00-A09", "Darm"}},
+       {{"A00", "Eins", "3", nullptr, "A00-A09", 'T'}}, kKapitelDatabase, 2},
+      // Chapters or groups left over after the last code.
+      {two_chapters, {{"A00-A09", "Darm"}}, {{"A00", "Eins", "3", "A00-B99", "A00-A09", 'T'}},
+       kKapitelDatabase, 3},
+      {{{"A00-B99", "Infektionen"}}, {{"A00-A09", "Darm"}, {"B00-B09", "Haut"}},
+       {{"A00", "Eins", "3", "A00-B99", "A00-A09", 'T'}}, kGroupDatabase, 3},
+  };
+  for (const Case& c : cases) {
+    TestDatabaseFolder folder;
+    folder.WriteChapters(c.chapters);
+    folder.WriteGroups(c.groups);
+    folder.WriteCodes(c.codes);
+    ClassificationDatabases databases;
+    databases.Open(folder.dir(), ClassificationDatabases::kReadOnly);
+    ItemRecorder recorder;
+    std::string console;
+    EXPECT_EQ(0, databases.Walk(recorder, &console)) << c.codes.back().code;
+    const std::string file = folder.IndexPath(c.damaged);
+    EXPECT_EQ(file, databases.DamagedFile()) << console;
+    EXPECT_EQ(file + ": damaged: ", console.substr(0, file.size() + 11)) << console;
+    EXPECT_EQ(c.items, recorder.items.size()) << console;
+  }
 }
 
-TEST_F(WalkTest, AChapterThatCannotBeReadIsSkippedAndTheWalkMovesOn) {
+TEST_F(WalkTest, ACodeIndexThatCountsOtherThanTheCodesWalkedIsDamage) {
+  WriteStandardChaptersAndGroups();
+  folder_.WriteCodes({{"A00", "Eins", "3", "A00-B99", "A00-A09", 'T'},
+                      {"B00", "Zwei", "3", "A00-B99", "B00-B09", 'T'},
+                      {"U00", "Drei", "3", "U00-U99", "U00-U49", 'T'}});
+  ASSERT_EQ(1, Walk());
+  // The key count: the third field of the tree header, which follows the 52-byte file header.
+  PatchU32(folder_.IndexPath(kCodeDatabase), 52 + 8, 4);
+  std::string console;
+  EXPECT_EQ(0, Walk(&console));
+  EXPECT_EQ(folder_.IndexPath(kCodeDatabase) +
+                ": damaged: the index counts 4 codes, the walk met 3",
+            console);
+}
+
+TEST_F(WalkTest, AChapterThatCannotBeReadStopsTheWalk) {
   std::vector<FAU> chapters = folder_.WriteChapters(
       {{"A00-A99", "Erstes"}, {"B00-B99", "Zweites"}, {"C00-C99", "Drittes"}});
   folder_.WriteGroups({{"A00-A09", "a"}, {"B00-B09", "b"}, {"C00-C09", "c"}});
@@ -207,13 +266,12 @@ TEST_F(WalkTest, AChapterThatCannotBeReadIsSkippedAndTheWalkMovesOn) {
                       {"C00", "Drei", "3", "C00-C99", "C00-C09", 'T'}});
   folder_.DamageObject(kKapitelDatabase, chapters[1]);
   std::string console;
-  EXPECT_EQ(1, Walk(&console));
-  EXPECT_EQ("", console);
-  // B00's chapter fails silently; at B01 the walk takes the next chapter.
+  EXPECT_EQ(0, Walk(&console));
+  EXPECT_EQ(folder_.DataPath(kKapitelDatabase) +
+                ": damaged: Error reading the object after code A00",
+            console);
   EXPECT_EQ((std::vector<std::string>{"0 3 A00-A99 - Erstes", "1 2 A00-A09 - a",
-                                      "2 1 A00 - Eins", "1 2 B00-B09 - b", "4 1 B00 - Zwei",
-                                      "0 3 C00-C99 - Drittes", "4 1 B01 - Zwei b",
-                                      "6 2 C00-C09 - c", "8 1 C00 - Drei"}),
+                                      "2 1 A00 - Eins"}),
             recorder_.items);
 }
 
@@ -226,7 +284,8 @@ TEST_F(WalkTest, ACodeThatCannotBeReadStopsTheWalk) {
   folder_.DamageObject(kCodeDatabase, codes[1]);
   std::string console;
   EXPECT_EQ(0, Walk(&console));
-  EXPECT_EQ("Error reading the object", console);
+  EXPECT_EQ(folder_.DataPath(kCodeDatabase) + ": damaged: Error reading the object after code A00",
+            console);
   EXPECT_EQ((std::vector<std::string>{"0 3 A00-B99 - Infektionen", "1 2 A00-A09 - Darm",
                                       "2 1 A00 - Eins"}),
             recorder_.items);
@@ -239,7 +298,7 @@ TEST_F(WalkTest, AFirstRecordThatCannotBeReadStopsAtOnce) {
   folder_.DamageObject(kKapitelDatabase, chapters[0]);
   std::string console;
   EXPECT_EQ(0, Walk(&console));
-  EXPECT_EQ("Error reading the object", console);
+  EXPECT_EQ(folder_.DataPath(kKapitelDatabase) + ": damaged: Error reading the object", console);
   EXPECT_TRUE(recorder_.items.empty());
 }
 
@@ -252,7 +311,7 @@ TEST_F(WalkTest, AFirstGroupThatCannotBeReadStopsAtOnce) {
   folder_.DamageObject(kGroupDatabase, groups[0]);
   std::string console;
   EXPECT_EQ(0, Walk(&console));
-  EXPECT_EQ("Error reading the object", console);
+  EXPECT_EQ(folder_.DataPath(kGroupDatabase) + ": damaged: Error reading the object", console);
   EXPECT_TRUE(recorder_.items.empty());
 }
 
@@ -289,10 +348,11 @@ TEST_F(WalkTest, MissingGroupAndCodeIndexesAreNamed) {
 TEST_F(WalkTest, MissingIndexFilesAreRebuiltFromTheDataFiles) {
   WriteStandardChaptersAndGroups();
   folder_.WriteCodes({{"A00", "Eins", "3", "A00-B99", "A00-A09", 'T'},
+                      {"B00", "Zwei", "3", "A00-B99", "B00-B09", 'T'},
                       {"U00", "Neu", "3", "U00-U99", "U00-U49", 'T'}});
   ASSERT_EQ(1, Walk());
   const std::vector<std::string> whole = recorder_.items;
-  ASSERT_EQ(6u, whole.size());
+  ASSERT_EQ(8u, whole.size());
 
   for (ClassificationDatabase which : {kKapitelDatabase, kGroupDatabase, kCodeDatabase}) {
     std::filesystem::remove(folder_.IndexPath(which));

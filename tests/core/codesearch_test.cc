@@ -138,12 +138,48 @@ TEST(SearchTextTest, TextOutsideLatin1IsTakenAsTheTitlesWereStored) {
   }
 }
 
-TEST_F(SearchTest, UnreadableRecordIsSkipped) {
-  TestDatabaseFolder other;
-  std::vector<FAU> at = other.WriteCodes({{"A00", "Eins", "3", "c", "g", 'T'},
-                                          {"A01", "Eins b", "3", "c", "g", 'T'}});
-  other.DamageObject(kCodeDatabase, at[0]);
-  EXPECT_EQ((std::vector<std::string>{"A01\tEins b"}), SearchFolder(other, "eins", 1));
+// The index's tree header follows the 52-byte file header: key count at +8, root at +20.
+const long kKeyCountAt = 52 + 8;
+const long kRootAt = 52 + 20;
+
+// A search that meets damage stops there and says where: the hits before stand, the rest is not
+// taken for "no more codes".
+TEST(SearchDamageTest, ADamagedIndexOrRecordStopsTheSearchAndNamesTheFile) {
+  struct Case {
+    const char* what;
+    bool index;  // damage in data3.ndx, else in data3.dat
+    std::vector<std::string> hits;
+  };
+  const Case cases[] = {
+      {"second record unreadable", false, {"A00\tEins"}},
+      {"key count one too many", true, {"A00\tEins", "A01\tEins b"}},
+      {"key count one too few", true, {"A00\tEins", "A01\tEins b"}},
+      {"root node's key count out of range", true, {}},
+      {"root outside the file", true, {}},
+  };
+  for (const Case& c : cases) {
+    TestDatabaseFolder folder;
+    std::vector<FAU> at = folder.WriteCodes({{"A00", "Eins", "3", "c", "g", 'T'},
+                                             {"A01", "Eins b", "3", "c", "g", 'T'}});
+    const std::string ndx = folder.IndexPath(kCodeDatabase);
+    const std::string what = c.what;
+    if (what == "second record unreadable") folder.DamageObject(kCodeDatabase, at[1]);
+    if (what == "key count one too many") PatchU32(ndx, kKeyCountAt, 3);
+    if (what == "key count one too few") PatchU32(ndx, kKeyCountAt, 1);
+    if (what == "root node's key count out of range") {
+      PatchU32(ndx, U32At(ReadFileBytes(ndx), kRootAt), 0x7fffffff);
+    }
+    if (what == "root outside the file") PatchBytes(ndx, kRootAt + 2, {0x8a});
+    ClassificationDatabases databases;
+    databases.Open(folder.dir(), ClassificationDatabases::kReadOnly);
+    HitRecorder recorder;
+    EXPECT_EQ(-1, databases.Search("eins", recorder)) << what;
+    EXPECT_EQ(c.hits, recorder.hits) << what;
+    EXPECT_EQ(c.index ? ndx : folder.DataPath(kCodeDatabase), databases.DamagedFile()) << what;
+    EXPECT_EQ(databases.DamagedFile() + ": damaged: ",
+              databases.Damage().substr(0, databases.DamagedFile().size() + 11))
+        << what;
+  }
 }
 
 TEST(SearchWithoutIndexTest, GivesZero) {

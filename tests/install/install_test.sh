@@ -50,7 +50,8 @@ readonly sample_databases='-rw-r--r-- usr/lib/ordovis/data1.dat
 -rw-r--r-- usr/lib/ordovis/data3.dat
 -rw-r--r-- usr/lib/ordovis/data3.ndx
 -rw-r--r-- usr/lib/ordovis/data4.dat
--rw-r--r-- usr/lib/ordovis/data4.ndx'
+-rw-r--r-- usr/lib/ordovis/data4.ndx
+-rw-r--r-- usr/lib/ordovis/ordovis.manifest'
 readonly packaged_files='lrwxrwxrwx usr/bin/ordovis ../lib/ordovis/ordovis
 lrwxrwxrwx usr/bin/ordovis-import ../lib/ordovis/ordovis-import
 lrwxrwxrwx usr/bin/ordovis-query ../lib/ordovis/ordovis-query
@@ -196,7 +197,9 @@ write_edition "$work/edition" X00 'Erdachte Krankheit'
 "$root/usr/bin/ordovis-import" --quiet "$work/edition.zip" || fail "import into the program folder"
 expect_equal "X00	Erdachte Krankheit" "$(query "$root/usr/bin/ordovis-query" --search erdacht)" \
   "query after the system-wide import"
-expect_equal "$(printf '%s\n%s\n' "$sample_databases" "$packaged_files" | LC_ALL=C sort)" \
+# The import leaves its lock file beside the databases, for the imports after it.
+expect_equal "$(printf '%s\n%s\n%s\n' "$sample_databases" "$packaged_files" \
+                "-rw-r--r-- usr/lib/ordovis/.ordovis-import.lock" | LC_ALL=C sort)" \
   "$(files_below "$root")" "installed files after the import"
 
 # A user without root rights imports into a copy of the program folder; the installed one stays.
@@ -247,7 +250,7 @@ sh "$work/postrm" remove || fail "postrm remove"
 expect_equal "X00	Erdachte Krankheit" "$(query "$unpacked_folder/ordovis-query" --search erdacht)" \
   "the imported edition after an upgrade and a removal"
 sh "$work/postrm" purge || fail "postrm purge"
-expect_equal "ordovis ordovis-import ordovis-query" "$(ls "$unpacked_folder" | paste -sd' ')" \
+expect_equal "ordovis ordovis-import ordovis-query" "$(ls -A "$unpacked_folder" | paste -sd' ')" \
   "the program folder after a purge"
 
 echo "install test passed"

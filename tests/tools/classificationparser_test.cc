@@ -249,7 +249,17 @@ INSTANTIATE_TEST_SUITE_P(
                   "kodes.txt:4: field 6 (code): level-5 code \"A00.20\" does not follow its "
                   "level-4 code (the level-4 code before it is \"A00.1-\")"},
         ErrorCase{"CharacterOutsideLatin1", {{2, "Beta;Beta", "Beta \x80;Beta"}},
-                  "kodes.txt:5: character U+20AC"}),
+                  "kodes.txt:5: character U+20AC"},
+        ErrorCase{"NulByteInAField", {{2, "Beta;Beta", std::string("Be\0ta;Beta", 10)}},
+                  "kodes.txt:5: field 9: a NUL byte"},
+        ErrorCase{"NulByteInAGroupLine", {{1, "B00;B09;02", std::string("B00;B09;02\0", 11)}},
+                  "gruppen.txt:2: field 3: a NUL byte"},
+        ErrorCase{"CodeOutsideItsGroupsRange", {{2, "01;A00;A01;A01;A01", "01;A00;A10;A10;A10"}},
+                  "kodes.txt:5: field 6 (code): code \"A10\" lies outside the range \"A00-A09\" "
+                  "of its group (gruppen.txt:1)"},
+        ErrorCase{"GroupRangeHoldsACodeOfAnotherChapter", {{1, "A00;A09;01", "A00;B09;01"}},
+                  "gruppen.txt:1: field 1 (first code): the range of group \"A00-B09\" of "
+                  "chapter \"01\" holds code \"B00*\" of chapter \"02\" (kodes.txt:6)"}),
     [](const ::testing::TestParamInfo<ErrorCase>& info) {
       return std::string(info.param.name);
     });

@@ -124,6 +124,31 @@ TEST_F(SourceFolderTest, ReadsAZipArchive) {
   EXPECT_EQ("Daten/GRUPPEN.TXT", source.groups.name);
 }
 
+// A member that unpacks to far more than any edition's file (a few kilobytes of zeros that
+// say 65 MiB) is refused by its size, with the archive's name, before it is unpacked.
+TEST_F(SourceFolderTest, AnArchiveMemberFarLargerThanAnyEditionIsRefused) {
+  const std::string zip_path = dir_ + "/edition.zip";
+  const std::string huge((65u << 20) + 1, '\0');
+  int code = 0;
+  zip_t* z = zip_open(zip_path.c_str(), ZIP_CREATE, &code);
+  ASSERT_NE(nullptr, z);
+  const std::pair<const char*, const std::string*> entries[] = {
+      {"kapitel.txt", nullptr}, {"gruppen.txt", nullptr}, {"kodes.txt", &huge}};
+  for (const auto& e : entries) {
+    zip_source_t* s = e.second != nullptr ? zip_source_buffer(z, e.second->data(), e.second->size(), 0)
+                                          : zip_source_buffer(z, "x;y", 3, 0);
+    ASSERT_GE(zip_file_add(z, e.first, s, ZIP_FL_OVERWRITE), 0);
+  }
+  ASSERT_EQ(0, zip_close(z));
+  ClassificationSource source;
+  std::string error;
+  ASSERT_FALSE(LoadClassificationSource(zip_path, &source, &error));
+  EXPECT_EQ(zip_path + ": kodes.txt: unpacks to 68157441 bytes, far more than any "
+                       "classification file; not read",
+            error);
+  EXPECT_TRUE(source.codes.bytes.empty());
+}
+
 TEST_F(SourceFolderTest, AFileThatIsNoArchiveIsRefused) {
   Put("edition.zip", "this is not a zip archive");
   ClassificationSource source;

@@ -1,10 +1,13 @@
 // Runs ordovis-import and ordovis-query as a user would.
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -158,6 +161,7 @@ TEST_F(CommandLineTest, FolderWithoutDetails) {
   ASSERT_EQ(0, Import(std::string(ORDOVIS_SOURCE_DIR) + "/data/sample").status);
   fs::remove(dir_ + "/data4.dat");
   fs::remove(dir_ + "/data4.ndx");
+  fs::remove(dir_ + "/ordovis.manifest");  // nor a manifest
   EXPECT_EQ(0, Query("--tree").status);
   EXPECT_EQ(0, Query("--search cholera").status);
   for (const char* args : {"--info A00.0", "--check A00.0 --sex M --age 3y"}) {
@@ -199,10 +203,122 @@ TEST_F(CommandLineTest, QueryOfAFolderWithoutIndexFilesCreatesNothing) {
   fs::remove(dir_ + "/data3.ndx");
   Result search = Query("--search x");
   EXPECT_EQ(2, search.status);
+  EXPECT_EQ("ordovis-query: " + dir_ + "/data3.ndx: missing; the import's manifest names it\n",
+            search.out);
+  Result unchecked = Query("--no-verify --search x");
+  EXPECT_EQ(2, unchecked.status);
   EXPECT_EQ("ordovis-query: cannot open " + dir_ +
                 "/data3.dat: Database exception: Error opening file\n",
-            search.out);
+            unchecked.out);
   EXPECT_FALSE(fs::exists(dir_ + "/data3.ndx"));
+}
+
+// A file changed after the import, or one left from another import, is
+// named, and the query gives no answer; --no-verify answers all the same.
+TEST_F(CommandLineTest, QueryNamesAFileThatIsNotTheImportsOwn) {
+  ASSERT_EQ(0, Import(std::string(ORDOVIS_SOURCE_DIR) + "/data/sample").status);
+  fs::create_directory(dir_ + "/other");
+  irregular_edition::Write(dir_ + "/other");
+  ASSERT_EQ(0, RunCommand(std::string(ORDOVIS_IMPORT) + " --quiet -o " + dir_ + "/other " +
+                          dir_ + "/other").status);
+  const std::string original = ReadFileString(dir_ + "/data1.dat");
+  // A search reads the code database only, and checks only its files.
+  struct Case {
+    const char* file;
+    std::string bytes;
+    const char* says;
+    std::vector<const char*> refused;
+    const char* answered;
+  } const kCases[] = {
+      {"data3.dat", original, ": changed since the import (",  // another file's bytes
+       {"--tree", "--search cholera"}, nullptr},
+      {"data1.dat", ReadFileString(dir_ + "/other/data1.dat"), ": changed since the import",
+       {"--tree"}, "--search cholera"},
+  };
+  for (const Case& c : kCases) {
+    const std::string path = dir_ + "/" + c.file;
+    const std::string before = ReadFileString(path);
+    std::ofstream(path, std::ios::binary) << c.bytes;
+    for (const char* command : c.refused) {
+      Result r = Query(command);
+      EXPECT_EQ(2, r.status) << command;
+      EXPECT_EQ("ordovis-query: " + path + c.says, r.out.substr(0, r.out.find(c.says) +
+                                                                       std::strlen(c.says)))
+          << r.out;
+      EXPECT_EQ(std::string::npos, r.out.find("A00")) << command << ": " << r.out;
+    }
+    if (c.answered != nullptr) {
+      EXPECT_EQ(0, Query(c.answered).status) << c.file;
+    }
+    std::ofstream(path, std::ios::binary) << before;
+  }
+  std::ofstream(dir_ + "/data3.ndx", std::ios::app) << "x";
+  EXPECT_EQ(2, Query("--search cholera").status);
+  Result unchecked = Query("--no-verify --search cholera");
+  EXPECT_EQ(0, unchecked.status) << unchecked.out;
+  EXPECT_EQ(0u, unchecked.out.find("A00.-\tCholera\n")) << unchecked.out;
+}
+
+// Damaged copies of an imported sample, read past the manifest's check (which would refuse each):
+// the walk and the search never take the damage for the end of an index, nor show codes under
+// another chapter or group. Each command either gives the undamaged answer or exit status 2 with
+// a message naming the damaged file, after what it could read.
+TEST_F(CommandLineTest, DamagedFilesAreNamedNotTakenForTheEndOfAnIndex) {
+  ASSERT_EQ(0, Import(std::string(ORDOVIS_SOURCE_DIR) + "/data/sample").status);
+  const std::vector<std::string> commands = {"--tree", "--search cholera", "--search ''"};
+  std::vector<Result> whole;
+  for (const std::string& command : commands) whole.push_back(Query("--no-verify " + command));
+  const std::vector<std::string> files = {"data1.dat", "data1.ndx", "data2.dat",
+                                          "data2.ndx", "data3.dat", "data3.ndx"};
+  std::vector<std::string> originals;
+  for (const std::string& f : files) originals.push_back(ReadFileString(dir_ + "/" + f));
+  auto original = [&](const std::string& f) {
+    return originals[std::find(files.begin(), files.end(), f) - files.begin()];
+  };
+  // The index's tree header follows the 52-byte file header; its root address is at +20.
+  const long kRootAt = 52 + 20;
+  struct Case {
+    const char* what;
+    const char* file;  // the file damaged
+    std::function<std::string(std::string)> damage;  // its bytes, damaged
+    std::vector<bool> told;  // for each command: damage found (else the undamaged answer)
+  } const cases[] = {
+      {"a byte of the code index's root address", "data3.ndx",
+       [](std::string b) { return b.replace(kRootAt + 2, 1, "\x8a"); }, {true, true, true}},
+      {"119 bytes of the group data zeroed", "data1.dat",
+       [](std::string b) { return b.replace(b.size() / 2, 119, std::string(119, '\0')); },
+       {true, false, false}},
+      {"the chapter index's first node zeroed", "data2.ndx",
+       [&](std::string b) {
+         const long root = static_cast<long>(U32At(Bytes(b.begin(), b.end()), kRootAt));
+         return b.replace(root, std::string::npos, std::string(b.size() - root, '\0'));
+       },
+       {true, false, false}},
+      {"the code data replaced by the group data", "data3.dat",
+       [&](std::string) { return original("data1.dat"); }, {true, true, true}},
+  };
+  for (const Case& c : cases) {
+    const std::string path = dir_ + "/" + c.file;
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << c.damage(original(c.file));
+    for (size_t i = 0; i < commands.size(); ++i) {
+      const std::string trace = std::string(c.what) + ", " + commands[i];
+      Result r = Query("--no-verify " + commands[i]);
+      if (!c.told[i]) {
+        EXPECT_EQ(whole[i].status, r.status) << trace;
+        EXPECT_EQ(whole[i].out, r.out) << trace;
+        continue;
+      }
+      EXPECT_EQ(2, r.status) << trace;
+      EXPECT_NE(std::string::npos, r.out.find("ordovis-query: the ")) << trace << ": " << r.out;
+      EXPECT_NE(std::string::npos, r.out.find(path + ": damaged: ")) << trace << ": " << r.out;
+      // By default the manifest's check refuses the file before anything is read.
+      Result checked = Query(commands[i]);
+      EXPECT_EQ(2, checked.status) << trace;
+      EXPECT_EQ(0u, checked.out.find("ordovis-query: " + path + ": changed since the import"))
+          << trace << ": " << checked.out;
+    }
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << original(c.file);
+  }
 }
 
 TEST_F(CommandLineTest, MissingDataIsAClearFailure) {

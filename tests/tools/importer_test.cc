@@ -93,9 +93,11 @@ TEST_F(ImporterTest, SampleBecomesTheEightFilesAndWalksAsItsFiles) {
   ASSERT_TRUE(Import(SampleDir(), &error, &counts)) << error;
   EXPECT_EQ(6u, counts.chapters);
   std::map<std::string, std::string> files = TargetFiles();
-  EXPECT_EQ(8u, files.size());  // nothing else: the temporary folder is gone
+  // Nothing else: the temporary folder and the journal are gone.
+  EXPECT_EQ(10u, files.size());
   for (const char* name : {"data1.dat", "data1.ndx", "data2.dat", "data2.ndx",
-                           "data3.dat", "data3.ndx", "data4.dat", "data4.ndx"}) {
+                           "data3.dat", "data3.ndx", "data4.dat", "data4.ndx",
+                           "ordovis.manifest", ".ordovis-import.lock"}) {
     EXPECT_EQ(1u, files.count(name)) << name;
   }
   std::vector<std::string> walked;

@@ -60,6 +60,9 @@ INSTANTIATE_TEST_SUITE_P(
                    "f.txt:3: character U+2192"},
         DecodeCase{"InvalidUtf8Named", "ok\n\xC3(\n", "UTF-8", "",
                    "f.txt:2: invalid UTF-8 byte 0xC3"},
+        // One stray byte does not make a UTF-8 file ISO-8859-1: it is named at its own line.
+        DecodeCase{"OneInvalidByteInUtf8", "01;\xC3\x9C" "bel\n02;Stra\xC3\x9F" "e\n03;\xFC\n", "",
+                   "", "f.txt:3: invalid UTF-8 byte 0xFC"},
         DecodeCase{"Utf16Named", std::string("\xFF\xFE" "a\0\xFC\0\n\0", 8), "UTF-16",
                    "a\xFC\n", nullptr},
         DecodeCase{"InvalidForNamedEncoding", std::string("a\0\x00\xD8" "b\0", 6), "UTF-16LE",
@@ -76,6 +79,10 @@ TEST(DetectEncodingTest, TellsTheThreeApart) {
   EXPECT_STREQ("UTF-8", DetectEncoding("plain ascii"));
   EXPECT_STREQ("UTF-8", DetectEncoding("\xC3\xA4"));
   EXPECT_STREQ("ISO-8859-1", DetectEncoding("\xE4 and \xC3"));
+  // Latin-1 with a capital umlaut before a sign reads as one UTF-8 sequence; the other
+  // umlauts outnumber it.
+  EXPECT_STREQ("ISO-8859-1", DetectEncoding("\xC4\xB0 \xE4 \xF6"));
+  EXPECT_STREQ("UTF-8", DetectEncoding("\xC3\xA4 \xC3\xB6 \xFC"));
   EXPECT_STREQ("WINDOWS-1252", DetectEncoding("\x93quoted\x94"));
 }
 

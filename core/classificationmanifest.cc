@@ -1,0 +1,249 @@
+#include "core/classificationmanifest.h"
+
+#include <cerrno>
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "core/classificationfiles.h"
+#include "engine/gxcrc32c.h"
+#include "engine/gxdfptr.h"
+
+const char ClassificationManifest::kFileName[] = "ordovis.manifest";
+
+namespace {
+
+const char kFirstLine[] = "ordovis-manifest 1";
+// A manifest is a few hundred bytes; anything much larger is not one.
+const std::int64_t kMostManifestBytes = 16384;
+// Files are read a piece at a time. With a few dozen pieces a file, the
+// reads cost no more than the checksum.
+const std::size_t kChunk = 65536;
+
+std::string Reason(int error_number) {
+  return error_number != 0 ? std::strerror(error_number) : "it ends early";
+}
+
+// Reads whole files through the file layer into one buffer of its own. The
+// buffer comes from the heap and goes back before the databases are opened,
+// so that the file layer's read windows get the same memory, paged in
+// already: in a short process a page fault costs more than reading a page.
+class PieceReader {
+ public:
+  PieceReader() : buf_(new unsigned char[kChunk]) {}
+
+  // Hands each piece of the file at path to `take` (false: enough).
+  // Returns false with *error when the file cannot be opened or read to its
+  // end; *size gets the bytes read.
+  template <class Take>
+  bool Read(const std::string& path, std::int64_t* size, std::string* error, Take take) {
+    auto call = [](void* context, const unsigned char* bytes, std::size_t n) {
+      return (*static_cast<Take*>(context))(bytes, n) ? 1 : 0;
+    };
+    if (gxdFPTRScanFile(path.c_str(), buf_.get(), kChunk, call, &take, size) == 0) return true;
+    *error = path + ": cannot be read (" + Reason(errno) + ")";
+    return false;
+  }
+
+  bool Checksum(const std::string& path, std::int64_t* size, std::uint32_t* crc,
+                std::string* error) {
+    *crc = 0;
+    return Read(path, size, error, [crc](const unsigned char* p, std::size_t n) {
+      *crc = calcCRC32C(p, n, *crc);
+      return true;
+    });
+  }
+
+ private:
+  std::unique_ptr<unsigned char[]> buf_;
+};
+
+std::string Hex(std::uint32_t v) {
+  char buf[9];
+  std::snprintf(buf, sizeof(buf), "%08" PRIx32, v);
+  return buf;
+}
+
+// A whole decimal or hexadecimal number, nothing else.
+bool ParseNumber(const std::string& s, int base, std::uint64_t most, std::uint64_t* value) {
+  if (s.empty() || s.size() > 16) return false;
+  std::uint64_t v = 0;
+  for (char c : s) {
+    int d = c >= '0' && c <= '9' ? c - '0' : base == 16 && c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+    if (d < 0) return false;
+    v = v * static_cast<std::uint64_t>(base) + static_cast<std::uint64_t>(d);
+    if (v > most) return false;
+  }
+  *value = v;
+  return true;
+}
+
+std::vector<std::string> Words(const std::string& line) {
+  std::vector<std::string> words;
+  size_t at = 0;
+  while (at <= line.size()) {
+    size_t space = line.find(' ', at);
+    if (space == std::string::npos) space = line.size();
+    words.push_back(line.substr(at, space - at));
+    at = space + 1;
+  }
+  return words;
+}
+
+}  // namespace
+
+bool ClassificationManifest::Measure(const std::string& dir, const std::string& edition,
+                                     std::string* error) {
+  edition_ = edition;
+  for (char& c : edition_) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+  }
+  entries_.clear();
+  PieceReader reader;
+  for (const std::string& name : ClassificationFileNames()) {
+    Entry e;
+    e.name = name;
+    if (!reader.Checksum(dir + name, &e.size, &e.crc, error)) return false;
+    entries_.push_back(e);
+  }
+  return true;
+}
+
+bool ClassificationManifest::Write(const std::string& path, std::string* error) const {
+  std::string text = std::string(kFirstLine) + "\nedition " + edition_ + "\n";
+  for (const Entry& e : entries_) {
+    text += "file " + e.name + " " + std::to_string(e.size) + " crc32c " + Hex(e.crc) + "\n";
+  }
+  gxdFPTR* f = gxdFPTRCreate(path.c_str());
+  bool ok = f != nullptr && gxdFPTRWrite(f, text.data(), text.size()) == text.size();
+  int saved = errno;
+  if (f != nullptr && gxdFPTRClose(f) != 0 && ok) {
+    ok = false;
+    saved = errno;
+  }
+  if (!ok) *error = path + ": cannot be written (" + Reason(saved) + ")";
+  return ok;
+}
+
+ClassificationManifest::Check ClassificationManifest::Read(const std::string& dir, std::string* error) {
+  std::string path = dir + kFileName;
+  if (!gxdFPTRExists(path.c_str())) return kNoManifest;
+  std::string text, problem;
+  std::int64_t size = 0;
+  PieceReader reader;
+  bool read = reader.Read(path, &size, error, [&text](const unsigned char* p, std::size_t n) {
+    text.append(reinterpret_cast<const char*>(p), n);
+    return static_cast<std::int64_t>(text.size()) <= kMostManifestBytes;
+  });
+  if (!read) return kDamaged;
+  if (static_cast<std::int64_t>(text.size()) > kMostManifestBytes) {
+    problem = "too large";
+  } else if (Parse(text, &problem)) {
+    return kWhole;
+  }
+  *error = path + ": damaged (" + problem + ")";
+  return kDamaged;
+}
+
+bool ClassificationManifest::Parse(const std::string& text, std::string* problem) {
+  edition_.clear();
+  entries_.clear();
+  std::vector<std::string> names = ClassificationFileNames();
+  std::vector<bool> seen(names.size(), false);
+  size_t at = 0;
+  for (int line = 1; at < text.size(); ++line) {
+    size_t end = text.find('\n', at);
+    if (end == std::string::npos) {
+      *problem = "line " + std::to_string(line) + " is cut off";
+      return false;
+    }
+    std::string s = text.substr(at, end - at);
+    at = end + 1;
+    std::vector<std::string> w = Words(s);
+    bool ok = false;
+    if (line == 1) {
+      ok = s == kFirstLine;
+    } else if (line == 2 && s.compare(0, 8, "edition ") == 0) {
+      edition_ = s.substr(8);
+      ok = true;
+    } else if (w[0] == "file" && w.size() == 5 && w[3] == "crc32c") {
+      Entry e;
+      std::uint64_t size = 0, crc = 0;
+      for (size_t i = 0; i < names.size(); ++i) {
+        if (names[i] == w[1] && !seen[i]) {
+          seen[i] = ok = ParseNumber(w[2], 10, INT64_MAX, &size) &&
+                         w[4].size() == 8 && ParseNumber(w[4], 16, UINT32_MAX, &crc);
+        }
+      }
+      e.name = w[1];
+      e.size = static_cast<std::int64_t>(size);
+      e.crc = static_cast<std::uint32_t>(crc);
+      if (ok) entries_.push_back(e);
+    }
+    if (!ok) {
+      *problem = "line " + std::to_string(line) + " is not understood";
+      return false;
+    }
+  }
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (!seen[i]) {
+      *problem = "it does not name " + names[i];
+      return false;
+    }
+  }
+  return true;
+}
+
+ClassificationManifest::Check ClassificationManifest::Verify(const std::string& dir,
+                                                             const std::vector<std::string>& names,
+                                                             std::string* file,
+                                                             std::string* error) const {
+  std::vector<const Entry*> checked;
+  for (const Entry& e : entries_) {
+    for (const std::string& name : names) {
+      if (e.name == name) checked.push_back(&e);
+    }
+  }
+  for (const Entry* e : checked) {
+    std::string path = dir + e->name;
+    std::int64_t size = gxdFPTRFileSize(path.c_str());
+    if (size != e->size) {
+      *file = path;
+      *error = path + (size < 0 ? ": missing; the import's manifest names it"
+                                : ": changed since the import (" + std::to_string(size) +
+                                      " bytes, the import's manifest says " +
+                                      std::to_string(e->size) + ")");
+      return kDamaged;
+    }
+  }
+  PieceReader reader;
+  for (const Entry* e : checked) {
+    std::string path = dir + e->name;
+    std::int64_t size = 0;
+    std::uint32_t crc = 0;
+    if (!reader.Checksum(path, &size, &crc, error)) {
+      *file = path;
+      return kDamaged;
+    }
+    if (size != e->size || crc != e->crc) {
+      *file = path;
+      *error = path + ": changed since the import, or left from another import (its checksum "
+                      "is not the one in the import's manifest)";
+      return kDamaged;
+    }
+  }
+  return kWhole;
+}
+
+ClassificationManifest::Check ClassificationManifest::CheckFolder(
+    const std::string& dir, const std::vector<std::string>& names, std::string* file,
+    std::string* error) {
+  ClassificationManifest manifest;
+  Check read = manifest.Read(dir, error);
+  if (read != kWhole) {
+    if (read == kDamaged) *file = dir + kFileName;
+    return read;
+  }
+  return manifest.Verify(dir, names, file, error);
+}

@@ -1,0 +1,63 @@
+// gxdFault: the file layer's hook for disk-fault tests.
+//
+// Every file operation that reaches the operating system (opening, reading,
+// writing, syncing, renaming, removing) is counted here first.  Unarmed, the
+// hook only counts.  Armed, it makes one chosen operation fail the way a sick
+// or full disk does, so that a test can fail the 1st, 2nd, ... N-th
+// operation of a run in turn and see that every outcome is sound, as SQLite's
+// fault tests do.  It can also kill or stop the process at that operation,
+// to stand for a crash or a slow disk at that step.
+//
+// A test arms it with gxdFaultArm; a process is armed from its start by the
+// environment variable ORDOVIS_FAULT="N[:ACTION[:KINDS]]", read at the first
+// operation: the N-th operation (counted from 1) among KINDS, a comma list of
+// open, read, write, sync, rename and remove (default: all), meets ACTION:
+// eio (the default), enospc, short, kill or stop.  The hook strikes once.
+//
+// One process, one thread: the counters are process-wide and unguarded.
+#ifndef ORDOVIS_ENGINE_GXDFAULT_H_
+#define ORDOVIS_ENGINE_GXDFAULT_H_
+
+enum gxdFileOperation {
+  gxdOpOpen,
+  gxdOpRead,
+  gxdOpWrite,  // also pushing buffered output out (flush, close)
+  gxdOpSync,
+  gxdOpRename,
+  gxdOpRemove
+};
+
+enum gxdFaultAction {
+  gxdFaultIOError,  // fails with EIO
+  gxdFaultNoSpace,  // fails with ENOSPC
+  gxdFaultShort,    // a transfer moves half of its bytes (a write then
+                    // reports ENOSPC); other operations fail with EIO
+  gxdFaultKill,     // the process is killed (SIGKILL) before the operation
+  gxdFaultStop      // the process stops (SIGSTOP); once continued, the
+                    // operation goes on normally
+};
+
+// What an operation must do after asking the hook.
+enum gxdFaultVerdict {
+  gxdGoOn,     // as usual
+  gxdFail,     // fail without doing anything; errno is set
+  gxdShorten   // transfer half of the bytes, then report failure; errno is
+               // set (0 for a read, which then looks like the end of a file)
+};
+
+// Counts from now: the n-th operation of the kinds in `kinds` (a bit set of
+// 1 << gxdFileOperation; 0 for all) meets `action`.  n = 0 disarms, and the
+// hook goes on counting.
+void gxdFaultArm(long n, gxdFaultAction action, unsigned kinds = 0);
+
+// Operations of the armed kinds counted since the last gxdFaultArm (or
+// since the process started).
+long gxdFaultCount();
+
+// 1 once the armed operation has been reached.
+int gxdFaultStruck();
+
+// For the file layer: counts one operation of kind op and tells what to do.
+gxdFaultVerdict gxdFaultCheck(gxdFileOperation op);
+
+#endif  // ORDOVIS_ENGINE_GXDFAULT_H_
