@@ -42,6 +42,7 @@ gxdFPTR* NewHandle(int fd, int read_only) {
   }
   stream->pending = 0;
   stream->writes = 0;
+  stream->last_run = 0;
   return stream;
 }
 
@@ -185,30 +186,39 @@ std::size_t FileRead(gxdFPTR* stream, void* buf, std::size_t bytes, std::int64_t
 // overlap.  False when writing a run out failed.
 bool BufferWrite(gxdFPTR* stream, const unsigned char* bytes, std::size_t length,
                  std::int64_t address) {
-  gxdFPTRRun* target = nullptr;
-  for (gxdFPTRRun& run : stream->runs) {
-    if (target == nullptr && Absorbs(run, address, length)) target = &run;
-  }
-  bool written = true;
-  for (gxdFPTRRun& run : stream->runs) {
-    if (&run != target && Overlaps(run, address, length) && !WriteRun(stream, run)) written = false;
-  }
-  if (target == nullptr) {
-    target = &stream->runs[0];
+  // Most writes land in the run written last; one that stays inside it
+  // cannot touch another run.
+  gxdFPTRRun* target = &stream->runs[stream->last_run];
+  const std::int64_t end = address + static_cast<std::int64_t>(length);
+  if (!Absorbs(*target, address, length)) {
+    target = nullptr;
     for (gxdFPTRRun& run : stream->runs) {
-      if (run.length == 0 || (target->length > 0 && run.last_use < target->last_use)) target = &run;
-      if (target->length == 0) break;
+      if (target == nullptr && Absorbs(run, address, length)) target = &run;
     }
-    if (!WriteRun(stream, *target)) written = false;
-    target->start = address;
   }
-  if (!written) return false;
+  if (target == nullptr || end > End(*target)) {
+    bool written = true;
+    for (gxdFPTRRun& run : stream->runs) {
+      if (&run != target && Overlaps(run, address, length) && !WriteRun(stream, run)) written = false;
+    }
+    if (target == nullptr) {
+      target = &stream->runs[0];
+      for (gxdFPTRRun& run : stream->runs) {
+        if (run.length == 0 || (target->length > 0 && run.last_use < target->last_use)) target = &run;
+        if (target->length == 0) break;
+      }
+      if (!WriteRun(stream, *target)) written = false;
+      target->start = address;
+    }
+    if (!written) return false;
+  }
   std::size_t offset = static_cast<std::size_t>(address - target->start);
   std::memcpy(target->bytes + offset, bytes, length);
   std::size_t new_length = std::max(target->length, offset + length);
   stream->pending += new_length - target->length;
   target->length = new_length;
   target->last_use = ++stream->writes;
+  stream->last_run = static_cast<int>(target - stream->runs);
   return true;
 }
 

@@ -50,6 +50,7 @@ struct gxdFPTR {
   gxdFPTRRun runs[gxdFPTRRuns];
   std::size_t pending;         // bytes in all runs
   std::uint64_t writes;        // writes so far, the runs' clock
+  int last_run;                // the run written last
 };
 
 const std::size_t gxdFPTRWindowSize = 65536;
