@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Times ordovis-import on the full 2015 edition, then ordovis-query --tree, the
+# Times ordovis-import on the full 2015 edition's archive against loading the same codes into
+# SQLite (unzip | awk | sqlite3 .import, the yardstick), then ordovis-query --tree, the
 # searches for one word ("diabetes"; also without the check against the
 # import's manifest, to show what the check costs), three words ("diabetes
 # mellitus niere") and a code without its dot ("E119"), the first rule
@@ -77,9 +78,40 @@ echo "codes:    $("$query" --data "$db" --search "" | wc -l) (empty search hits)
 echo "timer:    $(command -v hyperfine > /dev/null && echo hyperfine || echo date +%s%N), $runs runs in $rounds rounds"
 echo
 
-import_ms=$(median_ms 5 "$import" --quiet -o "$db" "$edition")
-printf '%-48s %9s ms wall, %s ms CPU  (target < 3000 ms)\n' "ordovis-import (full edition)" \
-  "$import_ms" "$(cat "$work/cpu")"
+# The import from the edition's archive against the yardstick of a database load: the same
+# archive's codes unpacked, cut to code and title with awk and imported into a fresh SQLite
+# table, as one process, in rounds that alternate.
+archive=$(find "$edition" -maxdepth 1 -name '*.zip' | sort | head -n1)
+source=${archive:-$edition}
+sqlite_load() {
+  cat > "$work/sqlite-load.sh" <<SCRIPT
+rm -f "$work/codes.sqlite" "$work/codes.tsv"
+unzip -p "$archive" '*kodes*.txt' | awk -F';' '{ print \$7 "\t" \$9 }' > "$work/codes.tsv"
+sqlite3 "$work/codes.sqlite" 'CREATE TABLE codes(code TEXT PRIMARY KEY, title TEXT);' \
+  '.mode tabs' '.import $work/codes.tsv codes'
+SCRIPT
+  echo "$work/sqlite-load.sh"
+}
+import_runs=${IMPORT_RUNS:-10}
+if [ -n "$archive" ] && command -v sqlite3 > /dev/null && command -v unzip > /dev/null; then
+  load=$(sqlite_load)
+  declare -a i_ms i_cpu s_ms s_cpu iw_ratio ic_ratio
+  for ((r = 0; r < rounds; r++)); do
+    s_ms+=("$(median_ms "$import_runs" bash "$load")") s_cpu+=("$(cat "$work/cpu")")
+    i_ms+=("$(median_ms "$import_runs" "$import" --quiet -o "$db" "$source")") i_cpu+=("$(cat "$work/cpu")")
+    iw_ratio+=("$(ratio "${i_ms[-1]}" "${s_ms[-1]}")") ic_ratio+=("$(ratio "${i_cpu[-1]}" "${s_cpu[-1]}")")
+  done
+  printf '%-48s %9s ms wall, %7s ms CPU\n' "ordovis-import (the edition's archive)" \
+    "$(median "${i_ms[@]}")" "$(median "${i_cpu[@]}")"
+  printf '%-48s %9s ms wall, %7s ms CPU\n' "SQLite load (unzip | awk | sqlite3 .import)" \
+    "$(median "${s_ms[@]}")" "$(median "${s_cpu[@]}")"
+  printf '%-48s %9s wall, %10s CPU  (target <= 1.50)\n' "ratio import / SQLite load" \
+    "$(median "${iw_ratio[@]}")" "$(median "${ic_ratio[@]}")"
+else
+  import_ms=$(median_ms 5 "$import" --quiet -o "$db" "$source")
+  printf '%-48s %9s ms wall, %s ms CPU  (no archive or no sqlite3: no yardstick)\n' \
+    "ordovis-import (full edition)" "$import_ms" "$(cat "$work/cpu")"
+fi
 echo
 
 printf '%-48s %12s %12s %6s   %10s %10s %6s\n' "command" "wall" "grep wall" "ratio" \

@@ -6,84 +6,150 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <cstring>
 
 #include "engine/gxdfault.h"
 
 namespace {
 
-// fopen, after asking the fault hook.
-std::FILE* OpenStream(const char* fname, const char* mode) {
-  if (gxdFaultCheck(gxdOpOpen) != gxdGoOn) return nullptr;
-  return std::fopen(fname, mode);
+// open(2), after asking the fault hook.
+int OpenFile(const char* fname, int flags) {
+  if (gxdFaultCheck(gxdOpOpen) != gxdGoOn) return -1;
+  int fd;
+  do {
+    fd = open(fname, flags | O_CLOEXEC, 0666);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
 }
 
-gxdFPTR* NewHandle(std::FILE* fp, int read_only) {
-  if (fp == nullptr) return nullptr;
+gxdFPTR* NewHandle(int fd, int read_only) {
+  if (fd < 0) return nullptr;
   gxdFPTR* stream = new gxdFPTR;
-  stream->fptr = fp;
+  stream->fd = fd;
   stream->position = 0;
-  stream->stream_pos = 0;
-  stream->stream_writing = 0;
   stream->read_only = read_only;
   stream->window_size = read_only ? gxdFPTRReadOnlyWindowSize : gxdFPTRWindowSize;
   stream->window = new unsigned char[stream->window_size];
   stream->window_start = 0;
   stream->window_length = 0;
+  stream->run_bytes = read_only ? nullptr : new unsigned char[gxdFPTRRuns * gxdFPTRRunSize];
+  for (int i = 0; i < gxdFPTRRuns; ++i) {
+    gxdFPTRRun& run = stream->runs[i];
+    run.bytes = read_only ? nullptr : stream->run_bytes + i * gxdFPTRRunSize;
+    run.start = 0;
+    run.length = 0;
+    run.last_use = 0;
+  }
+  stream->pending = 0;
+  stream->writes = 0;
+  stream->last_run = 0;
   return stream;
 }
 
-// Positions the stream for a transfer at address.  A read after a write
-// always repositions: the stream needs a positioning call between them.
-bool PositionStream(gxdFPTR* stream, std::int64_t address, int writing) {
-  if (stream->stream_pos == address && stream->stream_writing == writing) return true;
-  if (address > LONG_MAX || std::fseek(stream->fptr, static_cast<long>(address), SEEK_SET) != 0) {
-    stream->stream_pos = -1;
-    return false;
+std::int64_t End(const gxdFPTRRun& run) { return run.start + static_cast<std::int64_t>(run.length); }
+
+bool Overlaps(const gxdFPTRRun& run, std::int64_t address, std::size_t length) {
+  return run.length > 0 && run.start < address + static_cast<std::int64_t>(length) &&
+         address < End(run);
+}
+
+// Whether a write of length bytes at address continues the run or lands
+// inside it, and fits its room.
+bool Absorbs(const gxdFPTRRun& run, std::int64_t address, std::size_t length) {
+  return run.length > 0 && address >= run.start && address <= End(run) &&
+         static_cast<std::size_t>(address - run.start) + length <= gxdFPTRRunSize;
+}
+
+// Writes all bytes at address; false with errno set when that fails.
+bool WriteAll(int fd, const unsigned char* bytes, std::size_t length, std::int64_t address) {
+  while (length > 0) {
+    ssize_t n = pwrite(fd, bytes, length, static_cast<off_t>(address));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = ENOSPC;
+      return false;
+    }
+    bytes += n;
+    length -= static_cast<std::size_t>(n);
+    address += n;
   }
-  stream->stream_pos = address;
-  stream->stream_writing = writing;
   return true;
 }
 
-// Reads up to bytes bytes at address straight from the stream.
-std::size_t StreamRead(gxdFPTR* stream, void* buf, std::size_t bytes, std::int64_t address) {
-  // Always repositioned: a stream that met the end of the file stays there.
-  stream->stream_pos = -1;
-  if (!PositionStream(stream, address, 0)) return 0;
-  gxdFaultVerdict fault = gxdFaultCheck(gxdOpRead);
-  if (fault == gxdFail) return 0;
-  std::size_t want = fault == gxdShorten ? bytes / 2 : bytes;
-  errno = 0;
-  std::size_t n = std::fread(buf, 1, want, stream->fptr);
-  if (n < bytes && !std::ferror(stream->fptr)) errno = 0;  // the end of the file
-  stream->stream_pos = n == bytes ? address + static_cast<std::int64_t>(n) : -1;
-  return n;
+// Puts a run into the file.  The run is freed also when that fails: the
+// caller reports the failure, and a run kept would fail again.
+bool WriteRun(gxdFPTR* stream, gxdFPTRRun& run) {
+  if (run.length == 0) return true;
+  std::size_t length = run.length;
+  run.length = 0;
+  stream->pending -= length;
+  return WriteAll(stream->fd, run.bytes, length, run.start);
 }
 
-// Reads up to bytes bytes at address with pread, past the stream's buffer.
-std::size_t DirectRead(gxdFPTR* stream, void* buf, std::size_t bytes, std::int64_t address) {
+// Puts every run into the file; false when one of them failed.
+bool WriteRuns(gxdFPTR* stream) {
+  bool written = true;
+  for (gxdFPTRRun& run : stream->runs) {
+    if (!WriteRun(stream, run)) written = false;
+  }
+  return written;
+}
+
+// Lays the runs over bytes read from address: they are what the file holds
+// once the runs are written.  Runs never overlap, so their order does not
+// matter.
+void LayRunsOver(const gxdFPTR* stream, unsigned char* bytes, std::size_t length,
+                 std::int64_t address) {
+  for (const gxdFPTRRun& run : stream->runs) {
+    if (!Overlaps(run, address, length)) continue;
+    std::int64_t from = std::max(address, run.start);
+    std::int64_t to = std::min(address + static_cast<std::int64_t>(length), End(run));
+    std::memcpy(bytes + (from - address), run.bytes + (from - run.start),
+                static_cast<std::size_t>(to - from));
+  }
+}
+
+// Where the file will end once the runs are written, if they reach beyond
+// file_end.
+std::int64_t RunsEnd(const gxdFPTR* stream, std::int64_t file_end) {
+  std::int64_t end = file_end;
+  for (const gxdFPTRRun& run : stream->runs) {
+    if (run.length > 0) end = std::max(end, End(run));
+  }
+  return end;
+}
+
+// Reads up to bytes bytes at address from the file with pread, with the
+// runs laid over them.  Where the file ends before a run does, the run's
+// bytes count too (and a gap up to it reads as zeros, as it will once the
+// run is written): this handle reads the file as it will be.
+std::size_t FileRead(gxdFPTR* stream, void* buf, std::size_t bytes, std::int64_t address) {
   unsigned char* out = static_cast<unsigned char*>(buf);
   std::size_t done = 0;
+  bool at_end = false;
   while (done < bytes) {
     gxdFaultVerdict fault = gxdFaultCheck(gxdOpRead);
     if (fault == gxdFail) break;
     std::size_t want = fault == gxdShorten ? (bytes - done) / 2 : bytes - done;
-    ssize_t n = pread(fileno(stream->fptr), out + done, want, static_cast<off_t>(address + done));
+    ssize_t n = pread(stream->fd, out + done, want, static_cast<off_t>(address + done));
     if (n < 0 && errno == EINTR) continue;
-    if (n == 0 && want > 0) errno = 0;  // the end of the file
+    if (n == 0 && want > 0) {
+      errno = 0;  // the end of the file
+      at_end = fault == gxdGoOn;
+    }
     if (n <= 0) break;
     done += static_cast<std::size_t>(n);
   }
+  if (stream->pending == 0) return done;
+  const std::int64_t file_end = address + static_cast<std::int64_t>(done);
+  const std::int64_t runs_end = RunsEnd(stream, file_end);
+  if (at_end && runs_end > file_end) {
+    std::size_t upto = static_cast<std::size_t>(std::min<std::int64_t>(runs_end - address, bytes));
+    std::memset(out + done, 0, upto - done);
+    done = upto;
+  }
+  LayRunsOver(stream, out, done, address);
   return done;
-}
-
-// A handle that never writes has nothing in the stream to keep in order
-// with, so its reads skip the stream and its buffer.
-std::size_t FileRead(gxdFPTR* stream, void* buf, std::size_t bytes, std::int64_t address) {
-  if (stream->read_only) return DirectRead(stream, buf, bytes, address);
-  return StreamRead(stream, buf, bytes, address);
 }
 
 // Serves a read that the window does not hold, refilling it as needed.
@@ -114,41 +180,90 @@ std::size_t FileRead(gxdFPTR* stream, void* buf, std::size_t bytes, std::int64_t
   return done;
 }
 
+// Takes length bytes at address into a run: the one they continue or land
+// in, else a free one, else the one used longest ago, written out first.
+// Runs they overlap otherwise go into the file first, so that runs never
+// overlap.  False when writing a run out failed.
+bool BufferWrite(gxdFPTR* stream, const unsigned char* bytes, std::size_t length,
+                 std::int64_t address) {
+  // Most writes land in the run written last; one that stays inside it
+  // cannot touch another run.
+  gxdFPTRRun* target = &stream->runs[stream->last_run];
+  const std::int64_t end = address + static_cast<std::int64_t>(length);
+  if (!Absorbs(*target, address, length)) {
+    target = nullptr;
+    for (gxdFPTRRun& run : stream->runs) {
+      if (target == nullptr && Absorbs(run, address, length)) target = &run;
+    }
+  }
+  if (target == nullptr || end > End(*target)) {
+    bool written = true;
+    for (gxdFPTRRun& run : stream->runs) {
+      if (&run != target && Overlaps(run, address, length) && !WriteRun(stream, run)) written = false;
+    }
+    if (target == nullptr) {
+      target = &stream->runs[0];
+      for (gxdFPTRRun& run : stream->runs) {
+        if (run.length == 0 || (target->length > 0 && run.last_use < target->last_use)) target = &run;
+        if (target->length == 0) break;
+      }
+      if (!WriteRun(stream, *target)) written = false;
+      target->start = address;
+    }
+    if (!written) return false;
+  }
+  std::size_t offset = static_cast<std::size_t>(address - target->start);
+  std::memcpy(target->bytes + offset, bytes, length);
+  std::size_t new_length = std::max(target->length, offset + length);
+  stream->pending += new_length - target->length;
+  target->length = new_length;
+  target->last_use = ++stream->writes;
+  stream->last_run = static_cast<int>(target - stream->runs);
+  return true;
+}
+
 }  // namespace
 
 gxdFPTR* gxdFPTRCreate(const char* fname) {
   if (fname == nullptr) return nullptr;
-  return NewHandle(OpenStream(fname, "w+b"), 0);
+  return NewHandle(OpenFile(fname, O_RDWR | O_CREAT | O_TRUNC), 0);
 }
 
 gxdFPTR* gxdFPTROpen(const char* fname, gxDatabaseAccessMode mode) {
   if (fname == nullptr) return nullptr;
   int read_only = mode == gxOpenReadOnly;
-  return NewHandle(OpenStream(fname, read_only ? "rb" : "r+b"), read_only);
+  return NewHandle(OpenFile(fname, read_only ? O_RDONLY : O_RDWR), read_only);
 }
 
-// fclose leaves the stream unusable even when it fails (typically when the
-// last output cannot be written), so the handle is freed either way.
+// The handle is freed also when writing its last output or closing fails.
 int gxdFPTRClose(gxdFPTR* stream) {
   if (stream == nullptr) return 0;
-  int injected = stream->stream_writing && gxdFaultCheck(gxdOpWrite) != gxdGoOn;
+  int failed = 0;
+  if (stream->pending > 0) {
+    failed = gxdFaultCheck(gxdOpWrite) != gxdGoOn || !WriteRuns(stream);
+  }
   int saved = errno;
-  int failed = std::fclose(stream->fptr) != 0 || injected;
-  if (injected) errno = saved;
+  if (close(stream->fd) != 0 && !failed) {
+    failed = 1;
+    saved = errno;
+  }
+  errno = saved;
   delete[] stream->window;
+  delete[] stream->run_bytes;
   delete stream;
   return failed;
 }
 
 int gxdFPTRFlush(gxdFPTR* stream) {
   if (stream == nullptr) return 0;
-  // Only output still in the stream can fail to be written.
-  int pending = stream->stream_writing;
   stream->window_length = 0;
-  stream->stream_pos = -1;
-  stream->stream_writing = 0;
-  if (pending && gxdFaultCheck(gxdOpWrite) != gxdGoOn) return 1;
-  return std::fflush(stream->fptr) == 0 ? 0 : 1;
+  if (stream->pending == 0) return 0;
+  if (gxdFaultCheck(gxdOpWrite) != gxdGoOn) {
+    for (gxdFPTRRun& run : stream->runs) run.length = 0;
+    stream->pending = 0;
+    return 1;
+  }
+  return WriteRuns(stream) ? 0 : 1;
 }
 
 unsigned long gxdFPTRRead(gxdFPTR* stream, void* buf, unsigned long bytes) {
@@ -164,29 +279,28 @@ unsigned long gxdFPTRRead(gxdFPTR* stream, void* buf, unsigned long bytes) {
 }
 
 // One pread: the header tests call this at every walk step, and it must not
-// disturb the window or the stream's buffer.  Only output still pending in
-// the stream is written first.
+// disturb the window or the runs.
 unsigned long gxdFPTRReadFresh(gxdFPTR* stream, void* buf, unsigned long bytes, FAU address) {
   if (stream == nullptr || address < 0) return 0;
-  if (stream->stream_writing) {
-    stream->stream_pos = -1;
-    stream->stream_writing = 0;
-    if (std::fflush(stream->fptr) != 0) return 0;
-  }
-  unsigned long done = static_cast<unsigned long>(DirectRead(stream, buf, bytes, address));
+  unsigned long done = static_cast<unsigned long>(FileRead(stream, buf, bytes, address));
   stream->position = address + static_cast<std::int64_t>(done);
   return done;
 }
 
 unsigned long gxdFPTRWrite(gxdFPTR* stream, const void* buf, unsigned long bytes) {
-  if (stream == nullptr) return 0;
+  if (stream == nullptr || stream->read_only) return 0;
   std::int64_t pos = stream->position;
-  if (!PositionStream(stream, pos, 1)) return 0;
   gxdFaultVerdict fault = gxdFaultCheck(gxdOpWrite);
   if (fault == gxdFail) return 0;
-  std::size_t n = std::fwrite(buf, 1, fault == gxdShorten ? bytes / 2 : bytes, stream->fptr);
+  std::size_t n = fault == gxdShorten ? bytes / 2 : bytes;
+  const unsigned char* bytes_in = static_cast<const unsigned char*>(buf);
+  if (n > gxdFPTRRunSize) {
+    // Too large for a run: straight into the file, after the runs.
+    if (!WriteRuns(stream) || !WriteAll(stream->fd, bytes_in, n, pos)) return 0;
+  } else if (!BufferWrite(stream, bytes_in, n, pos)) {
+    return 0;
+  }
   if (fault == gxdShorten) errno = ENOSPC;
-  stream->stream_pos = n == bytes ? pos + static_cast<std::int64_t>(n) : -1;
   stream->position += static_cast<std::int64_t>(n);
 
   // Keep the window's copy of the written bytes current.
@@ -194,7 +308,7 @@ unsigned long gxdFPTRWrite(gxdFPTR* stream, const void* buf, unsigned long bytes
   std::int64_t from = std::max(pos, stream->window_start);
   std::int64_t to = std::min(pos + static_cast<std::int64_t>(n), window_end);
   if (from < to) {
-    std::memcpy(stream->window + (from - stream->window_start), static_cast<const unsigned char*>(buf) + (from - pos),
+    std::memcpy(stream->window + (from - stream->window_start), bytes_in + (from - pos),
                 static_cast<std::size_t>(to - from));
   }
   return static_cast<unsigned long>(n);

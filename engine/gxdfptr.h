@@ -1,18 +1,24 @@
-// gxdFPTR: the engine's file layer, one buffered stdio stream opened in
-// binary mode.
+// gxdFPTR: the engine's file layer, one file descriptor with a read window
+// and a write buffer of its own.
 //
 // The handle keeps the file position itself: seeking only moves that
-// position, and the stream is positioned when bytes are transferred (this
-// also gives the stream its positioning call between reads and writes).
-// Reads are served from a read window of the handle, filled a large piece at
-// a time, so that reading small records and nodes costs no system call while
-// they lie in the window.  A handle opened for reading only fills its window
-// straight from the file, past the stream, and keeps it smaller: fresh
-// memory costs a page fault a page, and a search that reads a whole index
-// and data file pays less for a few more reads.  Writes go through the
-// stream and update the window.  gxdFPTRFlush empties the window and the
-// stream's buffers, so the next read sees what other handles wrote to the
-// file.
+// position, and bytes move with pread and pwrite at an address, so no
+// transfer costs a positioning call.  Reads are served from a read window of
+// the handle, filled a large piece at a time, so that reading small records
+// and nodes costs no system call while they lie in the window.  A handle
+// opened for reading only keeps its window smaller: fresh memory costs a
+// page fault a page, and a search that reads a whole index and data file
+// pays less for a few more reads.  Writes collect in a few runs of bytes,
+// each a piece of the file at an address: a write that continues a run or
+// lands inside it goes there, any other starts a run of its own, and the
+// run used longest ago goes into the file to make room.  An import appends
+// records at the end of the file, writes the file header again and again,
+// and inserts sorted keys into the right-hand nodes of a B-tree: a handful
+// of places, each written many times before it is put into the file once.
+// The window is kept current by every write, and bytes read from the file
+// have the runs laid over them, so the handle always reads what it wrote.
+// gxdFPTRFlush writes the runs and empties the window, so the next read
+// sees what other handles wrote to the file.
 #ifndef ORDOVIS_ENGINE_GXDFPTR_H_
 #define ORDOVIS_ENGINE_GXDFPTR_H_
 
@@ -21,16 +27,30 @@
 
 #include "engine/gxdtypes.h"
 
+// A piece of output not yet in the file.
+struct gxdFPTRRun {
+  unsigned char* bytes;     // room for gxdFPTRRunSize bytes
+  std::int64_t start;       // file address of bytes[0]
+  std::size_t length;       // 0: the run is free
+  std::uint64_t last_use;   // when a write last went into it
+};
+
+const int gxdFPTRRuns = 8;
+const std::size_t gxdFPTRRunSize = 16384;
+
 struct gxdFPTR {
-  std::FILE* fptr;
+  int fd;
   std::int64_t position;       // the handle's file position
-  std::int64_t stream_pos;     // where the stream stands, -1 when it must be positioned
-  int stream_writing;          // the stream's last transfer was a write
   int read_only;               // opened for reading only
   unsigned char* window;       // the read window
   std::size_t window_size;     // its room: one of the two sizes below
   std::int64_t window_start;   // file address of window[0]
   std::size_t window_length;   // valid bytes in the window
+  unsigned char* run_bytes;    // the runs' room (null for reading only)
+  gxdFPTRRun runs[gxdFPTRRuns];
+  std::size_t pending;         // bytes in all runs
+  std::uint64_t writes;        // writes so far, the runs' clock
+  int last_run;                // the run written last
 };
 
 const std::size_t gxdFPTRWindowSize = 65536;
@@ -44,23 +64,25 @@ gxdFPTR* gxdFPTRCreate(const char* fname);
 // ("r+b").  Returns a new handle, or null.
 gxdFPTR* gxdFPTROpen(const char* fname, gxDatabaseAccessMode mode);
 
-// Closes the stream and frees the handle, also when closing fails (the
-// stream is then unusable).  Returns 0 on success or for a null handle, 1
-// when closing failed, for instance because pending output was lost.
+// Writes pending output, closes the file and frees the handle, also when
+// that fails.  Returns 0 on success or for a null handle, 1 when closing
+// failed, for instance because pending output was lost (errno tells why).
 int gxdFPTRClose(gxdFPTR* stream);
 
-// Writes pending output and drops buffered input.  Returns 0 on success or
-// for a null handle, 1 on failure.
+// Writes pending output and drops the read window.  Returns 0 on success or
+// for a null handle, 1 on failure (errno tells why).
 int gxdFPTRFlush(gxdFPTR* stream);
 
 // Return the number of bytes transferred (0 for a null handle); the position
-// advances by that number.
+// advances by that number.  A write that had to put earlier output into the
+// file and could not transfers nothing.
 unsigned long gxdFPTRRead(gxdFPTR* stream, void* buf, unsigned long bytes);
 unsigned long gxdFPTRWrite(gxdFPTR* stream, const void* buf, unsigned long bytes);
 
 // Reads up to bytes bytes at address as they stand in the file now, past
-// the window and the stream's buffers (pending output is written first);
-// the position ends after them.  For noticing what other handles changed.
+// the window, with this handle's pending output laid over them (as if it
+// had been written first); the position ends after them.  For noticing what
+// other handles changed.
 unsigned long gxdFPTRReadFresh(gxdFPTR* stream, void* buf, unsigned long bytes, FAU address);
 
 // Mode 0 seeks from the start, modes 1 and 2 from the current position.

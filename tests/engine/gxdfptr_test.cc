@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "engine_fixture.h"
 
@@ -133,6 +135,57 @@ TEST_F(FilePointerTest, FreshReadsAndFlushSeeOtherHandles) {
   EXPECT_EQ(std::string(buf, 4), "BBCA");
   EXPECT_EQ(gxdFPTRReadFresh(f, buf, 4, 2), 2ul) << "short at the end";
   EXPECT_EQ(gxdFPTRClose(f), 0);
+}
+
+// Random writes (in runs, across them, larger than a run, past the end with
+// a gap), reads, fresh reads and flushes against a byte vector: the handle
+// always reads the file as its writes make it, another handle sees it all
+// after a flush, and the file holds it after the close.
+TEST_F(FilePointerTest, WriteRunsReadAsTheFileWillBe) {
+  for (unsigned seed : {1u, 2u, 3u, 4u}) {
+    SCOPED_TRACE(seed);
+    std::string path = Path("runs" + std::to_string(seed) + ".bin");
+    gxdFPTR* f = gxdFPTRCreate(path.c_str());
+    ASSERT_NE(f, nullptr);
+    std::vector<unsigned char> model;
+    unsigned state = seed;
+    auto next = [&state](unsigned range) {
+      state = state * 1103515245u + 12345u;
+      return (state >> 8) % range;
+    };
+    for (int step = 0; step < 3000; ++step) {
+      unsigned what = next(100);
+      // Mostly near a few places, as the engine writes: the start, the end,
+      // a handful of nodes; sometimes anywhere and sometimes large.
+      std::int64_t size = static_cast<std::int64_t>(model.size());
+      std::int64_t at = what < 30 ? next(64)
+                        : what < 60 ? size - std::min<std::int64_t>(size, next(40))
+                        : what < 85 ? (next(10) * 7919) % (size + 1)
+                                    : next(static_cast<unsigned>(size + 3000));
+      std::size_t length = what % 17 == 0 ? 20000 + next(5000) : 1 + next(300);
+      if (what < 75) {
+        std::vector<unsigned char> bytes(length);
+        for (unsigned char& b : bytes) b = static_cast<unsigned char>(next(256));
+        ASSERT_EQ(gxdFPTRSeek(f, static_cast<FAU>(at), gxSeekFromStart), 0);
+        ASSERT_EQ(gxdFPTRWrite(f, bytes.data(), length), length);
+        if (model.size() < at + length) model.resize(at + length, 0);
+        std::copy(bytes.begin(), bytes.end(), model.begin() + at);
+      } else if (what < 90) {
+        std::vector<unsigned char> got(length);
+        std::size_t expected = at >= size ? 0 : std::min<std::size_t>(length, size - at);
+        unsigned long n = what < 85 ? (gxdFPTRSeek(f, static_cast<FAU>(at), gxSeekFromStart),
+                                       gxdFPTRRead(f, got.data(), length))
+                                    : gxdFPTRReadFresh(f, got.data(), length, static_cast<FAU>(at));
+        ASSERT_EQ(n, expected) << "step " << step;
+        ASSERT_TRUE(std::equal(got.begin(), got.begin() + n, model.begin() + at)) << "step " << step;
+      } else if (what < 93) {
+        ASSERT_EQ(gxdFPTRFlush(f), 0);
+        EXPECT_EQ(ReadFileBytes(path), Bytes(model.begin(), model.end())) << "step " << step;
+      }
+    }
+    EXPECT_EQ(gxdFPTRClose(f), 0);
+    EXPECT_EQ(ReadFileBytes(path), Bytes(model.begin(), model.end()));
+  }
 }
 
 TEST_F(FilePointerTest, NullHandles) {
