@@ -594,6 +594,11 @@ void Ordovis::showDetails(const EntryInfo* info) {
   std::string text;
   if (databases.LookUpDetails(std::string(info->code.text(), info->code.length()), &details)) {
     text = DetailsStatusText(details);
+  } else if (databases.DetailsDamaged() && !editionread) {
+    // Told once, at the first code selected, as a damaged classification is at the start.
+    std::printf("%s\n", databases.Damage().c_str());
+    std::fflush(stdout);
+    showDamage();
   }
   detailslabel->setText(Ui(text.c_str()));
   detailslabel->setTipText(detailslabel->getText());

@@ -163,6 +163,8 @@ std::vector<DatabaseOpening> ClassificationDatabases::Open(const std::string& di
   Close();
   dir_ = dir;
   details_tried_ = false;
+  details_damaged_ = false;
+  check_details_ = false;
   std::vector<DatabaseOpening> openings;
   for (ClassificationDatabase which : kOpeningOrder) openings.push_back(OpenOne(which, access));
   return openings;
@@ -177,7 +179,10 @@ std::vector<DatabaseOpening> ClassificationDatabases::OpenChecked(
   if (LockForReading(dir, &lock, problem) && !verified.empty()) {
     ClassificationManifest::CheckFolder(dir, verified, &damaged_file, problem);
   }
-  return scope == kCodesAlone ? OpenCodes(dir, access) : Open(dir, access);
+  std::vector<DatabaseOpening> openings =
+      scope == kCodesAlone ? OpenCodes(dir, access) : Open(dir, access);
+  check_details_ = !verified.empty();
+  return openings;
 }
 
 std::vector<DatabaseOpening> ClassificationDatabases::OpenCodes(const std::string& dir,
@@ -185,6 +190,8 @@ std::vector<DatabaseOpening> ClassificationDatabases::OpenCodes(const std::strin
   Close();
   dir_ = dir;
   details_tried_ = false;
+  details_damaged_ = false;
+  check_details_ = false;
   return {OpenOne(kCodeDatabase, access)};
 }
 
@@ -272,14 +279,34 @@ bool ClassificationDatabases::FindStoredCode(const std::string& code, std::strin
 bool ClassificationDatabases::HasDetails() {
   if (!details_tried_) {
     details_tried_ = true;
-    DatabaseOpening o;
-    o.which = kDetailsDatabase;
-    o.data_file = dir_ + DataFileName(kDetailsDatabase);
-    o.index_file = dir_ + IndexFileName(kDetailsDatabase);
-    // Read-only whatever the others: only the importer writes details.
-    details_open_ = OpenReadOnly(Database(kDetailsDatabase), dir_, o) == gxErrNone;
+    details_open_ = OpenDetails();
   }
   return details_open_;
+}
+
+// Read-only whatever the others: only the importer writes details. When the
+// opening checked its files, the details are checked the same way, under
+// the folder's shared lock, before they are opened.
+bool ClassificationDatabases::OpenDetails() {
+  FolderLock lock;
+  if (check_details_) {
+    std::string file, problem;
+    const std::vector<std::string> names = {DataFileName(kDetailsDatabase),
+                                            IndexFileName(kDetailsDatabase)};
+    if (!LockForReading(dir_, &lock, &problem) ||
+        ClassificationManifest::CheckFolder(dir_, names, &file, &problem) ==
+            ClassificationManifest::kDamaged) {
+      details_damaged_ = true;
+      damaged_file_ = file.empty() ? dir_ + DataFileName(kDetailsDatabase) : file;
+      damage_ = problem;
+      return false;
+    }
+  }
+  DatabaseOpening o;
+  o.which = kDetailsDatabase;
+  o.data_file = dir_ + DataFileName(kDetailsDatabase);
+  o.index_file = dir_ + IndexFileName(kDetailsDatabase);
+  return OpenReadOnly(Database(kDetailsDatabase), dir_, o) == gxErrNone;
 }
 
 bool ClassificationDatabases::LookUpDetails(const std::string& stored_code,

@@ -129,6 +129,10 @@ class ClassificationDatabases {
 
   // Whether the details database is there and opens (opening it if needed).
   bool HasDetails();
+  // HasDetails found the details database not as the import's manifest says
+  // (after OpenChecked with files to check): DamagedFile() and Damage() say
+  // how, and there are no details.
+  bool DetailsDamaged() const { return details_damaged_; }
 
   // The keys the three index headers count (untrusted: for sizing buffers).
   long KeyCount() const;
@@ -151,9 +155,16 @@ class ClassificationDatabases {
   std::string dir_;  // as given to Open
   std::string damaged_file_, damage_;
   std::unique_ptr<POD> pods_[4];
-  // The details database was tried since the last Open: it opened, or not.
+  // Opens the details database, checked first when the opening was.
+  bool OpenDetails();
+
+  // The details database was tried since the last Open: it opened, or not,
+  // or its files were not as the manifest says.
   bool details_tried_ = false;
   bool details_open_ = false;
+  bool details_damaged_ = false;
+  // OpenChecked checked files: the details are checked too, when first read.
+  bool check_details_ = false;
 };
 
 #endif  // ORDOVIS_CORE_CLASSIFICATIONDATABASES_H_

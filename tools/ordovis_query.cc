@@ -265,8 +265,12 @@ int OpenAndFind(ClassificationDatabases& databases, const std::string& dir, bool
 bool Details(ClassificationDatabases& databases, const std::string& dir,
              const std::string& stored, CodeDetails* details) {
   if (!databases.HasDetails()) {
-    std::fprintf(stderr, "ordovis-query: %s holds no details (%s): import the edition again\n",
-                 dir.c_str(), DataFileName(kDetailsDatabase));
+    if (databases.DetailsDamaged()) {
+      std::fprintf(stderr, "ordovis-query: %s\n", databases.Damage().c_str());
+    } else {
+      std::fprintf(stderr, "ordovis-query: %s holds no details (%s): import the edition again\n",
+                   dir.c_str(), DataFileName(kDetailsDatabase));
+    }
     return false;
   }
   if (!databases.LookUpDetails(stored, details)) {

@@ -222,7 +222,8 @@ TEST_F(CommandLineTest, QueryNamesAFileThatIsNotTheImportsOwn) {
   ASSERT_EQ(0, RunCommand(std::string(ORDOVIS_IMPORT) + " --quiet -o " + dir_ + "/other " +
                           dir_ + "/other").status);
   const std::string original = ReadFileString(dir_ + "/data1.dat");
-  // A search reads the code database only, and checks only its files.
+  // A search reads the code database only, and checks only its files;
+  // the details are checked when first read.
   struct Case {
     const char* file;
     std::string bytes;
@@ -234,6 +235,8 @@ TEST_F(CommandLineTest, QueryNamesAFileThatIsNotTheImportsOwn) {
        {"--tree", "--search cholera"}, nullptr},
       {"data1.dat", ReadFileString(dir_ + "/other/data1.dat"), ": changed since the import",
        {"--tree"}, "--search cholera"},
+      {"data4.dat", ReadFileString(dir_ + "/other/data4.dat"), ": changed since the import",
+       {"--info A00.0", "--check A00.0 --sex W --age 30y"}, "--search cholera"},
   };
   for (const Case& c : kCases) {
     const std::string path = dir_ + "/" + c.file;
