@@ -55,11 +55,11 @@ bool ParseAction(const char* name, size_t n, gxdFaultAction* action) {
 // ORDOVIS_FAULT="N[:ACTION[:KINDS]]"; anything malformed leaves the hook
 // unarmed.
 void ReadEnvironment() {
-  const char* spec = std::getenv("ORDOVIS_FAULT");
-  if (spec == nullptr) return;
+  const char* setting = std::getenv("ORDOVIS_FAULT");
+  if (setting == nullptr) return;
   char* end = nullptr;
-  long n = std::strtol(spec, &end, 10);
-  if (end == spec || n <= 0) return;
+  long n = std::strtol(setting, &end, 10);
+  if (end == setting || n <= 0) return;
   gxdFaultAction action = gxdFaultIOError;
   unsigned kinds = 0;
   if (*end == ':') {
