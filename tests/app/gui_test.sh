@@ -75,24 +75,30 @@ install_browser() {
 }
 
 start_display() {
-  local fifo="$work/display"
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$fifo" 2>"$work/xvfb.log" &
-  xvfb_pid=$!
-  local i
-  local i
-  for i in $(seq 400); do
-    # The number is whole once its line has ended; the server then answers a client.
-    if [ "$(wc -l <"$fifo")" -ge 1 ]; then
-      export DISPLAY=":$(head -n1 "$fifo")"
-      if xprop -root >/dev/null 2>&1; then
+  local attempt i n
+  # A display number of its own, far above the low ones that servers started with -displayfd
+  # take: a server that has just ended may still remove the socket of the number it had, under
+  # the feet of the next server that takes the same lowest free number.
+  for attempt in $(seq 20); do
+    n=$((100 + RANDOM % 900))
+    [ -e "/tmp/.X$n-lock" ] && continue
+    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp 2>"$work/xvfb.log" &
+    xvfb_pid=$!
+    export DISPLAY=":$n"
+    for i in $(seq 400); do
+      # Answered while our server runs: the number was free and the server is ours.
+      if xprop -root >/dev/null 2>&1 && kill -0 "$xvfb_pid" 2>/dev/null; then
         [ -z "$window_manager" ] || start_window_manager
         return
       fi
-    fi
-    kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-    sleep 0.05
+      kill -0 "$xvfb_pid" 2>/dev/null || break
+      sleep 0.05
+    done
+    kill "$xvfb_pid" 2>/dev/null || true
+    wait "$xvfb_pid" 2>/dev/null || true
+    xvfb_pid=''
   done
-  fail "Xvfb did not come up"
+  fail "Xvfb did not start: $(cat "$work/xvfb.log")"
 }
 
 # Openbox with its packaged settings (a HOME of its own), ready once it has named its check window
