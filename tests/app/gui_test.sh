@@ -890,6 +890,28 @@ case_lost_index() {
 
 # Beside a data file that may not be written, a lost index file is not made anew: the "Datafile"
 # box, and no file is created (the folder may be written, as root the browser runs as nobody).
+# The browser as the unprivileged user nobody when the test runs as root, so that the read-only
+# folder binds it as it binds a user. Started so, it has now and then found no display in full
+# parallel runs ("unable to open display"), though the driver had just reached the server; such a
+# start is tried again, at most three times.
+start_browser_unprivileged() {
+  local attempt i
+  for attempt in 1 2 3; do
+    if [ "$(id -u)" -eq 0 ]; then
+      start_browser setpriv --reuid=65534 --regid=65534 --clear-groups
+    else
+      start_browser
+    fi
+    for i in $(seq 20); do
+      browser_running || break
+      sleep 0.1
+    done
+    browser_running && return
+    grep -q "unable to open display" "$work/stdout" "$work/stderr" || return
+    echo "note ($case_name): the browser found no display; started again" >&2
+  done
+}
+
 case_lost_index_read_only() {
   install_browser
   skip_welcome
@@ -897,11 +919,7 @@ case_lost_index_read_only() {
   chmod 444 "$work/app"/data*
   chmod 777 "$work/app"
   start_display
-  if [ "$(id -u)" -eq 0 ]; then
-    start_browser setpriv --reuid=65534 --regid=65534 --clear-groups
-  else
-    start_browser
-  fi
+  start_browser_unprivileged
   local box
   box=$(wait_window 'Datafile')
   shot lost-index-read-only
