@@ -162,9 +162,6 @@ std::vector<DatabaseOpening> ClassificationDatabases::Open(const std::string& di
                                                            Access access) {
   Close();
   dir_ = dir;
-  details_tried_ = false;
-  details_damaged_ = false;
-  check_details_ = false;
   std::vector<DatabaseOpening> openings;
   for (ClassificationDatabase which : kOpeningOrder) openings.push_back(OpenOne(which, access));
   return openings;
@@ -189,9 +186,6 @@ std::vector<DatabaseOpening> ClassificationDatabases::OpenCodes(const std::strin
                                                                 Access access) {
   Close();
   dir_ = dir;
-  details_tried_ = false;
-  details_damaged_ = false;
-  check_details_ = false;
   return {OpenOne(kCodeDatabase, access)};
 }
 
@@ -209,7 +203,7 @@ DatabaseOpening ClassificationDatabases::OpenOne(ClassificationDatabase which, A
 
 int ClassificationDatabases::Close() {
   Database(kDetailsDatabase).Close();
-  details_open_ = false;
+  details_tried_ = details_open_ = details_damaged_ = check_details_ = false;
   Database(kGroupDatabase).Close();
   Database(kKapitelDatabase).Close();
   return Database(kCodeDatabase).Close();
