@@ -50,7 +50,7 @@ done
 printf '[1.0]\nfirststart=1\n' >"$work/home/.foxrc/Morvane/Ordovis"
 echo "edition: $(du -ch "$work"/app0/data* | tail -n1 | cut -f1) in its database files"
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+Xvfb -displayfd 3 -noreset -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
 xvfb_pid=$!
 for _ in $(seq 200); do [ -s "$work/display" ] && break; sleep 0.05; done
 export DISPLAY=":$(head -n1 "$work/display")"

@@ -28,7 +28,7 @@ step "ordovis-query as nobody"
 as_nobody ordovis-query --search cholera
 
 step "the browser as nobody, on a private Xvfb"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>/tmp/display 2>/dev/null &
+Xvfb -displayfd 3 -noreset -screen 0 1024x768x24 -nolisten tcp 3>/tmp/display 2>/dev/null &
 xvfb=$!
 for _ in $(seq 100); do [ -s /tmp/display ] && break; sleep 0.05; done
 export DISPLAY=":$(head -n1 /tmp/display)"

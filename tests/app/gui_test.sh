@@ -75,30 +75,25 @@ install_browser() {
 }
 
 start_display() {
-  local attempt i n
-  # A display number of its own, far above the low ones that servers started with -displayfd
-  # take: a server that has just ended may still remove the socket of the number it had, under
-  # the feet of the next server that takes the same lowest free number.
-  for attempt in $(seq 20); do
-    n=$((100 + RANDOM % 900))
-    [ -e "/tmp/.X$n-lock" ] && continue
-    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp 2>"$work/xvfb.log" &
-    xvfb_pid=$!
-    export DISPLAY=":$n"
-    for i in $(seq 400); do
-      # Answered while our server runs: the number was free and the server is ours.
-      if xprop -root >/dev/null 2>&1 && kill -0 "$xvfb_pid" 2>/dev/null; then
+  local fifo="$work/display"
+  # -noreset: by default the server resets when its last client leaves, and refuses a client that
+  # connects meanwhile; the driver's own probe is that last client, just before the browser starts.
+  Xvfb -displayfd 3 -noreset -screen 0 1024x768x24 -nolisten tcp 3>"$fifo" 2>"$work/xvfb.log" &
+  xvfb_pid=$!
+  local i
+  for i in $(seq 400); do
+    # The number is whole once its line has ended; the server then answers a client.
+    if [ "$(wc -l <"$fifo")" -ge 1 ]; then
+      export DISPLAY=":$(head -n1 "$fifo")"
+      if xprop -root >/dev/null 2>&1; then
         [ -z "$window_manager" ] || start_window_manager
         return
       fi
-      kill -0 "$xvfb_pid" 2>/dev/null || break
-      sleep 0.05
-    done
-    kill "$xvfb_pid" 2>/dev/null || true
-    wait "$xvfb_pid" 2>/dev/null || true
-    xvfb_pid=''
+    fi
+    kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+    sleep 0.05
   done
-  fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+  fail "Xvfb did not come up"
 }
 
 # Openbox with its packaged settings (a HOME of its own), ready once it has named its check window
@@ -890,28 +885,6 @@ case_lost_index() {
 
 # Beside a data file that may not be written, a lost index file is not made anew: the "Datafile"
 # box, and no file is created (the folder may be written, as root the browser runs as nobody).
-# The browser as the unprivileged user nobody when the test runs as root, so that the read-only
-# folder binds it as it binds a user. Started so, it has now and then found no display in full
-# parallel runs ("unable to open display"), though the driver had just reached the server; such a
-# start is tried again, at most three times.
-start_browser_unprivileged() {
-  local attempt i
-  for attempt in 1 2 3; do
-    if [ "$(id -u)" -eq 0 ]; then
-      start_browser setpriv --reuid=65534 --regid=65534 --clear-groups
-    else
-      start_browser
-    fi
-    for i in $(seq 20); do
-      browser_running || break
-      sleep 0.1
-    done
-    browser_running && return
-    grep -q "unable to open display" "$work/stdout" "$work/stderr" || return
-    echo "note ($case_name): the browser found no display; started again" >&2
-  done
-}
-
 case_lost_index_read_only() {
   install_browser
   skip_welcome
@@ -919,7 +892,11 @@ case_lost_index_read_only() {
   chmod 444 "$work/app"/data*
   chmod 777 "$work/app"
   start_display
-  start_browser_unprivileged
+  if [ "$(id -u)" -eq 0 ]; then
+    start_browser setpriv --reuid=65534 --regid=65534 --clear-groups
+  else
+    start_browser
+  fi
   local box
   box=$(wait_window 'Datafile')
   shot lost-index-read-only
