@@ -79,13 +79,14 @@ Ordovis::Ordovis()
       cliplength(0),
       popupcopycode(NULL), popupcopytext(NULL), popupcopycodetext(NULL), searchicon(NULL),
       openfoldericon(NULL), closedfoldericon(NULL), docicon(NULL), popupmenu(NULL), statusframe(NULL),
-      detailslabel(NULL), editionlabel(NULL), editionread(false) {}
+      detailslabel(NULL), editionlabel(NULL), editionread(false), detailsdamagetold(false) {}
 
 Ordovis::Ordovis(FXApp* app)
     : FXMainWindow(app, "Morvane Ordovis 1.0", NULL, NULL, DECOR_ALL, 0, 0, 600, 400, 0, 0, 0, 0, 0, 0),
       clipbuffer(NULL),
       cliplength(0),
-      editionread(false) {
+      editionread(false),
+      detailsdamagetold(false) {
   tooltip = new FXToolTip(app, 0);
 
   searchicon = new FXGIFIcon(app, search_gif20x16, kIconTransparency, 0, 1, 1);
@@ -419,10 +420,14 @@ int Ordovis::searchIndex() {
   const FXString text = searchfield->getText();
   const int found = databases.Search(std::string(text.text(), text.length()), *this);
   if (found >= 0) return found;
+  tellDamage();
+  return list->getNumItems() > 0 ? 1 : 0;
+}
+
+void Ordovis::tellDamage() {
   std::printf("%s\n", databases.Damage().c_str());
   std::fflush(stdout);
   showDamage();
-  return list->getNumItems() > 0 ? 1 : 0;
 }
 
 void Ordovis::AddHit(const char* code, const char* title) {
@@ -513,7 +518,11 @@ int Ordovis::copycodetext(EntryInfo* info) {
 
 bool Ordovis::lookUpCode(EntryInfo* info, std::string* code, std::string* title) {
   if (info == NULL || info->kind > 1) return false;
-  return databases.LookUpCode(std::string(info->code.text(), info->code.length()), code, title);
+  if (databases.LookUpCode(std::string(info->code.text(), info->code.length()), code, title)) {
+    return true;
+  }
+  if (!databases.DamagedFile().empty()) tellDamage();
+  return false;
 }
 
 void Ordovis::takeClipboard(const std::string& text) {
@@ -594,11 +603,8 @@ void Ordovis::showDetails(const EntryInfo* info) {
   std::string text;
   if (databases.LookUpDetails(std::string(info->code.text(), info->code.length()), &details)) {
     text = DetailsStatusText(details);
-  } else if (databases.DetailsDamaged() && !editionread) {
-    // Told once, at the first code selected, as a damaged classification is at the start.
-    std::printf("%s\n", databases.Damage().c_str());
-    std::fflush(stdout);
-    showDamage();
+  } else {
+    tellDetailsDamageOnce();
   }
   detailslabel->setText(Ui(text.c_str()));
   detailslabel->setTipText(detailslabel->getText());
@@ -608,8 +614,18 @@ void Ordovis::showDetails(const EntryInfo* info) {
     if (databases.LookUpEdition(&edition)) {
       editionlabel->setText(Ui(edition.name.c_str()));
       editionlabel->setTipText(Ui(edition.attribution.c_str()));
+    } else {
+      tellDetailsDamageOnce();
     }
   }
+}
+
+// Once, as a damaged classification is told at the start: the status line follows every
+// selection, and a box at each would stand in the way of browsing what can be read.
+void Ordovis::tellDetailsDamageOnce() {
+  if (databases.DamagedFile().empty() || detailsdamagetold) return;
+  detailsdamagetold = true;
+  tellDamage();
 }
 
 void Ordovis::selectTreeItem(FXTreeItem* item) {

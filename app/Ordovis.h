@@ -94,8 +94,10 @@ class Ordovis : public FX::FXMainWindow,
   // Lists the codes that have every word of the search text in their code or title (the core's
   // search); 1 when there was a hit. Damage is told as by loadTree.
   int searchIndex();
-  // The "Datafile" box for the damage the last walk or search met.
+  // The "Datafile" box for the damage the last walk, search or lookup met.
   void showDamage();
+  // The damage's console line, then the box.
+  void tellDamage();
 
  protected:
   Ordovis();
@@ -122,8 +124,11 @@ class Ordovis : public FX::FXMainWindow,
   int copycode(EntryInfo* info);
   int copytext(EntryInfo* info);
   int copycodetext(EntryInfo* info);
-  // Looks up the code record of info; false for a chapter, a group or a code no longer found.
+  // Looks up the code record of info; false for a chapter, a group or a code no longer found, and
+  // for damage, which is told.
   bool lookUpCode(EntryInfo* info, std::string* code, std::string* title);
+  // tellDamage for damage the last details lookup met, the first time only.
+  void tellDetailsDamageOnce();
   // Takes the clipboard and keeps text (ISO-8859-1) to hand out; nothing changes if that fails.
   void takeClipboard(const std::string& text);
   // Finds the current tab's current item and its EntryInfo (null for the "Keine Ergebnis" row):
@@ -179,6 +184,7 @@ class Ordovis : public FX::FXMainWindow,
   FX::FXLabel* detailslabel;
   FX::FXLabel* editionlabel;
   bool editionread;  // the edition was looked up (once, at the first code selected)
+  bool detailsdamagetold;  // damage met reading the details was told (once)
 };
 
 #endif  // ORDOVIS_APP_ORDOVIS_H_

@@ -19,6 +19,8 @@
 
 namespace {
 
+enum class LookUp { kFound, kNotFound, kDamaged };
+
 const ClassificationDatabase kOpeningOrder[] = {kKapitelDatabase, kGroupDatabase,
                                                 kCodeDatabase};
 
@@ -129,15 +131,35 @@ CodeDetails DetailsOf(const ICD10Details& r) {
   return d;
 }
 
-// Looks up the record whose code is `code` and reads it; the key string
-// stays the caller's.
-bool FindAndRead(ICD10Record& record, const std::string& code) {
+// Looks up the record whose code is `code` in the index of `which` and reads
+// it; the key string stays the caller's. A step that fails is damage, not "no
+// such code": *file gets the file's name (no folder) and *what what failed.
+LookUp FindAndRead(POD& pod, ClassificationDatabase which, ICD10Record& record,
+                   const std::string& code, std::string* file, std::string* what) {
+  gxBtree* index = pod.Index(0);
+  // An error left from before must not be taken for one of the steps.
+  if (index != nullptr) index->SetDatabaseError(gxErrNone);
   std::string wanted = code;
   char* const key = &wanted[0];
   record.code = key;
-  const bool found = record.Find() != 0 && record.ReadObject() == 1;
+  LookUp result = LookUp::kFound;
+  gxDatabaseError err = gxErrNone;
+  if (record.Find() == 0) {
+    err = index != nullptr ? index->GetDatabaseError() : gxErrNone;
+    const bool missing = err == gxErrNone || err == gxErrEntryNotFound;
+    result = missing ? LookUp::kNotFound : LookUp::kDamaged;
+    if (!missing) {
+      *file = IndexFileName(which);
+      *what = "the index cannot be read looking up " + code + ": " +
+              gxDatabaseExceptionMessage(err);
+    }
+  } else if ((err = record.Read(record.object_address)) != gxErrNone) {
+    result = LookUp::kDamaged;
+    *file = DataFileName(which);
+    *what = "Error reading the object of " + code + ": " + gxDatabaseExceptionMessage(err);
+  }
   if (record.code == key) record.code = nullptr;
-  return found;
+  return result;
 }
 
 // The code's characters without marks, upper case: "e11.9-" -> "E119".
@@ -247,14 +269,17 @@ int ClassificationDatabases::SearchPhrase(const std::string& text_utf8, SearchHi
 
 bool ClassificationDatabases::LookUpCode(const std::string& code, std::string* stored_code,
                                          std::string* title) {
+  NoteDamage("", "");
   ICD10Code record(&Database(kCodeDatabase));
-  const bool found = FindAndRead(record, code);
-  if (found) {
+  std::string file, what;
+  const LookUp found = FindAndRead(Database(kCodeDatabase), kCodeDatabase, record, code, &file, &what);
+  if (found == LookUp::kFound) {
     *stored_code = Text(record.code);
     *title = Text(record.title);
   }
   record.clear();
-  return found;
+  NoteDamage(file, what);
+  return found == LookUp::kFound;
 }
 
 bool ClassificationDatabases::FindStoredCode(const std::string& code, std::string* stored_code) {
@@ -266,6 +291,7 @@ bool ClassificationDatabases::FindStoredCode(const std::string& code, std::strin
   for (const char* marks : kMarks) {
     std::string title;
     if (LookUpCode(stem + marks, stored_code, &title)) return true;
+    if (!damaged_file_.empty()) return false;
   }
   return false;
 }
@@ -291,8 +317,9 @@ bool ClassificationDatabases::OpenDetails() {
         ClassificationManifest::CheckFolder(dir_, names, &file, &problem) ==
             ClassificationManifest::kDamaged) {
       details_damaged_ = true;
-      damaged_file_ = file.empty() ? dir_ + DataFileName(kDetailsDatabase) : file;
-      damage_ = problem;
+      damaged_file_ = details_damaged_file_ =
+          file.empty() ? dir_ + DataFileName(kDetailsDatabase) : file;
+      damage_ = details_damage_ = problem;
       return false;
     }
   }
@@ -305,24 +332,42 @@ bool ClassificationDatabases::OpenDetails() {
 
 bool ClassificationDatabases::LookUpDetails(const std::string& stored_code,
                                             CodeDetails* details) {
-  if (!HasDetails()) return false;
+  if (!StartDetailsLookUp()) return false;
   ICD10Details record(&Database(kDetailsDatabase));
-  const bool found = FindAndRead(record, stored_code);
-  if (found) *details = DetailsOf(record);
+  std::string file, what;
+  const LookUp found =
+      FindAndRead(Database(kDetailsDatabase), kDetailsDatabase, record, stored_code, &file, &what);
+  if (found == LookUp::kFound) *details = DetailsOf(record);
   record.clear();
-  return found;
+  NoteDamage(file, what);
+  return found == LookUp::kFound;
 }
 
 bool ClassificationDatabases::LookUpEdition(EditionInfo* edition) {
-  if (!HasDetails()) return false;
+  if (!StartDetailsLookUp()) return false;
   ICD10Edition record(&Database(kDetailsDatabase));
-  const bool found = FindAndRead(record, kEditionRecordCode);
-  if (found) {
+  std::string file, what;
+  const LookUp found = FindAndRead(Database(kDetailsDatabase), kDetailsDatabase, record,
+                                   kEditionRecordCode, &file, &what);
+  if (found == LookUp::kFound) {
     edition->name = Text(record.title);
     edition->attribution = Text(record.attribution);
   }
   record.clear();
-  return found;
+  NoteDamage(file, what);
+  return found == LookUp::kFound;
+}
+
+// Damage noted before is not this lookup's; details found damaged by their
+// manifest stay so.
+bool ClassificationDatabases::StartDetailsLookUp() {
+  NoteDamage("", "");
+  const bool open = HasDetails();
+  if (details_damaged_) {
+    damaged_file_ = details_damaged_file_;
+    damage_ = details_damage_;
+  }
+  return open;
 }
 
 long ClassificationDatabases::KeyCount() const {

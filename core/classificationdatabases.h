@@ -103,11 +103,13 @@ class ClassificationDatabases {
 
   // Looks up the code record of `code` (ISO-8859-1) in the code index; true
   // with the stored code and title, false when it is not found or cannot be
-  // read.
+  // read. A lookup that met damage says so in DamagedFile() and Damage(),
+  // as do FindStoredCode, LookUpDetails and LookUpEdition; not finding is no
+  // damage.
   bool LookUpCode(const std::string& code, std::string* stored_code,
                   std::string* title);
 
-  // After a Walk or a search that met damaged files: the file, with its
+  // After a Walk, a search or a lookup that met damaged files: the file, with its
   // folder, and a line that names it and says what was found ("DIR/data3.ndx:
   // damaged: ..."); both "" when the last one met none.
   const std::string& DamagedFile() const { return damaged_file_; }
@@ -157,12 +159,16 @@ class ClassificationDatabases {
   std::unique_ptr<POD> pods_[4];
   // Opens the details database, checked first when the opening was.
   bool OpenDetails();
+  // Clears the damage noted before a details lookup; whether the details
+  // are open.
+  bool StartDetailsLookUp();
 
   // The details database was tried since the last Open: it opened, or not,
   // or its files were not as the manifest says.
   bool details_tried_ = false;
   bool details_open_ = false;
   bool details_damaged_ = false;
+  std::string details_damaged_file_, details_damage_;  // what Damage() gave then
   // OpenChecked checked files: the details are checked too, when first read.
   bool check_details_ = false;
 };

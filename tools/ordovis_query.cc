@@ -254,11 +254,16 @@ int OpenAndFind(ClassificationDatabases& databases, const std::string& dir, bool
                 const std::string& code, std::string* stored, std::string* title) {
   if (!Open(databases, dir, true, verify)) return 2;
   // A code's characters are ASCII: it needs no conversion.
-  if (!databases.FindStoredCode(code, stored) || !databases.LookUpCode(*stored, stored, title)) {
-    std::fprintf(stderr, "ordovis-query: no code \"%s\" in %s\n", code.c_str(), dir.c_str());
-    return 1;
+  if (databases.FindStoredCode(code, stored) && databases.LookUpCode(*stored, stored, title)) {
+    return 0;
   }
-  return 0;
+  if (!databases.DamagedFile().empty()) {
+    std::fprintf(stderr, "ordovis-query: the code cannot be looked up: %s\n",
+                 databases.Damage().c_str());
+    return 2;
+  }
+  std::fprintf(stderr, "ordovis-query: no code \"%s\" in %s\n", code.c_str(), dir.c_str());
+  return 1;
 }
 
 // The details of the code, or false with a line on standard error.
@@ -274,8 +279,13 @@ bool Details(ClassificationDatabases& databases, const std::string& dir,
     return false;
   }
   if (!databases.LookUpDetails(stored, details)) {
-    std::fprintf(stderr, "ordovis-query: no details for the code in %s\n",
-                 DataFileName(kDetailsDatabase));
+    if (!databases.DamagedFile().empty()) {
+      std::fprintf(stderr, "ordovis-query: the details cannot be read: %s\n",
+                   databases.Damage().c_str());
+    } else {
+      std::fprintf(stderr, "ordovis-query: no details for the code in %s\n",
+                   DataFileName(kDetailsDatabase));
+    }
     return false;
   }
   return true;
@@ -293,6 +303,10 @@ int Info(const std::string& dir, bool verify, const std::string& code) {
   if (databases.LookUpEdition(&edition) && !edition.name.empty()) {
     lines.push_back({"Ausgabe", edition.name});
     lines.push_back({"Quelle", edition.attribution});
+  } else if (!databases.DamagedFile().empty()) {
+    std::fprintf(stderr, "ordovis-query: the edition cannot be read: %s\n",
+                 databases.Damage().c_str());
+    return 2;
   }
   PrintLabelled(lines);
   return 0;

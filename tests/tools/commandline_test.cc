@@ -264,15 +264,17 @@ TEST_F(CommandLineTest, QueryNamesAFileThatIsNotTheImportsOwn) {
 
 // Damaged copies of an imported sample, read past the manifest's check (which would refuse each):
 // the walk and the search never take the damage for the end of an index, nor show codes under
-// another chapter or group. Each command either gives the undamaged answer or exit status 2 with
-// a message naming the damaged file, after what it could read.
+// another chapter or group, and a lookup never takes it for "no such code". Each command either
+// gives the undamaged answer or exit status 2 with a message naming the damaged file, after what
+// it could read.
 TEST_F(CommandLineTest, DamagedFilesAreNamedNotTakenForTheEndOfAnIndex) {
   ASSERT_EQ(0, Import(std::string(ORDOVIS_SOURCE_DIR) + "/data/sample").status);
-  const std::vector<std::string> commands = {"--tree", "--search cholera", "--search ''"};
+  const std::vector<std::string> commands = {"--tree", "--search cholera", "--search ''",
+                                             "--info a000"};
   std::vector<Result> whole;
   for (const std::string& command : commands) whole.push_back(Query("--no-verify " + command));
-  const std::vector<std::string> files = {"data1.dat", "data1.ndx", "data2.dat",
-                                          "data2.ndx", "data3.dat", "data3.ndx"};
+  const std::vector<std::string> files = {"data1.dat", "data1.ndx", "data2.dat", "data2.ndx",
+                                          "data3.dat", "data3.ndx", "data4.dat", "data4.ndx"};
   std::vector<std::string> originals;
   for (const std::string& f : files) originals.push_back(ReadFileString(dir_ + "/" + f));
   auto original = [&](const std::string& f) {
@@ -287,18 +289,22 @@ TEST_F(CommandLineTest, DamagedFilesAreNamedNotTakenForTheEndOfAnIndex) {
     std::vector<bool> told;  // for each command: damage found (else the undamaged answer)
   } const cases[] = {
       {"a byte of the code index's root address", "data3.ndx",
-       [](std::string b) { return b.replace(kRootAt + 2, 1, "\x8a"); }, {true, true, true}},
+       [](std::string b) { return b.replace(kRootAt + 2, 1, "\x8a"); }, {true, true, true, true}},
       {"119 bytes of the group data zeroed", "data1.dat",
        [](std::string b) { return b.replace(b.size() / 2, 119, std::string(119, '\0')); },
-       {true, false, false}},
+       {true, false, false, false}},
       {"the chapter index's first node zeroed", "data2.ndx",
        [&](std::string b) {
          const long root = static_cast<long>(U32At(Bytes(b.begin(), b.end()), kRootAt));
          return b.replace(root, std::string::npos, std::string(b.size() - root, '\0'));
        },
-       {true, false, false}},
+       {true, false, false, false}},
       {"the code data replaced by the group data", "data3.dat",
-       [&](std::string) { return original("data1.dat"); }, {true, true, true}},
+       [&](std::string) { return original("data1.dat"); }, {true, true, true, true}},
+      {"a byte of the details index's root address", "data4.ndx",
+       [](std::string b) { return b.replace(kRootAt + 2, 1, "\x8a"); }, {false, false, false, true}},
+      {"the details data replaced by the code data", "data4.dat",
+       [&](std::string) { return original("data3.dat"); }, {false, false, false, true}},
   };
   for (const Case& c : cases) {
     const std::string path = dir_ + "/" + c.file;
