@@ -11,6 +11,7 @@
 #include "core/phrasematcher.h"
 #include "core/wordmatcher.h"
 #include "core/utf8.h"
+#include "engine/gxdfptr.h"
 #include "records/icd10code.h"
 #include "records/icd10details.h"
 #include "records/icd10edition.h"
@@ -195,11 +196,23 @@ std::vector<DatabaseOpening> ClassificationDatabases::OpenChecked(
   problem->clear();
   FolderLock lock;  // held until the files are open
   std::string damaged_file;
+  gxdFPTRForgetBrokenVouch();
   if (LockForReading(dir, &lock, problem) && !verified.empty()) {
-    ClassificationManifest::CheckFolder(dir, verified, &damaged_file, problem);
+    // Files opened for reading only are checked a piece at a time as they
+    // are read: a search reads them whole once instead of twice.
+    if (access == kReadOnly) {
+      ClassificationManifest::VouchFolder(dir, verified, &damaged_file, problem);
+    } else {
+      ClassificationManifest::CheckFolder(dir, verified, &damaged_file, problem);
+    }
   }
   std::vector<DatabaseOpening> openings =
       scope == kCodesAlone ? OpenCodes(dir, access) : Open(dir, access);
+  gxdFPTRForgetVouches();
+  // A file header not as vouched fails the opening: told as the check tells it.
+  if (problem->empty() && *gxdFPTRBrokenVouch() != 0) {
+    *problem = ClassificationManifest::ChangedSinceImport(gxdFPTRBrokenVouch());
+  }
   check_details_ = !verified.empty();
   return openings;
 }
@@ -232,6 +245,7 @@ int ClassificationDatabases::Close() {
 }
 
 int ClassificationDatabases::Walk(ClassificationTreeBuilder& builder, std::string* message) {
+  NoteDamage("", "");
   std::string file;
   const int whole = WalkClassification(Database(kKapitelDatabase), Database(kGroupDatabase),
                                        Database(kCodeDatabase), builder, message, &file);
@@ -243,6 +257,13 @@ int ClassificationDatabases::Walk(ClassificationTreeBuilder& builder, std::strin
 void ClassificationDatabases::NoteDamage(const std::string& file, const std::string& what) {
   damaged_file_ = file.empty() ? std::string() : dir_ + file;
   damage_ = file.empty() ? std::string() : damaged_file_ + ": damaged: " + what;
+  // A read that found a piece not as the manifest vouched says so, whatever
+  // step failed with it.
+  if (!file.empty() && *gxdFPTRBrokenVouch() != 0) {
+    damaged_file_ = gxdFPTRBrokenVouch();
+    damage_ = ClassificationManifest::ChangedSinceImport(damaged_file_);
+  }
+  gxdFPTRForgetBrokenVouch();
 }
 
 template <class M>
@@ -314,7 +335,7 @@ bool ClassificationDatabases::OpenDetails() {
     const std::vector<std::string> names = {DataFileName(kDetailsDatabase),
                                             IndexFileName(kDetailsDatabase)};
     if (!LockForReading(dir_, &lock, &problem) ||
-        ClassificationManifest::CheckFolder(dir_, names, &file, &problem) ==
+        ClassificationManifest::VouchFolder(dir_, names, &file, &problem) ==
             ClassificationManifest::kDamaged) {
       details_damaged_ = true;
       damaged_file_ = details_damaged_file_ =
@@ -327,7 +348,16 @@ bool ClassificationDatabases::OpenDetails() {
   o.which = kDetailsDatabase;
   o.data_file = dir_ + DataFileName(kDetailsDatabase);
   o.index_file = dir_ + IndexFileName(kDetailsDatabase);
-  return OpenReadOnly(Database(kDetailsDatabase), dir_, o) == gxErrNone;
+  gxdFPTRForgetBrokenVouch();
+  const bool opened = OpenReadOnly(Database(kDetailsDatabase), dir_, o) == gxErrNone;
+  gxdFPTRForgetVouches();
+  if (*gxdFPTRBrokenVouch() != 0) {
+    details_damaged_ = true;
+    damaged_file_ = details_damaged_file_ = gxdFPTRBrokenVouch();
+    damage_ = details_damage_ = ClassificationManifest::ChangedSinceImport(damaged_file_);
+    gxdFPTRForgetBrokenVouch();
+  }
+  return opened;
 }
 
 bool ClassificationDatabases::LookUpDetails(const std::string& stored_code,

@@ -65,7 +65,12 @@ class ClassificationDatabases {
   // classificationmanifest.h). *problem gets what went wrong there, naming
   // the file ("" when nothing did, also for a folder without a manifest);
   // the databases are opened all the same: the three as Open does, or the
-  // code database alone as OpenCodes does (scope).
+  // code database alone as OpenCodes does (scope). Read-only (kReadOnly),
+  // the files are checked a piece at a time as they are read, where the
+  // manifest gives pieces (ClassificationManifest::VouchFolder): a piece
+  // found changed then fails that read, and the walk, search or lookup
+  // names the file with the check's words; the sizes, and a changed file
+  // header, are told here.
   enum Scope { kAllDatabases, kCodesAlone };
   std::vector<DatabaseOpening> OpenChecked(const std::string& dir, Access access,
                                            const std::vector<std::string>& verified,

@@ -1,5 +1,6 @@
 #include "core/classificationmanifest.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cinttypes>
 #include <cstdio>
@@ -14,9 +15,10 @@ const char ClassificationManifest::kFileName[] = "ordovis.manifest";
 
 namespace {
 
-const char kFirstLine[] = "ordovis-manifest 1";
-// A manifest is a few hundred bytes; anything much larger is not one.
-const std::int64_t kMostManifestBytes = 16384;
+const char kFirstLine[] = "ordovis-manifest 2";
+const char kFirstFormLine[] = "ordovis-manifest 1";  // without pieces
+// A manifest is a few kilobytes; anything much larger is not one.
+const std::int64_t kMostManifestBytes = 65536;
 // Files are read a piece at a time. With a few dozen pieces a file, the
 // reads cost no more than the checksum.
 const std::size_t kChunk = 65536;
@@ -46,11 +48,22 @@ class PieceReader {
     return false;
   }
 
+  // The whole file's CRC, and each piece's when pieces is not null.
   bool Checksum(const std::string& path, std::int64_t* size, std::uint32_t* crc,
-                std::string* error) {
+                std::vector<std::uint32_t>* pieces, std::string* error) {
     *crc = 0;
-    return Read(path, size, error, [crc](const unsigned char* p, std::size_t n) {
+    std::size_t in_piece = 0;  // bytes of the last piece so far
+    if (pieces != nullptr) pieces->clear();
+    return Read(path, size, error, [&](const unsigned char* p, std::size_t n) {
       *crc = calcCRC32C(p, n, *crc);
+      while (pieces != nullptr && n > 0) {
+        if (in_piece == 0) pieces->push_back(0);
+        const std::size_t take = std::min(n, gxdFPTRPieceSize - in_piece);
+        pieces->back() = calcCRC32C(p, take, pieces->back());
+        in_piece = (in_piece + take) % gxdFPTRPieceSize;
+        p += take;
+        n -= take;
+      }
       return true;
     });
   }
@@ -104,7 +117,7 @@ bool ClassificationManifest::Measure(const std::string& dir, const std::string& 
   for (const std::string& name : ClassificationFileNames()) {
     Entry e;
     e.name = name;
-    if (!reader.Checksum(dir + name, &e.size, &e.crc, error)) return false;
+    if (!reader.Checksum(dir + name, &e.size, &e.crc, &e.pieces, error)) return false;
     entries_.push_back(e);
   }
   return true;
@@ -114,6 +127,9 @@ bool ClassificationManifest::Write(const std::string& path, std::string* error) 
   std::string text = std::string(kFirstLine) + "\nedition " + edition_ + "\n";
   for (const Entry& e : entries_) {
     text += "file " + e.name + " " + std::to_string(e.size) + " crc32c " + Hex(e.crc) + "\n";
+    text += "pieces " + e.name + " " + std::to_string(gxdFPTRPieceSize);
+    for (std::uint32_t crc : e.pieces) text += " " + Hex(crc);
+    text += "\n";
   }
   gxdFPTR* f = gxdFPTRCreate(path.c_str());
   bool ok = f != nullptr && gxdFPTRWrite(f, text.data(), text.size()) == text.size();
@@ -147,10 +163,12 @@ ClassificationManifest::Check ClassificationManifest::Read(const std::string& di
 }
 
 bool ClassificationManifest::Parse(const std::string& text, std::string* problem) {
+  std::vector<std::vector<std::string>> pieces_lines;  // taken once every file is named
   edition_.clear();
   entries_.clear();
   std::vector<std::string> names = ClassificationFileNames();
   std::vector<bool> seen(names.size(), false);
+  bool with_pieces = false;
   size_t at = 0;
   for (int line = 1; at < text.size(); ++line) {
     size_t end = text.find('\n', at);
@@ -163,7 +181,8 @@ bool ClassificationManifest::Parse(const std::string& text, std::string* problem
     std::vector<std::string> w = Words(s);
     bool ok = false;
     if (line == 1) {
-      ok = s == kFirstLine;
+      with_pieces = s == kFirstLine;
+      ok = with_pieces || s == kFirstFormLine;
     } else if (line == 2 && s.compare(0, 8, "edition ") == 0) {
       edition_ = s.substr(8);
       ok = true;
@@ -180,6 +199,9 @@ bool ClassificationManifest::Parse(const std::string& text, std::string* problem
       e.size = static_cast<std::int64_t>(size);
       e.crc = static_cast<std::uint32_t>(crc);
       if (ok) entries_.push_back(e);
+    } else if (with_pieces && w[0] == "pieces") {
+      pieces_lines.push_back(w);
+      ok = true;
     }
     if (!ok) {
       *problem = "line " + std::to_string(line) + " is not understood";
@@ -192,19 +214,53 @@ bool ClassificationManifest::Parse(const std::string& text, std::string* problem
       return false;
     }
   }
+  for (const std::vector<std::string>& w : pieces_lines) {
+    if (!ParsePieces(w)) {
+      *problem = "the pieces of " + w[1] + " are not understood";
+      return false;
+    }
+  }
+  for (const Entry& e : entries_) {
+    if (with_pieces && e.pieces.empty() && e.size > 0) {
+      *problem = "it gives no pieces of " + e.name;
+      return false;
+    }
+  }
   return true;
 }
 
-ClassificationManifest::Check ClassificationManifest::Verify(const std::string& dir,
-                                                             const std::vector<std::string>& names,
-                                                             std::string* file,
-                                                             std::string* error) const {
+bool ClassificationManifest::ParsePieces(const std::vector<std::string>& w) {
+  if (w.size() < 3 || w[2] != std::to_string(gxdFPTRPieceSize)) return false;
+  for (Entry& e : entries_) {
+    if (e.name != w[1]) continue;
+    const std::int64_t piece = static_cast<std::int64_t>(gxdFPTRPieceSize);
+    const std::int64_t count = (e.size + piece - 1) / piece;
+    // Once, and one CRC for each piece.
+    if (!e.pieces.empty() || static_cast<std::int64_t>(w.size()) - 3 != count) return false;
+    for (size_t i = 3; i < w.size(); ++i) {
+      std::uint64_t crc = 0;
+      if (w[i].size() != 8 || !ParseNumber(w[i], 16, UINT32_MAX, &crc)) return false;
+      e.pieces.push_back(static_cast<std::uint32_t>(crc));
+    }
+    return true;
+  }
+  return false;
+}
+
+std::vector<const ClassificationManifest::Entry*> ClassificationManifest::EntriesOf(
+    const std::vector<std::string>& names) const {
   std::vector<const Entry*> checked;
   for (const Entry& e : entries_) {
     for (const std::string& name : names) {
       if (e.name == name) checked.push_back(&e);
     }
   }
+  return checked;
+}
+
+ClassificationManifest::Check ClassificationManifest::VerifySizes(
+    const std::string& dir, const std::vector<const Entry*>& checked, std::string* file,
+    std::string* error) {
   for (const Entry* e : checked) {
     std::string path = dir + e->name;
     std::int64_t size = gxdFPTRFileSize(path.c_str());
@@ -217,19 +273,32 @@ ClassificationManifest::Check ClassificationManifest::Verify(const std::string& 
       return kDamaged;
     }
   }
+  return kWhole;
+}
+
+std::string ClassificationManifest::ChangedSinceImport(const std::string& path) {
+  return path + ": changed since the import, or left from another import (its checksum is not "
+                "the one in the import's manifest)";
+}
+
+ClassificationManifest::Check ClassificationManifest::Verify(const std::string& dir,
+                                                             const std::vector<std::string>& names,
+                                                             std::string* file,
+                                                             std::string* error) const {
+  const std::vector<const Entry*> checked = EntriesOf(names);
+  if (VerifySizes(dir, checked, file, error) != kWhole) return kDamaged;
   PieceReader reader;
   for (const Entry* e : checked) {
     std::string path = dir + e->name;
     std::int64_t size = 0;
     std::uint32_t crc = 0;
-    if (!reader.Checksum(path, &size, &crc, error)) {
+    if (!reader.Checksum(path, &size, &crc, nullptr, error)) {
       *file = path;
       return kDamaged;
     }
     if (size != e->size || crc != e->crc) {
       *file = path;
-      *error = path + ": changed since the import, or left from another import (its checksum "
-                      "is not the one in the import's manifest)";
+      *error = ChangedSinceImport(path);
       return kDamaged;
     }
   }
@@ -246,4 +315,24 @@ ClassificationManifest::Check ClassificationManifest::CheckFolder(
     return read;
   }
   return manifest.Verify(dir, names, file, error);
+}
+
+ClassificationManifest::Check ClassificationManifest::VouchFolder(
+    const std::string& dir, const std::vector<std::string>& names, std::string* file,
+    std::string* error) {
+  ClassificationManifest manifest;
+  Check read = manifest.Read(dir, error);
+  if (read != kWhole) {
+    if (read == kDamaged) *file = dir + kFileName;
+    return read;
+  }
+  const std::vector<const Entry*> checked = manifest.EntriesOf(names);
+  for (const Entry* e : checked) {
+    if (e->pieces.empty() && e->size > 0) return manifest.Verify(dir, names, file, error);
+  }
+  if (VerifySizes(dir, checked, file, error) != kWhole) return kDamaged;
+  for (const Entry* e : checked) {
+    gxdFPTRVouch((dir + e->name).c_str(), e->size, e->pieces.data(), e->pieces.size());
+  }
+  return kWhole;
 }

@@ -8,9 +8,32 @@
 #include <cerrno>
 #include <cstring>
 
+#include <string>
+#include <vector>
+
+#include "engine/gxcrc32c.h"
 #include "engine/gxdfault.h"
 
+static_assert(gxdFPTRPieceSize == gxdFPTRReadOnlyWindowSize,
+              "a vouched piece fills a read-only window");
+
 namespace {
+
+struct Vouch {
+  std::string path;
+  std::int64_t size;
+  std::vector<std::uint32_t> crcs;
+};
+
+std::vector<Vouch>& Vouches() {
+  static std::vector<Vouch> vouches;
+  return vouches;
+}
+
+std::string& BrokenVouch() {
+  static std::string path;
+  return path;
+}
 
 // open(2), after asking the fault hook.
 int OpenFile(const char* fname, int flags) {
@@ -43,7 +66,26 @@ gxdFPTR* NewHandle(int fd, int read_only) {
   stream->pending = 0;
   stream->writes = 0;
   stream->last_run = 0;
+  stream->piece_crcs = nullptr;
+  stream->piece_count = 0;
+  stream->vouched_size = 0;
+  stream->vouched_path = nullptr;
   return stream;
+}
+
+// Gives a read-only handle the pieces vouched for its file, if any.
+void TakeVouch(gxdFPTR* stream, const char* fname) {
+  if (stream == nullptr || !stream->read_only) return;
+  for (const Vouch& v : Vouches()) {
+    if (v.path != fname) continue;
+    stream->piece_count = v.crcs.size();
+    stream->piece_crcs = new std::uint32_t[v.crcs.size() + 1];
+    std::copy(v.crcs.begin(), v.crcs.end(), stream->piece_crcs);
+    stream->vouched_size = v.size;
+    stream->vouched_path = new char[v.path.size() + 1];
+    std::memcpy(stream->vouched_path, v.path.c_str(), v.path.size() + 1);
+    return;
+  }
 }
 
 std::int64_t End(const gxdFPTRRun& run) { return run.start + static_cast<std::int64_t>(run.length); }
@@ -152,6 +194,33 @@ std::size_t FileRead(gxdFPTR* stream, void* buf, std::size_t bytes, std::int64_t
   return done;
 }
 
+// Fills the window with the vouched piece that holds pos and checks it.
+// False, the window empty, past the vouched end (errno 0, as at the end of
+// a file), when reading fails, or when the piece is not as vouched (errno
+// EBADMSG).
+bool FillPiece(gxdFPTR* stream, std::int64_t pos) {
+  stream->window_length = 0;
+  const std::uint64_t index = static_cast<std::uint64_t>(pos) / gxdFPTRPieceSize;
+  if (pos < 0 || pos >= stream->vouched_size || index >= stream->piece_count) {
+    errno = 0;
+    return false;
+  }
+  const std::int64_t start = static_cast<std::int64_t>(index * gxdFPTRPieceSize);
+  const std::size_t want = static_cast<std::size_t>(
+      std::min<std::int64_t>(gxdFPTRPieceSize, stream->vouched_size - start));
+  errno = 0;
+  const std::size_t n = FileRead(stream, stream->window, want, start);
+  if (n < want && errno != 0) return false;  // a failed read, not a changed file
+  if (n < want || calcCRC32C(stream->window, n) != stream->piece_crcs[index]) {
+    BrokenVouch() = stream->vouched_path;
+    errno = EBADMSG;
+    return false;
+  }
+  stream->window_start = start;
+  stream->window_length = n;
+  return true;
+}
+
 // Serves a read that the window does not hold, refilling it as needed.
 // Kept out of line so that the caller's usual case stays a few instructions.
 [[gnu::noinline]] unsigned long ReadPastWindow(gxdFPTR* stream, void* buf, unsigned long bytes) {
@@ -165,6 +234,8 @@ std::size_t FileRead(gxdFPTR* stream, void* buf, std::size_t bytes, std::int64_t
       std::memcpy(out + done, stream->window + (pos - stream->window_start), n);
       done += n;
       stream->position += static_cast<std::int64_t>(n);
+    } else if (stream->piece_crcs != nullptr) {
+      if (!FillPiece(stream, pos)) break;
     } else if (bytes - done >= stream->window_size) {
       // Large reads bypass the window.
       std::size_t n = FileRead(stream, out + done, bytes - done, pos);
@@ -232,8 +303,25 @@ gxdFPTR* gxdFPTRCreate(const char* fname) {
 gxdFPTR* gxdFPTROpen(const char* fname, gxDatabaseAccessMode mode) {
   if (fname == nullptr) return nullptr;
   int read_only = mode == gxOpenReadOnly;
-  return NewHandle(OpenFile(fname, read_only ? O_RDONLY : O_RDWR), read_only);
+  gxdFPTR* stream = NewHandle(OpenFile(fname, read_only ? O_RDONLY : O_RDWR), read_only);
+  TakeVouch(stream, fname);
+  return stream;
 }
+
+void gxdFPTRVouch(const char* fname, std::int64_t size, const std::uint32_t* crcs,
+                  std::size_t count) {
+  std::vector<Vouch>& vouches = Vouches();
+  vouches.erase(std::remove_if(vouches.begin(), vouches.end(),
+                               [fname](const Vouch& v) { return v.path == fname; }),
+                vouches.end());
+  vouches.push_back(Vouch{fname, size, std::vector<std::uint32_t>(crcs, crcs + count)});
+}
+
+void gxdFPTRForgetVouches() { Vouches().clear(); }
+
+const char* gxdFPTRBrokenVouch() { return BrokenVouch().c_str(); }
+
+void gxdFPTRForgetBrokenVouch() { BrokenVouch().clear(); }
 
 // The handle is freed also when writing its last output or closing fails.
 int gxdFPTRClose(gxdFPTR* stream) {
@@ -250,6 +338,8 @@ int gxdFPTRClose(gxdFPTR* stream) {
   errno = saved;
   delete[] stream->window;
   delete[] stream->run_bytes;
+  delete[] stream->piece_crcs;
+  delete[] stream->vouched_path;
   delete stream;
   return failed;
 }
@@ -282,6 +372,11 @@ unsigned long gxdFPTRRead(gxdFPTR* stream, void* buf, unsigned long bytes) {
 // disturb the window or the runs.
 unsigned long gxdFPTRReadFresh(gxdFPTR* stream, void* buf, unsigned long bytes, FAU address) {
   if (stream == nullptr || address < 0) return 0;
+  if (stream->piece_crcs != nullptr) {
+    // What is vouched for does not change: checked bytes are fresh.
+    stream->position = address;
+    return gxdFPTRRead(stream, buf, bytes);
+  }
   unsigned long done = static_cast<unsigned long>(FileRead(stream, buf, bytes, address));
   stream->position = address + static_cast<std::int64_t>(done);
   return done;

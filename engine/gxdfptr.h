@@ -38,6 +38,10 @@ struct gxdFPTRRun {
 const int gxdFPTRRuns = 8;
 const std::size_t gxdFPTRRunSize = 16384;
 
+// A read-only handle on a file vouched for (gxdFPTRVouch) reads it a whole
+// piece at a time and checks each piece against its CRC-32C as it reads it.
+const std::size_t gxdFPTRPieceSize = 32768;
+
 struct gxdFPTR {
   int fd;
   std::int64_t position;       // the handle's file position
@@ -51,10 +55,33 @@ struct gxdFPTR {
   std::size_t pending;         // bytes in all runs
   std::uint64_t writes;        // writes so far, the runs' clock
   int last_run;                // the run written last
+  std::uint32_t* piece_crcs;   // the vouched pieces' CRCs, or null: not vouched for
+  std::size_t piece_count;
+  std::int64_t vouched_size;   // the size the file is vouched for
+  char* vouched_path;          // for gxdFPTRBrokenVouch
 };
 
 const std::size_t gxdFPTRWindowSize = 65536;
 const std::size_t gxdFPTRReadOnlyWindowSize = 32768;
+
+// Vouches for the file fname: its size, and the CRC-32C of each piece of
+// gxdFPTRPieceSize bytes from its start (the last piece ends with the file;
+// count must be their number). A handle that gxdFPTROpen opens on exactly
+// this name, for reading only, takes the pieces along: every piece is read
+// whole into the window and checked before any of its bytes are handed out,
+// reads that would pass by the window go through it, and a piece that is
+// not as vouched (or the file's end before the vouched size) fails the read
+// with errno EBADMSG and is named by gxdFPTRBrokenVouch. Vouching for a name
+// again replaces its pieces. For checking files a program reads in part, or
+// once: checking them whole first would read them twice.
+void gxdFPTRVouch(const char* fname, std::int64_t size, const std::uint32_t* crcs,
+                  std::size_t count);
+// Forgets every vouch; handles opened already keep theirs.
+void gxdFPTRForgetVouches();
+// The name of the file whose piece a read last found not as vouched, or ""
+// (also after gxdFPTRForgetBrokenVouch).
+const char* gxdFPTRBrokenVouch();
+void gxdFPTRForgetBrokenVouch();
 
 // Creates or truncates fname for reading and writing ("w+b").  Returns a new
 // handle, or null.

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/filebytes.h"
+#include "engine/gxcrc32c.h"
 
 #include "core/classificationdatabases.h"
 #include "testdatabases.h"
@@ -67,9 +68,17 @@ TEST_F(ManifestTest, WrittenAndReadBackWithTheEditionAndEightFiles) {
     const Manifest::Entry& e = read.entries()[i];
     EXPECT_EQ(ClassificationFileNames()[i], e.name);
     EXPECT_EQ(static_cast<std::int64_t>(fs::file_size(dir() + e.name)), e.size);
+    // One piece for each 32768 bytes begun, each with its own CRC.
+    const std::string bytes = ReadFileString(dir() + e.name);
+    ASSERT_EQ((bytes.size() + 32767) / 32768, e.pieces.size()) << e.name;
+    for (size_t p = 0; p < e.pieces.size(); ++p) {
+      const std::string piece = bytes.substr(p * 32768, 32768);
+      EXPECT_EQ(calcCRC32C(piece.data(), piece.size()), e.pieces[p]) << e.name << " " << p;
+    }
   }
   std::string text = ReadFileString(dir() + Manifest::kFileName);
-  EXPECT_EQ(0u, text.find("ordovis-manifest 1\nedition ICD-10-GM 2015\nfile data2.dat ")) << text;
+  EXPECT_EQ(0u, text.find("ordovis-manifest 2\nedition ICD-10-GM 2015\nfile data2.dat ")) << text;
+  EXPECT_NE(std::string::npos, text.find("\npieces data2.dat 32768 ")) << text;
   EXPECT_EQ(Manifest::kWhole, Check(&file, &error)) << error;
 }
 
@@ -139,15 +148,34 @@ TEST_F(ManifestTest, DamagedManifestsAreRefused) {
   const std::string good = ReadFileString(dir() + Manifest::kFileName);
   const size_t third_line = good.find("file ");
   const std::string line = good.substr(third_line, good.find('\n', third_line) + 1 - third_line);
+  const size_t pieces_at = third_line + line.size();
+  const std::string pieces = good.substr(pieces_at, good.find('\n', pieces_at) + 1 - pieces_at);
+  const std::string without_pieces = good.substr(0, pieces_at) + good.substr(pieces_at + pieces.size());
+  std::string first_form = "ordovis-manifest 1\n";  // the lines of files alone
+  for (size_t at = good.find('\n') + 1; at < good.size(); at = good.find('\n', at) + 1) {
+    const std::string l = good.substr(at, good.find('\n', at) + 1 - at);
+    if (l.compare(0, 7, "pieces ") != 0) first_form += l;
+  }
   struct Case {
     std::string text;
     const char* problem;
   } const kCases[] = {
       {"", "it does not name data2.dat"},
-      {"ordovis-manifest 2\n" + good.substr(good.find('\n') + 1), "line 1 is not understood"},
-      {good.substr(0, good.size() - 1), "line 10 is cut off"},
-      {good + line, "line 11 is not understood"},                     // a file twice
-      {good + "comment\n", "line 11 is not understood"},
+      {"ordovis-manifest 3\n" + good.substr(good.find('\n') + 1), "line 1 is not understood"},
+      {good.substr(0, good.size() - 1), "line 18 is cut off"},
+      {good + line, "line 19 is not understood"},                     // a file twice
+      {good + "comment\n", "line 19 is not understood"},
+      {good + pieces, "the pieces of data2.dat are not understood"},  // pieces twice
+      {without_pieces, "it gives no pieces of data2.dat"},
+      {first_form + pieces, "line 11 is not understood"},            // pieces in the first form
+      {without_pieces + "pieces data2.dat 32768 00000000 00000000\n",  // one piece too many
+       "the pieces of data2.dat are not understood"},
+      {without_pieces + "pieces data2.dat 4096 00000000\n",
+       "the pieces of data2.dat are not understood"},
+      {without_pieces + "pieces data2.dat 32768 0000000g\n",
+       "the pieces of data2.dat are not understood"},
+      {without_pieces + "pieces data9.dat 32768 00000000\n",
+       "the pieces of data9.dat are not understood"},
       {good.substr(0, third_line) + good.substr(third_line + line.size()),
        "it does not name data2.dat"},
       {good.substr(0, third_line) + "file data2.dat -1 crc32c 00000000\n" +
@@ -159,7 +187,7 @@ TEST_F(ManifestTest, DamagedManifestsAreRefused) {
       {good.substr(0, third_line) + "file data2.dat 629 crc32 00000000\n" +
            good.substr(third_line + line.size()),
        "line 3 is not understood"},
-      {good + std::string(20000, '\n'), "too large"},
+      {good + std::string(70000, '\n'), "too large"},
       {good + std::string(200000, '\n'), "too large"},  // more than one piece
   };
   for (const Case& c : kCases) {
@@ -168,6 +196,17 @@ TEST_F(ManifestTest, DamagedManifestsAreRefused) {
     EXPECT_EQ(Manifest::kDamaged, Check(&file, &error)) << c.problem;
     EXPECT_EQ(dir() + Manifest::kFileName, file);
     EXPECT_EQ(dir() + Manifest::kFileName + ": damaged (" + c.problem + ")", error);
+  }
+  // The first form, without pieces, is read, and its files checked whole.
+  WriteAll(dir() + Manifest::kFileName, first_form);
+  std::string file, error;
+  EXPECT_EQ(Manifest::kWhole, Check(&file, &error)) << error;
+  std::string data2 = ReadFileString(dir() + "data2.dat");
+  data2[data2.size() / 2] ^= 0x20;
+  WriteAll(dir() + "data2.dat", data2);
+  for (auto check : {Manifest::CheckFolder, Manifest::VouchFolder}) {
+    EXPECT_EQ(Manifest::kDamaged, check(dir(), ClassificationFileNames(), &file, &error));
+    EXPECT_EQ(0u, error.find(dir() + "data2.dat: changed since the import")) << error;
   }
 }
 
@@ -201,21 +240,26 @@ TEST_F(ManifestTest, TheBrowsersOpenAndCloseKeepTheFilesWhole) {
   EXPECT_EQ(Manifest::kWhole, Check(&file, &error)) << error;
 }
 
-// The databases' own open checks the manifest for the programs, and still
-// opens what it can.
-TEST_F(ManifestTest, CheckedOpenNamesADamagedFileAndOpensAllTheSame) {
+// The databases' own open checks the manifest for the programs: the browser's opening still opens
+// what it can; read-only, the file is checked as it is read, here its one piece with the header.
+TEST_F(ManifestTest, CheckedOpenNamesADamagedFile) {
   std::string data3 = ReadFileString(dir() + "data3.dat");
+  ASSERT_LT(data3.size(), 32768u);
   data3[data3.size() / 2] ^= 0x20;
   WriteAll(dir() + "data3.dat", data3);
-  ClassificationDatabases databases;
-  std::string problem;
-  for (const DatabaseOpening& db : databases.OpenChecked(
-           dir(), ClassificationDatabases::kReadOnly, ClassificationFileNames(), &problem)) {
-    EXPECT_TRUE(db.opened()) << db.message;
+  for (auto access : {ClassificationDatabases::kAsTheBrowser, ClassificationDatabases::kReadOnly}) {
+    ClassificationDatabases databases;
+    std::string problem;
+    for (const DatabaseOpening& db :
+         databases.OpenChecked(dir(), access, ClassificationFileNames(), &problem)) {
+      EXPECT_EQ(access == ClassificationDatabases::kAsTheBrowser || db.which != kCodeDatabase,
+                db.opened())
+          << db.message;
+    }
+    EXPECT_EQ(0u, problem.find(dir() + "data3.dat: changed since the import")) << problem;
+    databases.OpenChecked(dir(), ClassificationDatabases::kReadOnly, {}, &problem);
+    EXPECT_EQ("", problem);  // nothing checked
   }
-  EXPECT_EQ(0u, problem.find(dir() + "data3.dat: changed since the import")) << problem;
-  databases.OpenChecked(dir(), ClassificationDatabases::kReadOnly, {}, &problem);
-  EXPECT_EQ("", problem);  // nothing checked
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "core/phrasematcher.h"
 #include "core/wordmatcher.h"
 #include "tests/core/editionsearches.h"
+#include "tests/support/filebytes.h"
 #include "tests/core/shareddata.h"
 #include "tools/importer.h"
 
@@ -127,6 +128,48 @@ TEST_F(EditionSearchTest, OneWordFindsWhatTheFirstRuleFinds) {
   }
   EXPECT_GT(same, 1000);
   EXPECT_GT(more, 50);  // codes with a dash find their subdivisions
+}
+
+// Read-only, the code files are checked a piece at a time as the search reads them: a byte
+// changed after the import in a piece in the middle of the data file stops the search there and
+// names the file as the check does, the hits before standing; a lookup that reads other pieces
+// is answered. The browser's opening checks the files whole first.
+TEST_F(EditionSearchTest, APieceChangedAfterTheImportIsFoundWhereItIsRead) {
+  char tmpl[] = "/tmp/ordovis-edition-piece-XXXXXX";
+  ASSERT_NE(nullptr, mkdtemp(tmpl));
+  const std::string copy = std::string(tmpl) + "/";
+  std::filesystem::copy(dir_, copy, std::filesystem::copy_options::recursive);
+  const std::string data3 = copy + "data3.dat";
+  const long middle = static_cast<long>(std::filesystem::file_size(data3) / 2);
+  PatchBytes(data3, middle, {static_cast<unsigned char>(ReadFileBytes(data3)[middle] ^ 0x01)});
+  const std::vector<std::string> code_files = {"data3.dat", "data3.ndx"};
+  {
+    ClassificationDatabases databases;
+    std::string problem;
+    for (const DatabaseOpening& db : databases.OpenChecked(
+             copy, ClassificationDatabases::kReadOnly, code_files, &problem,
+             ClassificationDatabases::kCodesAlone)) {
+      EXPECT_TRUE(db.opened()) << db.message;
+    }
+    EXPECT_EQ("", problem);
+    CodeRecorder all;
+    EXPECT_EQ(-1, databases.Search("", all));
+    EXPECT_GT(all.codes.size(), 1000u);
+    EXPECT_LT(all.codes.size(), 15000u);
+    EXPECT_EQ(data3, databases.DamagedFile());
+    EXPECT_EQ(0u, databases.Damage().find(data3 + ": changed since the import")) << databases.Damage();
+    std::string code, title;
+    EXPECT_TRUE(databases.LookUpCode("A00.0", &code, &title));
+    EXPECT_EQ("", databases.DamagedFile());
+  }
+  {
+    ClassificationDatabases databases;
+    std::string problem;
+    databases.OpenChecked(copy, ClassificationDatabases::kAsTheBrowser, code_files, &problem,
+                          ClassificationDatabases::kCodesAlone);
+    EXPECT_EQ(0u, problem.find(data3 + ": changed since the import")) << problem;
+  }
+  std::filesystem::remove_all(copy);
 }
 
 }  // namespace

@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "engine/gxcrc32c.h"
 #include "engine_fixture.h"
 
 namespace {
@@ -185,6 +189,101 @@ TEST_F(FilePointerTest, WriteRunsReadAsTheFileWillBe) {
     }
     EXPECT_EQ(gxdFPTRClose(f), 0);
     EXPECT_EQ(ReadFileBytes(path), Bytes(model.begin(), model.end()));
+  }
+}
+
+// The CRC-32C of each piece of content, as an import vouches for it.
+std::vector<std::uint32_t> PieceCrcs(const Bytes& content) {
+  std::vector<std::uint32_t> crcs;
+  for (std::size_t at = 0; at < content.size(); at += gxdFPTRPieceSize) {
+    crcs.push_back(calcCRC32C(content.data() + at,
+                              std::min(gxdFPTRPieceSize, content.size() - at)));
+  }
+  return crcs;
+}
+
+// A read-only handle on a vouched file hands out only bytes of pieces found as vouched, by
+// every kind of read; a piece changed since is refused where it is read, and named.
+TEST_F(FilePointerTest, VouchedPiecesAreCheckedAsTheyAreRead) {
+  const std::string path = Path("vouched.bin");
+  const std::size_t size = 2 * gxdFPTRPieceSize + 500;
+  Bytes content(size);
+  for (std::size_t i = 0; i < size; i++) content[i] = static_cast<unsigned char>(i * 13 + i / 97);
+  const std::vector<std::uint32_t> crcs = PieceCrcs(content);
+  const std::size_t piece = gxdFPTRPieceSize;
+  struct Case {
+    const char* what;
+    std::size_t at, length;
+    bool fresh;  // read with gxdFPTRReadFresh
+  } const reads[] = {
+      {"first piece", 10, 20, false},
+      {"across the border into the second", piece - 4, 8, false},
+      {"larger than a piece", 5, piece + 100, false},
+      {"fresh, in the second", piece + 7, 9, true},
+      {"the end of the last piece", size - 5, 5, false},
+  };
+  struct Damage {
+    const char* what;
+    std::function<void(Bytes&)> change;  // the file on disk, after the vouch
+    std::vector<bool> refused;           // for each read
+  } const damages[] = {
+      {"none", [](Bytes&) {}, {false, false, false, false, false}},
+      {"a byte of the second piece", [&](Bytes& b) { b[piece + 300] ^= 1; },
+       {false, true, true, true, false}},
+      {"the last piece cut short", [](Bytes& b) { b.resize(b.size() - 1); },
+       {false, false, false, false, true}},
+  };
+  for (const Damage& d : damages) {
+    Bytes on_disk = content;
+    d.change(on_disk);
+    WriteFileBytes(path, on_disk);
+    gxdFPTRVouch(path.c_str(), static_cast<std::int64_t>(size), crcs.data(), crcs.size());
+    gxdFPTR* f = gxdFPTROpen(path.c_str(), gxOpenReadOnly);
+    gxdFPTRForgetVouches();
+    ASSERT_NE(f, nullptr);
+    for (std::size_t i = 0; i < std::size(reads); ++i) {
+      const Case& r = reads[i];
+      SCOPED_TRACE(std::string(d.what) + ", " + r.what);
+      gxdFPTRForgetBrokenVouch();
+      Bytes buf(r.length);
+      ASSERT_EQ(gxdFPTRSeek(f, static_cast<FAU>(r.at), gxSeekFromStart), 0);
+      errno = 0;
+      const unsigned long n = r.fresh ? gxdFPTRReadFresh(f, buf.data(), r.length, r.at)
+                                      : gxdFPTRRead(f, buf.data(), r.length);
+      if (d.refused[i]) {
+        EXPECT_LT(n, r.length);
+        EXPECT_EQ(EBADMSG, errno);
+        EXPECT_EQ(path, gxdFPTRBrokenVouch());
+        // What was handed out is what was vouched for.
+        EXPECT_EQ(Slice(content, r.at, n), Bytes(buf.begin(), buf.begin() + n));
+      } else {
+        EXPECT_EQ(r.length, n);
+        EXPECT_EQ(Slice(content, r.at, r.length), buf);
+        EXPECT_STREQ("", gxdFPTRBrokenVouch());
+      }
+    }
+    // Past the vouched end the file ends, as any file does.
+    Bytes past(4);
+    ASSERT_EQ(gxdFPTRSeek(f, static_cast<FAU>(size), gxSeekFromStart), 0);
+    gxdFPTRForgetBrokenVouch();
+    EXPECT_EQ(0ul, gxdFPTRRead(f, past.data(), 4));
+    EXPECT_STREQ("", gxdFPTRBrokenVouch());
+    EXPECT_EQ(gxdFPTRClose(f), 0);
+  }
+  // Handles for writing, and any opened after the vouches were forgotten, read unchecked.
+  Bytes changed = content;
+  changed[piece + 300] ^= 1;
+  WriteFileBytes(path, changed);
+  gxdFPTRVouch(path.c_str(), static_cast<std::int64_t>(size), crcs.data(), crcs.size());
+  gxdFPTR* rw = gxdFPTROpen(path.c_str(), gxOpenReadWrite);
+  gxdFPTRForgetVouches();
+  gxdFPTR* ro = gxdFPTROpen(path.c_str(), gxOpenReadOnly);
+  for (gxdFPTR* f : {rw, ro}) {
+    ASSERT_NE(f, nullptr);
+    Bytes buf(size);
+    EXPECT_EQ(size, gxdFPTRRead(f, buf.data(), size));
+    EXPECT_EQ(changed, buf);
+    EXPECT_EQ(gxdFPTRClose(f), 0);
   }
 }
 
