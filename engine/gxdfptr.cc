@@ -66,6 +66,7 @@ gxdFPTR* NewHandle(int fd, int read_only) {
   stream->pending = 0;
   stream->writes = 0;
   stream->last_run = 0;
+  stream->file_writes = 0;
   stream->piece_crcs = nullptr;
   stream->piece_count = 0;
   stream->vouched_size = 0;
@@ -103,9 +104,11 @@ bool Absorbs(const gxdFPTRRun& run, std::int64_t address, std::size_t length) {
 }
 
 // Writes all bytes at address; false with errno set when that fails.
-bool WriteAll(int fd, const unsigned char* bytes, std::size_t length, std::int64_t address) {
+bool WriteAll(gxdFPTR* stream, const unsigned char* bytes, std::size_t length,
+              std::int64_t address) {
   while (length > 0) {
-    ssize_t n = pwrite(fd, bytes, length, static_cast<off_t>(address));
+    ++stream->file_writes;
+    ssize_t n = pwrite(stream->fd, bytes, length, static_cast<off_t>(address));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       if (n == 0) errno = ENOSPC;
@@ -125,7 +128,7 @@ bool WriteRun(gxdFPTR* stream, gxdFPTRRun& run) {
   std::size_t length = run.length;
   run.length = 0;
   stream->pending -= length;
-  return WriteAll(stream->fd, run.bytes, length, run.start);
+  return WriteAll(stream, run.bytes, length, run.start);
 }
 
 // Puts every run into the file; false when one of them failed.
@@ -251,10 +254,32 @@ bool FillPiece(gxdFPTR* stream, std::int64_t pos) {
   return done;
 }
 
+// Whether run, which a write into target overlaps, can become part of
+// target: it lies after target's start and the two fit one run's room.  The
+// engine allocates a block by writing its last byte first and then fills it
+// from the front; the fill reaches that byte's run from the run before it.
+bool Joins(const gxdFPTRRun& target, const gxdFPTRRun& run) {
+  return run.start >= target.start &&
+         static_cast<std::size_t>(End(run) - target.start) <= gxdFPTRRunSize;
+}
+
+// Moves run's bytes into target, which the write about to go into target
+// connects to run, and frees run.
+void MergeRun(gxdFPTR* stream, gxdFPTRRun& target, gxdFPTRRun& run) {
+  std::size_t offset = static_cast<std::size_t>(run.start - target.start);
+  std::memcpy(target.bytes + offset, run.bytes, run.length);
+  std::size_t new_length = std::max(target.length, offset + run.length);
+  stream->pending -= run.length;
+  stream->pending += new_length - target.length;
+  target.length = new_length;
+  run.length = 0;
+}
+
 // Takes length bytes at address into a run: the one they continue or land
 // in, else a free one, else the one used longest ago, written out first.
-// Runs they overlap otherwise go into the file first, so that runs never
-// overlap.  False when writing a run out failed.
+// Other runs they overlap join that run when they fit its room, else go
+// into the file first, so that runs never overlap.  False when writing a
+// run out failed.
 bool BufferWrite(gxdFPTR* stream, const unsigned char* bytes, std::size_t length,
                  std::int64_t address) {
   // Most writes land in the run written last; one that stays inside it
@@ -270,7 +295,12 @@ bool BufferWrite(gxdFPTR* stream, const unsigned char* bytes, std::size_t length
   if (target == nullptr || end > End(*target)) {
     bool written = true;
     for (gxdFPTRRun& run : stream->runs) {
-      if (&run != target && Overlaps(run, address, length) && !WriteRun(stream, run)) written = false;
+      if (&run == target || !Overlaps(run, address, length)) continue;
+      if (target != nullptr && Joins(*target, run)) {
+        MergeRun(stream, *target, run);
+      } else if (!WriteRun(stream, run)) {
+        written = false;
+      }
     }
     if (target == nullptr) {
       target = &stream->runs[0];
@@ -391,7 +421,7 @@ unsigned long gxdFPTRWrite(gxdFPTR* stream, const void* buf, unsigned long bytes
   const unsigned char* bytes_in = static_cast<const unsigned char*>(buf);
   if (n > gxdFPTRRunSize) {
     // Too large for a run: straight into the file, after the runs.
-    if (!WriteRuns(stream) || !WriteAll(stream->fd, bytes_in, n, pos)) return 0;
+    if (!WriteRuns(stream) || !WriteAll(stream, bytes_in, n, pos)) return 0;
   } else if (!BufferWrite(stream, bytes_in, n, pos)) {
     return 0;
   }

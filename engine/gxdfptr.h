@@ -55,6 +55,7 @@ struct gxdFPTR {
   std::size_t pending;         // bytes in all runs
   std::uint64_t writes;        // writes so far, the runs' clock
   int last_run;                // the run written last
+  std::uint64_t file_writes;   // pwrite calls so far: what batching saves
   std::uint32_t* piece_crcs;   // the vouched pieces' CRCs, or null: not vouched for
   std::size_t piece_count;
   std::int64_t vouched_size;   // the size the file is vouched for

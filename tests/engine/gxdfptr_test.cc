@@ -192,6 +192,50 @@ TEST_F(FilePointerTest, WriteRunsReadAsTheFileWillBe) {
   }
 }
 
+// Appending blocks as the engine allocates them: the block's last byte
+// first (so the file covers it), then its header, then its object from the
+// front, in a few writes that reach that last byte.  The runs batch all of
+// it: a few file writes for each run's room filled, not one for each block.
+TEST_F(FilePointerTest, AppendedBlocksReachTheFileARunAtATime) {
+  struct Case {
+    const char* what;
+    std::size_t block;   // block length (varies a little from block to block)
+    int pieces;          // writes that fill the object
+    int blocks;
+  } const cases[] = {
+      {"short records", 60, 5, 3000},
+      {"one write an object", 200, 1, 1000},
+      {"nearly a run each", gxdFPTRRunSize - 200, 3, 20},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = Path("appended.bin");
+    gxdFPTR* f = gxdFPTRCreate(path.c_str());
+    ASSERT_NE(f, nullptr);
+    Bytes model;
+    auto write = [&](std::size_t at, const Bytes& bytes) {
+      ASSERT_EQ(gxdFPTRSeek(f, static_cast<FAU>(at), gxSeekFromStart), 0);
+      ASSERT_EQ(gxdFPTRWrite(f, bytes.data(), bytes.size()), bytes.size());
+      if (model.size() < at + bytes.size()) model.resize(at + bytes.size(), 0);
+      std::copy(bytes.begin(), bytes.end(), model.begin() + at);
+    };
+    for (int i = 0; i < c.blocks; ++i) {
+      const std::size_t start = model.size();
+      const std::size_t length = c.block + i % 7;
+      write(start + length - 1, Bytes{0});
+      write(start, Bytes(16, static_cast<unsigned char>(0xA0 + i % 16)));
+      const std::size_t piece = (length - 16 + c.pieces - 1) / c.pieces;
+      for (std::size_t at = start + 16; at < start + length; at += piece) {
+        write(at, Bytes(std::min(piece, start + length - at), static_cast<unsigned char>(i)));
+      }
+    }
+    const std::uint64_t rooms = model.size() / gxdFPTRRunSize + 1;
+    EXPECT_LE(f->file_writes, 2 * rooms) << model.size() << " bytes";
+    EXPECT_EQ(gxdFPTRClose(f), 0);
+    EXPECT_EQ(ReadFileBytes(path), model);
+  }
+}
+
 // The CRC-32C of each piece of content, as an import vouches for it.
 std::vector<std::uint32_t> PieceCrcs(const Bytes& content) {
   std::vector<std::uint32_t> crcs;
