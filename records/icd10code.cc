@@ -35,13 +35,12 @@ gxDatabaseError ICD10Code::ReadFields(ObjectBytes& bytes) {
   return gxErrNone;
 }
 
-gxDatabaseError ICD10Code::WriteFields() {
-  gxDatabaseError err;
-  if ((err = WriteString(level, gxCurrAddress)) != gxErrNone) return err;
-  if ((err = WriteString(chapter_code, gxCurrAddress)) != gxErrNone) return err;
-  if ((err = WriteString(group_code, gxCurrAddress)) != gxErrNone) return err;
-  const char flags[2] = {node_flag, extra_flag};
-  return DataFile()->Write(flags, sizeof(flags), gxCurrAddress, 0, 0);
+void ICD10Code::WriteFields(std::string* object) {
+  AppendString(level, object);
+  AppendString(chapter_code, object);
+  AppendString(group_code, object);
+  object->push_back(node_flag);
+  object->push_back(extra_flag);
 }
 
 std::unique_ptr<ICD10Record> ICD10Code::NewRecord() const {

@@ -36,7 +36,7 @@ class ICD10Code : public ICD10Record {
 
  protected:
   gxDatabaseError ReadFields(ObjectBytes& bytes) override;
-  gxDatabaseError WriteFields() override;
+  void WriteFields(std::string* object) override;
   std::unique_ptr<ICD10Record> NewRecord() const override;
 };
 

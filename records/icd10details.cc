@@ -47,12 +47,12 @@ gxDatabaseError ICD10Details::ReadFields(ObjectBytes& bytes) {
   return gxErrNone;
 }
 
-gxDatabaseError ICD10Details::WriteFields() {
+void ICD10Details::WriteFields(std::string* object) {
   char fixed[kFixedLength] = {terminal,  usage_295, usage_301,   sex,        sex_error,
                               age_error, rare,      has_content, notifiable, laboratory_exclusion};
   PutAge(lowest_age, lowest_age_unit, fixed + kFlagCount);
   PutAge(highest_age, highest_age_unit, fixed + kFlagCount + kAgeLength);
-  return DataFile()->Write(fixed, sizeof(fixed), gxCurrAddress, 0, 0);
+  object->append(fixed, sizeof(fixed));
 }
 
 std::unique_ptr<ICD10Record> ICD10Details::NewRecord() const {

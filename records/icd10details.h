@@ -53,7 +53,7 @@ class ICD10Details : public ICD10Record {
 
  protected:
   gxDatabaseError ReadFields(ObjectBytes& bytes) override;
-  gxDatabaseError WriteFields() override;
+  void WriteFields(std::string* object) override;
   std::unique_ptr<ICD10Record> NewRecord() const override;
 };
 

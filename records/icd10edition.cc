@@ -20,7 +20,7 @@ gxDatabaseError ICD10Edition::ReadFields(ObjectBytes& bytes) {
   return bytes.TakeString(&attribution);
 }
 
-gxDatabaseError ICD10Edition::WriteFields() { return WriteString(attribution, gxCurrAddress); }
+void ICD10Edition::WriteFields(std::string* object) { AppendString(attribution, object); }
 
 std::unique_ptr<ICD10Record> ICD10Edition::NewRecord() const {
   return std::unique_ptr<ICD10Record>(new (std::nothrow) ICD10Edition(pod));

@@ -30,7 +30,7 @@ class ICD10Edition : public ICD10Record {
 
  protected:
   gxDatabaseError ReadFields(ObjectBytes& bytes) override;
-  gxDatabaseError WriteFields() override;
+  void WriteFields(std::string* object) override;
   std::unique_ptr<ICD10Record> NewRecord() const override;
 };
 

@@ -30,7 +30,7 @@ class ICD10Kapitel : public ICD10Record {
 
  protected:
   gxDatabaseError ReadFields(ObjectBytes&) override { return gxErrNone; }
-  gxDatabaseError WriteFields() override { return gxErrNone; }
+  void WriteFields(std::string*) override {}
   std::unique_ptr<ICD10Record> NewRecord() const override;
 };
 

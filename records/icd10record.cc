@@ -178,17 +178,23 @@ gxDatabaseError ICD10Record::Write() {
   int indexed = pod->use_index == 1;
   if (indexed && code == nullptr) return Fail(gxErrNullPointer);
 
-  FAU address = db->Alloc(static_cast<unsigned long>(ObjectLength()) + 8, gxReclaimFirstFit);
+  const unsigned long length = static_cast<unsigned long>(ObjectLength()) + sizeof(gxObjectHeader);
+  FAU address = db->Alloc(length, gxReclaimFirstFit);
   if (address == 0) return DataFileError(gxErrBlockAllocation);
   object_address = address;
   gxObjectHeader header;
   header.class_id = class_id_;
   header.object_id = address;
-  gxDatabaseError err;
-  if ((err = WriteObjectHeader(header, gxCurrAddress)) != gxErrNone) return err;
-  if ((err = WriteString(code, gxCurrAddress)) != gxErrNone) return err;
-  if ((err = WriteString(title, gxCurrAddress)) != gxErrNone) return err;
-  if ((err = WriteFields()) != gxErrNone) return err;
+  // The object goes into the file in one write: a record's pieces are
+  // small, and each write costs more than putting them together.
+  std::string object;
+  object.reserve(length);
+  object.append(reinterpret_cast<const char*>(&header), sizeof(header));
+  AppendString(code, &object);
+  AppendString(title, &object);
+  WriteFields(&object);
+  gxDatabaseError err = db->Write(object.data(), static_cast<unsigned long>(object.size()), address, 0, 0);
+  if (err != gxErrNone) return err;
   db->WriteObjectChecksum(address);
   if ((err = db->GetDatabaseError()) != gxErrNone) return err;
 

@@ -77,9 +77,9 @@ class ICD10Record : public gxPersistent {
   ICD10Record(POD* pod, gxINT32 class_id);
 
   // The fields after code and title: taken from the object's bytes, or
-  // written at the current position.
+  // appended to them as stored.
   virtual gxDatabaseError ReadFields(ObjectBytes& bytes) = 0;
-  virtual gxDatabaseError WriteFields() = 0;
+  virtual void WriteFields(std::string* object) = 0;
   // A new empty record of the same kind on the same POD, or null.
   virtual std::unique_ptr<ICD10Record> NewRecord() const = 0;
 

@@ -53,13 +53,18 @@ FAU gxPersistent::StringFileLength(const char* s) {
 gxDatabaseError gxPersistent::WriteString(const char* s, FAU address) {
   gxDatabase* db = DataFile();
   if (db == nullptr) return gxErrNoDatabaseOpen;
+  std::string stored;
+  AppendString(s, &stored);
+  return db->Write(stored.data(), static_cast<unsigned long>(stored.size()), address, 0, 0);
+}
+
+void gxPersistent::AppendString(const char* s, std::string* out) {
   static const char kNullString[1] = {0};
   const char* bytes = s == nullptr ? kNullString : s;
   uint32_t length = s == nullptr ? 1 : static_cast<uint32_t>(strlen(s));
   gxUINT32 stored(length);
-  gxDatabaseError err = db->Write(&stored, sizeof(stored), address, 0, 0);
-  if (err != gxErrNone || length == 0) return err;
-  return db->Write(bytes, length, gxCurrAddress, 0, 0);
+  out->append(reinterpret_cast<const char*>(&stored), sizeof(stored));
+  out->append(bytes, length);
 }
 
 char* gxPersistent::ReadString(FAU address) {

@@ -17,6 +17,8 @@
 #ifndef ORDOVIS_STORE_GPERSIST_H_
 #define ORDOVIS_STORE_GPERSIST_H_
 
+#include <string>
+
 #include "btree/dbasekey.h"
 #include "engine/gxderror.h"
 #include "engine/gxdtypes.h"
@@ -59,6 +61,8 @@ class gxPersistent {
   static FAU StringFileLength(const char* s);
   // Writes the length word at address, then the characters.
   gxDatabaseError WriteString(const char* s, FAU address = gxCurrAddress);
+  // Appends s to out as WriteString stores it (StringFileLength bytes).
+  static void AppendString(const char* s, std::string* out);
   // Reads a stored string at address into a new zero-terminated array that
   // the caller releases with delete[]; null on any failure, with the reason
   // in the data file's error.  A length that cannot fit in what is left of

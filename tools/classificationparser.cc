@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -13,73 +14,77 @@
 
 namespace {
 
-struct Line {
-  int number;
-  size_t field_count;               // fields on the line
-  std::vector<std::string> fields;  // the first ones; the last kept holds the rest
-};
-
 // Fields the parser looks at: code lines have 23 to 30, of which the first 9
 // are used; splitting only these keeps the import of a full edition quick.
 const size_t kKeptFields = 10;
+
+// A line's fields are views of the decoded text, which outlives the lines:
+// a full edition has some 16,000 lines of 30 fields each.
+struct Line {
+  int number;
+  size_t field_count;  // fields on the line
+  size_t kept;         // fields split off: the first ones; the last holds the rest
+  std::string_view fields[kKeptFields];
+};
 
 // Splits decoded text into non-blank lines of ';'-separated fields; CRLF and
 // LF line ends both.
 std::vector<Line> SplitLines(const std::string& text) {
   std::vector<Line> lines;
+  lines.reserve(static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
+  const std::string_view all(text);
   size_t pos = 0;
   int number = 0;
-  while (pos < text.size()) {
-    size_t end = text.find('\n', pos);
-    if (end == std::string::npos) end = text.size();
+  while (pos < all.size()) {
+    size_t end = all.find('\n', pos);
+    if (end == std::string_view::npos) end = all.size();
     ++number;
-    std::string line = text.substr(pos, end - pos);
+    std::string_view line = all.substr(pos, end - pos);
     pos = end + 1;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.find_first_not_of(" \t") == std::string::npos) continue;
-    Line l;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (line.find_first_not_of(" \t") == std::string_view::npos) continue;
+    Line& l = lines.emplace_back();
     l.number = number;
     l.field_count = 1 + static_cast<size_t>(std::count(line.begin(), line.end(), ';'));
+    l.kept = 0;
     size_t start = 0;
     for (;;) {
-      size_t semi = l.fields.size() + 1 < kKeptFields ? line.find(';', start)
-                                                      : std::string::npos;
-      l.fields.push_back(line.substr(start, semi - start));
-      if (semi == std::string::npos) break;
+      size_t semi = l.kept + 1 < kKeptFields ? line.find(';', start) : std::string_view::npos;
+      l.fields[l.kept++] = line.substr(start, semi - start);
+      if (semi == std::string_view::npos) break;
       start = semi + 1;
     }
-    lines.push_back(std::move(l));
   }
   return lines;
 }
 
-std::string Trim(const std::string& s) {
+std::string_view Trim(std::string_view s) {
   size_t b = s.find_first_not_of(" \t");
-  if (b == std::string::npos) return "";
+  if (b == std::string_view::npos) return {};
   size_t e = s.find_last_not_of(" \t");
   return s.substr(b, e - b + 1);
 }
 
 // Chapter numbers are written "01" in some editions and "1" in others.
-std::string ChapterKey(const std::string& number) {
-  std::string n = Trim(number);
-  if (n.empty() || n.find_first_not_of("0123456789") != std::string::npos) {
-    return n;
+std::string ChapterKey(std::string_view number) {
+  std::string_view n = Trim(number);
+  if (n.empty() || n.find_first_not_of("0123456789") != std::string_view::npos) {
+    return std::string(n);
   }
   size_t nz = n.find_first_not_of('0');
-  return nz == std::string::npos ? "0" : n.substr(nz);
+  return nz == std::string_view::npos ? "0" : std::string(n.substr(nz));
 }
 
-std::string JoinFrom(const std::vector<std::string>& fields, size_t first) {
+std::string JoinFrom(const Line& l, size_t first) {
   std::string s;
-  for (size_t i = first; i < fields.size(); ++i) {
+  for (size_t i = first; i < l.kept; ++i) {
     if (i > first) s += ';';
-    s += fields[i];
+    s += l.fields[i];
   }
   return s;
 }
 
-std::string Quote(const std::string& s) { return "\"" + s + "\""; }
+std::string Quote(std::string_view s) { return "\"" + std::string(s) + "\""; }
 
 class Parser {
  public:
@@ -149,7 +154,7 @@ class Parser {
       }
       ClassificationChapter c;
       c.number = Trim(l.fields[0]);
-      c.title = JoinFrom(l.fields, 1);
+      c.title = JoinFrom(l, 1);
       c.line = l.number;
       if (c.number.empty()) return Fail(f, l.number, 1, "number", "empty");
       std::string key = ChapterKey(c.number);
@@ -180,11 +185,11 @@ class Parser {
       ClassificationGroup g;
       g.first = Trim(l.fields[0]);
       g.line = l.number;
-      std::string chapter;
+      std::string_view chapter;
       if (n >= 4) {
         g.last = Trim(l.fields[1]);
         chapter = l.fields[2];
-        g.title = JoinFrom(l.fields, 3);
+        g.title = JoinFrom(l, 3);
       } else if (n == 3) {
         chapter = l.fields[1];
         g.title = l.fields[2];
@@ -211,7 +216,7 @@ class Parser {
     return true;
   }
 
-  bool ResolveGroupChapter(const Line& l, int field, const std::string& number,
+  bool ResolveGroupChapter(const Line& l, int field, std::string_view number,
                            ClassificationGroup* g) {
     auto it = chapter_index_.find(ChapterKey(number));
     if (it == chapter_index_.end()) {
@@ -256,7 +261,7 @@ class Parser {
     ClassificationCode c;
     c.line = l.number;
     c.node_flag = Trim(l.fields[1]) == "N" ? 'N' : 'T';
-    std::string extra = Trim(l.fields[2]);
+    std::string_view extra = Trim(l.fields[2]);
     c.extra_flag = extra.empty() ? 0 : extra[0];
     c.code = Trim(l.fields[5]);
     c.title = l.fields[8];
@@ -289,12 +294,13 @@ class Parser {
   // The details are read on with a warning for a value the publisher does
   // not define: the tree does not need them.
   void ReadDetails(const Line& l, ClassificationCode* c) {
-    std::vector<std::string> fields(l.fields.begin(), l.fields.end() - 1);
-    const std::string& rest = l.fields.back();
+    std::vector<std::string>& fields = details_fields_;
+    fields.assign(l.fields, l.fields + l.kept - 1);
+    const std::string_view rest = l.fields[l.kept - 1];
     for (size_t start = 0;;) {
       size_t semi = rest.find(';', start);
-      fields.push_back(rest.substr(start, semi - start));
-      if (semi == std::string::npos) break;
+      fields.emplace_back(rest.substr(start, semi - start));
+      if (semi == std::string_view::npos) break;
       start = semi + 1;
     }
     std::vector<DetailsFieldProblem> problems;
@@ -309,7 +315,7 @@ class Parser {
   // A level field other than 3, 4 or 5 (one edition has "0" on a plain
   // four-character code) gives way to the level of the code's characters.
   bool ReadLevel(const Line& l, ClassificationCode* c) {
-    std::string level = Trim(l.fields[0]);
+    std::string_view level = Trim(l.fields[0]);
     if (level == "3" || level == "4" || level == "5") {
       c->level = level;
       return true;
@@ -586,8 +592,9 @@ class Parser {
   Classification* out_;
   std::vector<std::string>* warnings_;
   std::string* error_;
-  std::map<std::string, int> chapter_index_;  // number key -> chapter
-  std::map<std::string, int> group_index_;    // first code -> group
+  std::map<std::string, int> chapter_index_;               // number key -> chapter
+  std::map<std::string, int, std::less<>> group_index_;    // first code -> group
+  std::vector<std::string> details_fields_;  // a code line's fields, room kept
   std::set<std::string> last_from_codes_;      // groups the group file gave no last code
 };
 

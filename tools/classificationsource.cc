@@ -91,6 +91,9 @@ bool ReadZipEntry(zip_t* archive, const std::string& archive_name, zip_uint64_t 
     return false;
   }
   bytes->clear();
+  // Room for the size the archive gives at once: growing a string of
+  // megabytes step by step copies it and touches fresh memory each time.
+  if ((st.valid & ZIP_STAT_SIZE) != 0) bytes->reserve(static_cast<size_t>(st.size) + 1);
   char buf[65536];
   zip_int64_t n;
   while ((n = zip_fread(f, buf, sizeof(buf))) > 0) {
