@@ -136,6 +136,7 @@ TEST_F(ICD10RecordTest, DuplicateKeyLeavesTwoObjectsAndOneKey) {
 TEST_F(ICD10RecordTest, WriteObjectChecksTheIndexFirst) {
   db_.Open(1);
   ASSERT_EQ(gxErrNone, WriteChapter("IV", "first"));
+  ASSERT_EQ(gxErrNone, db_.db()->Flush());  // the file as it stands, not what is buffered
   size_t size = ReadFileBytes(db_.Data()).size();
   ICD10Kapitel chapter(&db_.pod);
   chapter.code = const_cast<char*>("IV");
