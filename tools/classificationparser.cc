@@ -294,7 +294,7 @@ class Parser {
   // The details are read on with a warning for a value the publisher does
   // not define: the tree does not need them.
   void ReadDetails(const Line& l, ClassificationCode* c) {
-    std::vector<std::string>& fields = details_fields_;
+    std::vector<std::string_view>& fields = details_fields_;
     fields.assign(l.fields, l.fields + l.kept - 1);
     const std::string_view rest = l.fields[l.kept - 1];
     for (size_t start = 0;;) {
@@ -594,7 +594,7 @@ class Parser {
   std::string* error_;
   std::map<std::string, int> chapter_index_;               // number key -> chapter
   std::map<std::string, int, std::less<>> group_index_;    // first code -> group
-  std::vector<std::string> details_fields_;  // a code line's fields, room kept
+  std::vector<std::string_view> details_fields_;  // a code line's fields, room kept
   std::set<std::string> last_from_codes_;      // groups the group file gave no last code
 };
 

@@ -6,11 +6,11 @@
 
 namespace {
 
-std::string Trim(const std::string& s) {
+std::string Trim(std::string_view s) {
   size_t b = s.find_first_not_of(" \t");
-  if (b == std::string::npos) return "";
+  if (b == std::string_view::npos) return "";
   size_t e = s.find_last_not_of(" \t");
-  return s.substr(b, e - b + 1);
+  return std::string(s.substr(b, e - b + 1));
 }
 
 bool AllDigits(const std::string& s) {
@@ -25,7 +25,8 @@ bool Set(AgeLimit* age, int value, char unit) {
 
 class DetailsReader {
  public:
-  DetailsReader(const std::vector<std::string>& fields, std::vector<DetailsFieldProblem>* problems)
+  DetailsReader(const std::vector<std::string_view>& fields,
+                std::vector<DetailsFieldProblem>* problems)
       : fields_(fields), problems_(problems) {}
 
   // The field's value, or "" for field 0 (not in the layout).
@@ -59,7 +60,7 @@ class DetailsReader {
   }
 
  private:
-  const std::vector<std::string>& fields_;
+  const std::vector<std::string_view>& fields_;
   std::vector<DetailsFieldProblem>* problems_;
 };
 
@@ -88,7 +89,7 @@ bool ParseDaysYearsAge(const std::string& text, AgeLimit* age) {
   return false;
 }
 
-void ReadCodeDetails(const std::vector<std::string>& fields, const CodeFileLayout& layout,
+void ReadCodeDetails(const std::vector<std::string_view>& fields, const CodeFileLayout& layout,
                      CodeDetails* details, std::vector<DetailsFieldProblem>* problems) {
   DetailsReader r(fields, problems);
   CodeDetails& d = *details;

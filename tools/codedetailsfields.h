@@ -14,6 +14,7 @@
 #define ORDOVIS_TOOLS_CODEDETAILSFIELDS_H_
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/codedetails.h"
@@ -36,7 +37,7 @@ struct DetailsFieldProblem {
 // their case). An empty field gives no value (0, or no age limit); a value
 // the publisher does not define is left out the same way and reported in
 // *problems: the import reads the line on, with a warning.
-void ReadCodeDetails(const std::vector<std::string>& fields, const CodeFileLayout& layout,
+void ReadCodeDetails(const std::vector<std::string_view>& fields, const CodeFileLayout& layout,
                      CodeDetails* details, std::vector<DetailsFieldProblem>* problems);
 
 #endif  // ORDOVIS_TOOLS_CODEDETAILSFIELDS_H_

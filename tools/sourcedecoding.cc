@@ -119,6 +119,11 @@ bool IsMostlyUtf8(const std::string& bytes) {
   unsigned cp;
   size_t several = 0, invalid = 0;
   for (size_t pos = 0, n; pos < bytes.size(); pos += n) {
+    // ASCII, nearly all of a file, is one byte a character in any case.
+    if (static_cast<unsigned char>(bytes[pos]) < 0x80) {
+      n = 1;
+      continue;
+    }
     n = DecodeUtf8Char(bytes.data() + pos, bytes.size() - pos, &cp);
     if (n == 0) {
       ++invalid;

@@ -2,6 +2,7 @@
 
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -15,6 +16,11 @@ std::vector<std::string> Split(const std::string& line) {
   while (std::getline(in, field, ';')) fields.push_back(field);
   if (!line.empty() && line.back() == ';') fields.push_back("");
   return fields;
+}
+
+// The import hands the fields over as views of its text.
+std::vector<std::string_view> Views(const std::vector<std::string>& fields) {
+  return std::vector<std::string_view>(fields.begin(), fields.end());
 }
 
 TEST(CodeDetailsFieldsTest, ThreeDigitAges) {
@@ -100,7 +106,7 @@ TEST(CodeDetailsFieldsTest, EachLayout) {
     ASSERT_NE(nullptr, layout);
     CodeDetails d;
     std::vector<DetailsFieldProblem> problems;
-    ReadCodeDetails(fields, *layout, &d, &problems);
+    ReadCodeDetails(Views(fields), *layout, &d, &problems);
     EXPECT_TRUE(problems.empty()) << c.fields;
     EXPECT_EQ('T', d.terminal) << c.fields;
     EXPECT_EQ('P', d.usage_295) << c.fields;
@@ -122,7 +128,7 @@ TEST(CodeDetailsFieldsTest, UnknownValuesAreLeftOutAndReported) {
       Split(std::string(kHead) + ";;;X;p;1;2;3;4;5;Q;M;101;t999;888;junk;9; J ;?;;N");
   CodeDetails d;
   std::vector<DetailsFieldProblem> problems;
-  ReadCodeDetails(fields, *CodeFileLayoutWithFields(30), &d, &problems);
+  ReadCodeDetails(Views(fields), *CodeFileLayoutWithFields(30), &d, &problems);
   std::string reported;
   for (const DetailsFieldProblem& p : problems) {
     reported += std::to_string(p.field) + " " + p.name + " \"" + p.value + "\"\n";
