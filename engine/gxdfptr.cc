@@ -289,7 +289,10 @@ bool BufferWrite(gxdFPTR* stream, const unsigned char* bytes, std::size_t length
   if (!Absorbs(*target, address, length)) {
     target = nullptr;
     for (gxdFPTRRun& run : stream->runs) {
-      if (target == nullptr && Absorbs(run, address, length)) target = &run;
+      if (Absorbs(run, address, length)) {
+        target = &run;
+        break;
+      }
     }
   }
   if (target == nullptr || end > End(*target)) {
