@@ -293,7 +293,8 @@ bool ClassificationDatabases::LookUpCode(const std::string& code, std::string* s
   NoteDamage("", "");
   ICD10Code record(&Database(kCodeDatabase));
   std::string file, what;
-  const LookUp found = FindAndRead(Database(kCodeDatabase), kCodeDatabase, record, code, &file, &what);
+  const LookUp found =
+      FindAndRead(Database(kCodeDatabase), kCodeDatabase, record, code, &file, &what);
   if (found == LookUp::kFound) {
     *stored_code = Text(record.code);
     *title = Text(record.title);

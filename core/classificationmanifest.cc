@@ -131,15 +131,9 @@ bool ClassificationManifest::Write(const std::string& path, std::string* error) 
     for (std::uint32_t crc : e.pieces) text += " " + Hex(crc);
     text += "\n";
   }
-  gxdFPTR* f = gxdFPTRCreate(path.c_str());
-  bool ok = f != nullptr && gxdFPTRWrite(f, text.data(), text.size()) == text.size();
-  int saved = errno;
-  if (f != nullptr && gxdFPTRClose(f) != 0 && ok) {
-    ok = false;
-    saved = errno;
-  }
-  if (!ok) *error = path + ": cannot be written (" + Reason(saved) + ")";
-  return ok;
+  if (gxdFPTRWriteFile(path.c_str(), text.data(), text.size()) == 0) return true;
+  *error = path + ": cannot be written (" + Reason(errno) + ")";
+  return false;
 }
 
 ClassificationManifest::Check ClassificationManifest::Read(const std::string& dir, std::string* error) {

@@ -112,18 +112,11 @@ bool CompleteLocked(const std::string& dir, bool drop, std::string* error) {
 
 bool WriteJournal(const std::string& path, const std::string& folder, std::string* error) {
   std::string text = kJournalVerb + folder + "\n";
-  gxdFPTR* f = gxdFPTRCreate(path.c_str());
-  bool ok = f != nullptr && gxdFPTRWrite(f, text.data(), text.size()) == text.size();
-  int saved = errno;
-  if (f != nullptr && gxdFPTRClose(f) != 0 && ok) {
-    ok = false;
-    saved = errno;
-  }
-  if (!ok) {
-    errno = saved;
+  if (gxdFPTRWriteFile(path.c_str(), text.data(), text.size()) != 0) {
     *error = path + ": cannot be written (" + Reason() + ")";
+    return false;
   }
-  return ok && Sync(path, error);
+  return Sync(path, error);
 }
 
 // A folder (or anything but a file) where a file is to go would stop the

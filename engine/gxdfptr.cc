@@ -503,6 +503,19 @@ int gxdFPTRScanFile(const char* fname, void* buf, std::size_t room,
   return result;
 }
 
+int gxdFPTRWriteFile(const char* fname, const void* bytes, std::size_t n) {
+  gxdFPTR* f = gxdFPTRCreate(fname);
+  if (f == nullptr) return -1;
+  bool ok = gxdFPTRWrite(f, bytes, n) == n;
+  int saved = errno;
+  if (gxdFPTRClose(f) != 0 && ok) {
+    ok = false;
+    saved = errno;
+  }
+  errno = saved;
+  return ok ? 0 : -1;
+}
+
 int gxdFPTRSyncPath(const char* path) {
   if (gxdFaultCheck(gxdOpSync) != gxdGoOn) return -1;
   int fd = open(path, O_RDONLY | O_CLOEXEC);

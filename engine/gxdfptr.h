@@ -139,6 +139,11 @@ int gxdFPTRScanFile(const char* fname, void* buf, std::size_t room,
                     int (*take)(void* context, const unsigned char* bytes, std::size_t n),
                     void* context, std::int64_t* size);
 
+// Creates or truncates fname and writes the n bytes at bytes into it, then
+// closes it (not synced). Returns 0, or -1 with errno set. For the small
+// text files written beside the databases.
+int gxdFPTRWriteFile(const char* fname, const void* bytes, std::size_t n);
+
 // Operations on named files and folders, for replacing files safely.  Each
 // returns 0 on success, -1 with errno set on failure.
 // Makes what was written to a file, or a folder's entries, durable (fsync).

@@ -4,13 +4,17 @@
 // the other five come from a sound sample. The three databases are opened
 // as the browser opens them, walked into a tree, searched for a text taken
 // from the input and for the empty text (every code), and the text is
-// looked up as a code.
+// looked up as a code. A seventh choice makes the input the import's
+// manifest beside the sound six files, opened read-only as ordovis-query
+// opens them, checked against it (a piece at a time as they are read).
 #include <stddef.h>
 #include <stdint.h>
 
 #include <string>
+#include <vector>
 
 #include "core/classificationdatabases.h"
+#include "core/classificationmanifest.h"
 #include "core/utf8.h"
 #include "fuzz/fuzz_support.h"
 #include "fuzz/sample_classification.h"
@@ -58,18 +62,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     names[i][0] = dir + DataFileName(kDatabases[i]);
     names[i][1] = dir + IndexFileName(kDatabases[i]);
   }
-  int chosen = data[0] % 6;
+  const int chosen = data[0] % 7;
+  const bool manifest = chosen == 6;
   for (int i = 0; i < 6; ++i) {
     const std::string& name = names[i / 2][i % 2];
     bool ok = i == chosen ? fuzz::WriteFile(name, data + 1, size - 1)
                           : fuzz::CopyFile(sample + name.substr(dir.size()), name);
     if (!ok) fuzz::Fail("cannot write the databases");
   }
+  if (manifest && !fuzz::WriteFile(dir + ClassificationManifest::kFileName, data + 1, size - 1)) {
+    fuzz::Fail("cannot write the manifest");
+  }
   fuzz::TailParameters params(data + 1, size - 1);
   std::string text = params.Name();
 
   ClassificationDatabases databases;
-  databases.Open(dir, ClassificationDatabases::kAsTheBrowser);
+  if (manifest) {
+    std::vector<std::string> files;
+    for (const auto& pair : names) {
+      for (const std::string& name : pair) files.push_back(name.substr(dir.size()));
+    }
+    std::string problem;
+    databases.OpenChecked(dir, ClassificationDatabases::kReadOnly, files, &problem);
+  } else {
+    databases.Open(dir, ClassificationDatabases::kAsTheBrowser);
+  }
   CountingBuilder builder;
   std::string message;
   databases.Walk(builder, &message);

@@ -8,12 +8,15 @@
 #include <stdio.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "core/utf8.h"
 #include "btree/gxbtree.h"
+#include "engine/gxcrc32c.h"
 #include "engine/gxdbase.h"
+#include "engine/gxdfptr.h"
 #include "fuzz/fuzz_support.h"
 #include "fuzz/sample_classification.h"
 #include "records/icd10code.h"
@@ -241,6 +244,32 @@ void SaveTexts() {
 
 }  // namespace
 
+// A whole manifest of the core harness's own sample, so that its files are
+// checked piece by piece as they are read (first byte 6: the manifest).
+void SaveManifest() {
+  const std::string dir = fuzz::EmptyScratchFolder("manifest-seed");
+  fuzz::WriteSampleDatabases(dir);
+  std::string text = "ordovis-manifest 2\nedition Beispiel\n";
+  char hex[9];
+  for (int i = 0; i < 3; ++i) {
+    for (const char* name : {kDataFiles[i], kIndexFiles[i]}) {
+      const std::string bytes = Contents(dir + name);
+      snprintf(hex, sizeof(hex), "%08x", calcCRC32C(bytes.data(), bytes.size()));
+      text += std::string("file ") + name + " " + std::to_string(bytes.size()) + " crc32c " + hex +
+              "\npieces " + name + " " + std::to_string(gxdFPTRPieceSize);
+      for (size_t at = 0; at < bytes.size(); at += gxdFPTRPieceSize) {
+        const size_t n = std::min(gxdFPTRPieceSize, bytes.size() - at);
+        snprintf(hex, sizeof(hex), "%08x", calcCRC32C(bytes.data() + at, n));
+        text += std::string(" ") + hex;
+      }
+      text += "\n";
+    }
+  }
+  text += "file data4.dat 0 crc32c 00000000\npieces data4.dat 32768\n"
+          "file data4.ndx 0 crc32c 00000000\npieces data4.ndx 32768\n";
+  Save("core", "sample-manifest", std::string(1, '\6') + text);
+}
+
 int main(int argc, char** argv) {
   if (argc < 3) {
     fprintf(stderr, "usage: make_fuzz_seeds CORPUS_DIR SAMPLE_DB_DIR [FULL_DB_DIR]\n");
@@ -253,5 +282,6 @@ int main(int argc, char** argv) {
   SaveIndexShapes();
   if (argc > 3) SaveCutDown(std::string(argv[3]) + "/");
   SaveTexts();
+  SaveManifest();
   return 0;
 }

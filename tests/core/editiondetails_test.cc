@@ -1,6 +1,5 @@
 // The details of real codes of the full 2015 edition, imported into a
 // temporary folder: the table of edition2015details.h through the core.
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -11,45 +10,32 @@
 #include "core/plausibilitycheck.h"
 #include "core/utf8.h"
 #include "tests/core/edition2015details.h"
-#include "tests/core/shareddata.h"
-#include "tools/importer.h"
+#include "tests/core/importededition.h"
 
 namespace {
 
 class EditionDetailsTest : public ::testing::TestWithParam<EditionDetailsCase> {
  protected:
-  static void SetUpTestSuite() {
-    if (!SharedEditionPresent()) return;
-    char tmpl[] = "/tmp/ordovis-edition-details-XXXXXX";
-    if (mkdtemp(tmpl) == nullptr) return;
-    dir_ = std::string(tmpl) + "/";
-    ImportRequest request;
-    request.source = SharedEditionDir();
-    request.target = dir_;
-    ImportCounts counts;
-    std::vector<std::string> warnings;
-    imported_ = RunImport(request, &counts, &warnings, &import_error_);
-  }
+  static void SetUpTestSuite() { edition_ = new ImportedEdition("edition-details"); }
   static void TearDownTestSuite() {
-    if (!dir_.empty()) std::filesystem::remove_all(dir_);
+    delete edition_;
+    edition_ = nullptr;
   }
 
   void SetUp() override {
     REQUIRE_SHARED_EDITION();
-    ASSERT_TRUE(imported_) << import_error_;
-    for (const DatabaseOpening& db : databases_.OpenCodes(dir_, ClassificationDatabases::kReadOnly)) {
+    ASSERT_TRUE(edition_->imported()) << edition_->error();
+    for (const DatabaseOpening& db :
+         databases_.OpenCodes(edition_->dir(), ClassificationDatabases::kReadOnly)) {
       ASSERT_TRUE(db.opened()) << db.data_file << ": " << db.message;
     }
   }
 
-  static std::string dir_, import_error_;
-  static bool imported_;
+  static ImportedEdition* edition_;
   ClassificationDatabases databases_;
 };
 
-std::string EditionDetailsTest::dir_;
-std::string EditionDetailsTest::import_error_;
-bool EditionDetailsTest::imported_ = false;
+ImportedEdition* EditionDetailsTest::edition_ = nullptr;
 
 TEST_P(EditionDetailsTest, DetailsAndCheckAsThePublisherSays) {
   const EditionDetailsCase& c = GetParam();
@@ -87,7 +73,8 @@ TEST_F(EditionDetailsTest, EditionAndAttributionFromTheFileNames) {
 }
 
 TEST_F(EditionDetailsTest, TheIndexesOfTheFourDatabasesAreWhole) {
-  for (const DatabaseOpening& db : databases_.Open(dir_, ClassificationDatabases::kReadOnly)) {
+  for (const DatabaseOpening& db :
+       databases_.Open(edition_->dir(), ClassificationDatabases::kReadOnly)) {
     ASSERT_TRUE(db.opened()) << db.message;
   }
   std::string error;

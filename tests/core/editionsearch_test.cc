@@ -13,9 +13,8 @@
 #include "core/phrasematcher.h"
 #include "core/wordmatcher.h"
 #include "tests/core/editionsearches.h"
+#include "tests/core/importededition.h"
 #include "tests/support/filebytes.h"
-#include "tests/core/shareddata.h"
-#include "tools/importer.h"
 
 namespace {
 
@@ -31,37 +30,26 @@ class CodeRecorder : public SearchHitSink {
 
 class EditionSearchTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    if (!SharedEditionPresent()) return;
-    char tmpl[] = "/tmp/ordovis-edition-search-XXXXXX";
-    if (mkdtemp(tmpl) == nullptr) return;
-    dir_ = std::string(tmpl) + "/";
-    ImportRequest request;
-    request.source = SharedEditionDir();
-    request.target = dir_;
-    ImportCounts counts;
-    std::vector<std::string> warnings;
-    imported_ = RunImport(request, &counts, &warnings, &import_error_);
-  }
+  static void SetUpTestSuite() { edition_ = new ImportedEdition("edition-search"); }
   static void TearDownTestSuite() {
-    if (!dir_.empty()) std::filesystem::remove_all(dir_);
+    delete edition_;
+    edition_ = nullptr;
   }
 
   void SetUp() override {
     REQUIRE_SHARED_EDITION();
-    ASSERT_TRUE(imported_) << import_error_;
-    for (const DatabaseOpening& db : databases_.Open(dir_, ClassificationDatabases::kReadOnly)) {
+    ASSERT_TRUE(edition_->imported()) << edition_->error();
+    for (const DatabaseOpening& db :
+         databases_.Open(edition_->dir(), ClassificationDatabases::kReadOnly)) {
       ASSERT_TRUE(db.opened()) << db.data_file << ": " << db.message;
     }
   }
 
-  static std::string dir_, import_error_;
-  static bool imported_;
+  static ImportedEdition* edition_;
   ClassificationDatabases databases_;
 };
 
-std::string EditionSearchTest::dir_, EditionSearchTest::import_error_;
-bool EditionSearchTest::imported_ = false;
+ImportedEdition* EditionSearchTest::edition_ = nullptr;
 
 TEST_F(EditionSearchTest, TableOfSearches) {
   const std::vector<EditionSearch> searches = ReadEditionSearches();
@@ -138,7 +126,7 @@ TEST_F(EditionSearchTest, APieceChangedAfterTheImportIsFoundWhereItIsRead) {
   char tmpl[] = "/tmp/ordovis-edition-piece-XXXXXX";
   ASSERT_NE(nullptr, mkdtemp(tmpl));
   const std::string copy = std::string(tmpl) + "/";
-  std::filesystem::copy(dir_, copy, std::filesystem::copy_options::recursive);
+  std::filesystem::copy(edition_->dir(), copy, std::filesystem::copy_options::recursive);
   const std::string data3 = copy + "data3.dat";
   const long middle = static_cast<long>(std::filesystem::file_size(data3) / 2);
   PatchBytes(data3, middle, {static_cast<unsigned char>(ReadFileBytes(data3)[middle] ^ 0x01)});

@@ -329,6 +329,7 @@ TEST_F(FilePointerTest, VouchedPiecesAreCheckedAsTheyAreRead) {
     EXPECT_EQ(changed, buf);
     EXPECT_EQ(gxdFPTRClose(f), 0);
   }
+  gxdFPTRForgetBrokenVouch();
 }
 
 TEST_F(FilePointerTest, NullHandles) {
