@@ -68,6 +68,7 @@ gxdFPTR* NewHandle(int fd, int read_only) {
   stream->last_run = 0;
   stream->file_writes = 0;
   stream->piece_crcs = nullptr;
+  stream->piece_checked = nullptr;
   stream->piece_count = 0;
   stream->vouched_size = 0;
   stream->vouched_path = nullptr;
@@ -82,6 +83,8 @@ void TakeVouch(gxdFPTR* stream, const char* fname) {
     stream->piece_count = v.crcs.size();
     stream->piece_crcs = new std::uint32_t[v.crcs.size() + 1];
     std::copy(v.crcs.begin(), v.crcs.end(), stream->piece_crcs);
+    // An index's nodes bring its pieces back into the window again and again.
+    stream->piece_checked = new unsigned char[v.crcs.size() + 1]();
     stream->vouched_size = v.size;
     stream->vouched_path = new char[v.path.size() + 1];
     std::memcpy(stream->vouched_path, v.path.c_str(), v.path.size() + 1);
@@ -214,11 +217,13 @@ bool FillPiece(gxdFPTR* stream, std::int64_t pos) {
   errno = 0;
   const std::size_t n = FileRead(stream, stream->window, want, start);
   if (n < want && errno != 0) return false;  // a failed read, not a changed file
-  if (n < want || calcCRC32C(stream->window, n) != stream->piece_crcs[index]) {
+  if (n < want ||
+      (!stream->piece_checked[index] && calcCRC32C(stream->window, n) != stream->piece_crcs[index])) {
     BrokenVouch() = stream->vouched_path;
     errno = EBADMSG;
     return false;
   }
+  stream->piece_checked[index] = 1;
   stream->window_start = start;
   stream->window_length = n;
   return true;
@@ -372,6 +377,7 @@ int gxdFPTRClose(gxdFPTR* stream) {
   delete[] stream->window;
   delete[] stream->run_bytes;
   delete[] stream->piece_crcs;
+  delete[] stream->piece_checked;
   delete[] stream->vouched_path;
   delete stream;
   return failed;
