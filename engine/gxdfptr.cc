@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/gxcrc32c.h"
@@ -69,6 +70,9 @@ gxdFPTR* NewHandle(int fd, int read_only) {
   stream->file_writes = 0;
   stream->piece_crcs = nullptr;
   stream->piece_checked = nullptr;
+  stream->spare = nullptr;
+  stream->spare_start = 0;
+  stream->spare_length = 0;
   stream->piece_count = 0;
   stream->vouched_size = 0;
   stream->vouched_path = nullptr;
@@ -85,6 +89,7 @@ void TakeVouch(gxdFPTR* stream, const char* fname) {
     std::copy(v.crcs.begin(), v.crcs.end(), stream->piece_crcs);
     // An index's nodes bring its pieces back into the window again and again.
     stream->piece_checked = new unsigned char[v.crcs.size() + 1]();
+    stream->spare = new unsigned char[stream->window_size];
     stream->vouched_size = v.size;
     stream->vouched_path = new char[v.path.size() + 1];
     std::memcpy(stream->vouched_path, v.path.c_str(), v.path.size() + 1);
@@ -205,13 +210,19 @@ std::size_t FileRead(gxdFPTR* stream, void* buf, std::size_t bytes, std::int64_t
 // a file), when reading fails, or when the piece is not as vouched (errno
 // EBADMSG).
 bool FillPiece(gxdFPTR* stream, std::int64_t pos) {
-  stream->window_length = 0;
+  // The piece read before stays at hand in the spare window: an index's
+  // nodes go back and forth across piece borders.
+  std::swap(stream->window, stream->spare);
+  std::swap(stream->window_start, stream->spare_start);
+  std::swap(stream->window_length, stream->spare_length);
   const std::uint64_t index = static_cast<std::uint64_t>(pos) / gxdFPTRPieceSize;
+  const std::int64_t start = static_cast<std::int64_t>(index * gxdFPTRPieceSize);
+  if (stream->window_length > 0 && stream->window_start == start) return true;
+  stream->window_length = 0;
   if (pos < 0 || pos >= stream->vouched_size || index >= stream->piece_count) {
     errno = 0;
     return false;
   }
-  const std::int64_t start = static_cast<std::int64_t>(index * gxdFPTRPieceSize);
   const std::size_t want = static_cast<std::size_t>(
       std::min<std::int64_t>(gxdFPTRPieceSize, stream->vouched_size - start));
   errno = 0;
@@ -378,6 +389,7 @@ int gxdFPTRClose(gxdFPTR* stream) {
   delete[] stream->run_bytes;
   delete[] stream->piece_crcs;
   delete[] stream->piece_checked;
+  delete[] stream->spare;
   delete[] stream->vouched_path;
   delete stream;
   return failed;
@@ -386,6 +398,7 @@ int gxdFPTRClose(gxdFPTR* stream) {
 int gxdFPTRFlush(gxdFPTR* stream) {
   if (stream == nullptr) return 0;
   stream->window_length = 0;
+  stream->spare_length = 0;
   if (stream->pending == 0) return 0;
   if (gxdFaultCheck(gxdOpWrite) != gxdGoOn) {
     for (gxdFPTRRun& run : stream->runs) run.length = 0;

@@ -264,18 +264,20 @@ TEST_F(FilePointerTest, VouchedPiecesAreCheckedAsTheyAreRead) {
       {"across the border into the second", piece - 4, 8, false},
       {"larger than a piece", 5, piece + 100, false},
       {"fresh, in the second", piece + 7, 9, true},
+      {"back in the first (the piece read before)", 100, 10, false},
       {"the end of the last piece", size - 5, 5, false},
+      {"back in the second", piece + 50, 10, false},
   };
   struct Damage {
     const char* what;
     std::function<void(Bytes&)> change;  // the file on disk, after the vouch
     std::vector<bool> refused;           // for each read
   } const damages[] = {
-      {"none", [](Bytes&) {}, {false, false, false, false, false}},
+      {"none", [](Bytes&) {}, {false, false, false, false, false, false, false}},
       {"a byte of the second piece", [&](Bytes& b) { b[piece + 300] ^= 1; },
-       {false, true, true, true, false}},
+       {false, true, true, true, false, false, true}},
       {"the last piece cut short", [](Bytes& b) { b.resize(b.size() - 1); },
-       {false, false, false, false, true}},
+       {false, false, false, false, false, true, false}},
   };
   for (const Damage& d : damages) {
     Bytes on_disk = content;
