@@ -299,27 +299,28 @@ ClassificationManifest::Check ClassificationManifest::Verify(const std::string& 
   return kWhole;
 }
 
+ClassificationManifest::Check ClassificationManifest::ReadFolder(const std::string& dir,
+                                                                 std::string* file,
+                                                                 std::string* error) {
+  Check read = Read(dir, error);
+  if (read == kDamaged) *file = dir + kFileName;
+  return read;
+}
+
 ClassificationManifest::Check ClassificationManifest::CheckFolder(
     const std::string& dir, const std::vector<std::string>& names, std::string* file,
     std::string* error) {
   ClassificationManifest manifest;
-  Check read = manifest.Read(dir, error);
-  if (read != kWhole) {
-    if (read == kDamaged) *file = dir + kFileName;
-    return read;
-  }
-  return manifest.Verify(dir, names, file, error);
+  Check read = manifest.ReadFolder(dir, file, error);
+  return read != kWhole ? read : manifest.Verify(dir, names, file, error);
 }
 
 ClassificationManifest::Check ClassificationManifest::VouchFolder(
     const std::string& dir, const std::vector<std::string>& names, std::string* file,
     std::string* error) {
   ClassificationManifest manifest;
-  Check read = manifest.Read(dir, error);
-  if (read != kWhole) {
-    if (read == kDamaged) *file = dir + kFileName;
-    return read;
-  }
+  Check read = manifest.ReadFolder(dir, file, error);
+  if (read != kWhole) return read;
   const std::vector<const Entry*> checked = manifest.EntriesOf(names);
   for (const Entry* e : checked) {
     if (e->pieces.empty() && e->size > 0) return manifest.Verify(dir, names, file, error);

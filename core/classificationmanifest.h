@@ -94,6 +94,9 @@ class ClassificationManifest {
 
  private:
   bool Parse(const std::string& text, std::string* problem);
+  // Read for CheckFolder and VouchFolder: *file is the manifest when it is
+  // damaged.
+  Check ReadFolder(const std::string& dir, std::string* file, std::string* error);
   // Parses a "pieces" line's words into the entry of its file.
   bool ParsePieces(const std::vector<std::string>& words);
   // The manifest's entries of the files `names`.
