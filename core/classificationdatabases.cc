@@ -197,13 +197,21 @@ std::vector<DatabaseOpening> ClassificationDatabases::OpenChecked(
   FolderLock lock;  // held until the files are open
   std::string damaged_file;
   gxdFPTRForgetBrokenVouch();
-  if (LockForReading(dir, &lock, problem) && !verified.empty()) {
+  // The details are checked when they are first read (OpenDetails), not
+  // here as well: the window would read them whole at every start.
+  std::vector<std::string> opened;
+  for (const std::string& name : verified) {
+    if (name != DataFileName(kDetailsDatabase) && name != IndexFileName(kDetailsDatabase)) {
+      opened.push_back(name);
+    }
+  }
+  if (LockForReading(dir, &lock, problem) && !opened.empty()) {
     // Files opened for reading only are checked a piece at a time as they
     // are read: a search reads them whole once instead of twice.
     if (access == kReadOnly) {
-      ClassificationManifest::VouchFolder(dir, verified, &damaged_file, problem);
+      ClassificationManifest::VouchFolder(dir, opened, &damaged_file, problem);
     } else {
-      ClassificationManifest::CheckFolder(dir, verified, &damaged_file, problem);
+      ClassificationManifest::CheckFolder(dir, opened, &damaged_file, problem);
     }
   }
   std::vector<DatabaseOpening> openings =

@@ -61,7 +61,8 @@ class ClassificationDatabases {
   // interrupted import into dir is completed first, the files are opened
   // under dir's shared lock, so that no import replaces them halfway, and
   // the files `verified` (none: no check) are checked against their
-  // import's manifest first (editionreplacement.h,
+  // import's manifest first (those of the details database, when named, when
+  // the details are first read instead; editionreplacement.h,
   // classificationmanifest.h). *problem gets what went wrong there, naming
   // the file ("" when nothing did, also for a folder without a manifest);
   // the databases are opened all the same: the three as Open does, or the

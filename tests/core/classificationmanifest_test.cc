@@ -262,4 +262,23 @@ TEST_F(ManifestTest, CheckedOpenNamesADamagedFile) {
   }
 }
 
+// The details database is checked when it is first read, not also at the opening: a changed
+// data4.dat leaves the opening's problem empty and is named at the first lookup of details.
+TEST_F(ManifestTest, DetailsAreCheckedWhenFirstRead) {
+  std::string data4 = ReadFileString(dir() + "data4.dat");
+  data4[data4.size() / 2] ^= 0x20;
+  WriteAll(dir() + "data4.dat", data4);
+  for (auto access : {ClassificationDatabases::kAsTheBrowser, ClassificationDatabases::kReadOnly}) {
+    ClassificationDatabases databases;
+    std::string problem;
+    databases.OpenChecked(dir(), access, ClassificationFileNames(), &problem);
+    EXPECT_EQ("", problem);
+    CodeDetails details;
+    EXPECT_FALSE(databases.LookUpDetails("A00.0", &details));
+    EXPECT_EQ(dir() + "data4.dat", databases.DamagedFile());
+    EXPECT_EQ(0u, databases.Damage().find(dir() + "data4.dat: changed since the import"))
+        << databases.Damage();
+  }
+}
+
 }  // namespace
