@@ -577,16 +577,23 @@ case_clipboard_umlauts() {
   quit_browser "$window"
 }
 
+# The "Datafile" box that names damage at the start: waited for, photographed (when a shot name
+# is given) and closed with Return, as a user would.
+close_datafile_box() {  # [shot name]
+  local box
+  box=$(wait_window 'Datafile')
+  [ -z "${1:-}" ] || shot "$1"
+  focus "$box"
+  xdotool key Return
+}
+
 case_missing_chapters() {
   install_browser
   rm "$work/app/data2.dat"
   skip_welcome
   start_display
   start_browser
-  local box
-  box=$(wait_window 'Datafile')
-  focus "$box"
-  xdotool key Return
+  close_datafile_box
   local window
   window=$(wait_window 'Morvane Ordovis 1.0')
   quit_browser "$window"
@@ -603,11 +610,8 @@ case_changed_file() {
   skip_welcome
   start_display
   start_browser
-  local box window
-  box=$(wait_window 'Datafile')
-  shot changed-file
-  focus "$box"
-  xdotool key Return
+  close_datafile_box changed-file
+  local window
   window=$(wait_window 'Morvane Ordovis 1.0')
   select_first_chapter "$window"
   quit_browser "$window"
@@ -625,11 +629,8 @@ case_damaged_index() {
   skip_welcome
   start_display
   start_browser
-  local box window
-  box=$(wait_window 'Datafile')
-  shot damaged-index
-  focus "$box"
-  xdotool key Return
+  close_datafile_box damaged-index
+  local window
   window=$(wait_window 'Morvane Ordovis 1.0')
   quit_browser "$window"
   grep -q "^$work/app/data3.ndx: damaged: " "$work/stdout" ||
@@ -897,11 +898,7 @@ case_lost_index_read_only() {
   else
     start_browser
   fi
-  local box
-  box=$(wait_window 'Datafile')
-  shot lost-index-read-only
-  focus "$box"
-  xdotool key Return
+  close_datafile_box lost-index-read-only
   local window
   window=$(wait_window 'Morvane Ordovis 1.0')
   quit_browser "$window"
