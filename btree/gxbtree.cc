@@ -32,7 +32,7 @@ gxBtree::gxBtree(DatabaseKeyB& key, long order, size_t node_cache_bytes)
       class_key_size(static_cast<long>(key.SizeOfDatabaseKey())),
       header_error(gxErrNoDatabaseOpen), closed_error(gxErrNone),
       nodes(header, node_cache_bytes), cursor(header, nodes),
-      editor(header, nodes) {
+      editor(header, nodes), loader(header, nodes) {
   memset(header_on_disk, 0, sizeof(header_on_disk));
   header.order = static_cast<int32_t>(class_order);
   header.key_size = static_cast<int32_t>(class_key_size);
@@ -69,10 +69,15 @@ const char* gxBtree::DatabaseExceptionMessage() const {
   return gxDatabaseExceptionMessage(GetDatabaseError());
 }
 
-gxDatabaseError gxBtree::CheckReady() {
+gxDatabaseError gxBtree::CheckOpen() {
   if (database == nullptr) return Fail(gxErrNoDatabaseOpen);
   if (header_error != gxErrNone) return Fail(header_error);
   return gxErrNone;
+}
+
+gxDatabaseError gxBtree::CheckReady() {
+  gxDatabaseError err = CheckOpen();
+  return err != gxErrNone ? err : loader.Finish();
 }
 
 gxDatabaseError gxBtree::CheckKey(const DatabaseKeyB& key) {
@@ -201,6 +206,7 @@ gxDatabaseError gxBtree::InitBtree(gxDatabase* db, int create,
 gxDatabaseError gxBtree::InitBtree(int create, FAU header_address,
                                    int num_trees, int flush) {
   if (database == nullptr) return Fail(gxErrNoDatabaseOpen);
+  loader.Finish();
   this->header_address = header_address;
   if (!create) {
     gxDatabaseError err = ReadBtreeHeader();
@@ -253,6 +259,8 @@ gxDatabaseError gxBtree::Close() {
 
 gxDatabaseError gxBtree::Flush(int write_header) {
   if (database == nullptr) return Fail(gxErrNoDatabaseOpen);
+  gxDatabaseError held = loader.Finish();
+  if (held != gxErrNone) return held;
   // A header that failed its checks is never written back.
   if (write_header && header_error == gxErrNone) {
     gxDatabaseError err = WriteBtreeHeader();
@@ -275,6 +283,7 @@ gxDatabaseError gxBtree::WriteBtreeHeader() {
 
 gxDatabaseError gxBtree::ReadBtreeHeader() {
   ++header_reads;
+  if (database != nullptr) loader.Finish();
   // A header read anew may describe nodes changed behind this object.
   nodes.Invalidate();
   if (database == nullptr) return Fail(gxErrNoDatabaseOpen);
@@ -296,6 +305,7 @@ gxDatabaseError gxBtree::ReadBtreeHeader() {
 gxDatabaseError gxBtree::WriteBtreeHeader(const gxBtreeHeader& new_header,
                                           FAU address) {
   if (database == nullptr) return Fail(gxErrNoDatabaseOpen);
+  loader.Finish();
   nodes.Invalidate();
   header_address = address;
   header = new_header;
@@ -467,6 +477,14 @@ int gxBtree::FinishChange(gxDatabaseError err, int flush) {
 
 int gxBtree::Insert(DatabaseKeyB& key, DatabaseKeyB& compare_key, int flush) {
   return FinishChange(InsertDatabaseKey(key, compare_key), flush);
+}
+
+int gxBtree::Load(DatabaseKeyB& key, DatabaseKeyB& compare_key) {
+  gxDatabaseError err = CheckOpen();
+  if (err == gxErrNone) err = CheckKey(key);
+  if (err == gxErrNone) err = CheckKey(compare_key);
+  if (err == gxErrNone) err = loader.Add(key, compare_key, editor);
+  return FinishChange(err, 0);
 }
 
 int gxBtree::Delete(DatabaseKeyB& key, DatabaseKeyB& compare_key, int flush) {

@@ -10,7 +10,10 @@
 // One object works on one tree of a file at a time (header_address selects
 // it). While open, the in-memory header is the truth; it reaches the file on
 // Flush(1), Close(), ReConnect(), a flushing ReInit() and the flush flag of
-// Insert and Delete. Nodes are written at once.
+// Insert and Delete. Nodes are written at once, except those Load holds: they
+// are written before any other call of this object goes on (a caller that
+// reaches the file past the object, through gxDatabasePtr(), calls Flush
+// first).
 //
 // Errors: file operations return a gxDatabaseError (0 for success);
 // searches, Insert, Delete and ChangeKey return 1 for success and 0 for
@@ -57,6 +60,7 @@
 
 #include "btree/btcursor.h"
 #include "btree/bteditor.h"
+#include "btree/btloader.h"
 #include "btree/btnode.h"
 #include "btree/btnodefile.h"
 #include "btree/dbasekey.h"
@@ -186,6 +190,11 @@ class gxBtree {
   // Remove the key without any repair; nodes may become sparse or empty.
   int LazyDelete(DatabaseKeyB& key, DatabaseKeyB& compare_key, int flush = 1);
   int FastDelete(DatabaseKeyB& key, DatabaseKeyB& compare_key, int flush = 1);
+  // Insert without flush, fast for keys that come in ascending order: the
+  // nodes on the right-hand path stay in memory until they are split off or
+  // another call of this object comes (see BtreeLoader). The file ends up
+  // byte for byte as after Insert.
+  int Load(DatabaseKeyB& key, DatabaseKeyB& compare_key);
   gxDatabaseError InsertDatabaseKey(DatabaseKeyB& key, DatabaseKeyB& compare_key);
   gxDatabaseError DeleteDatabaseKey(DatabaseKeyB& key, DatabaseKeyB& compare_key);
   gxDatabaseError FastDeleteDatabaseKey(DatabaseKeyB& key,
@@ -243,6 +252,9 @@ class gxBtree {
 
  private:
   gxDatabaseError OpenDatabase(const char* fname, gxDatabaseAccessMode mode);
+  // An open file and a sound header.
+  gxDatabaseError CheckOpen();
+  // CheckOpen, then the nodes a load holds written.
   gxDatabaseError CheckReady();
   gxDatabaseError CheckKey(const DatabaseKeyB& key);
   gxDatabaseError CheckKeys(const DatabaseKeyB& key,
@@ -275,6 +287,7 @@ class gxBtree {
   BtreeNodeFile nodes;
   BtreeCursor cursor;
   BtreeEditor editor;
+  BtreeLoader loader;
 };
 
 #endif  // ORDOVIS_BTREE_GXBTREE_H_

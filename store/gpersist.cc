@@ -106,7 +106,10 @@ int gxPersistent::DeleteObject(FAU address) {
 int gxPersistent::AddKey(DatabaseKeyB& key, DatabaseKeyB& compare_key, unsigned int n,
                          int flush) {
   gxBtree* tree = IndexTree(n);
-  return tree == nullptr ? 0 : tree->Insert(key, compare_key, flush);
+  if (tree == nullptr) return 0;
+  // Objects are often written in key order: Load holds the right-hand nodes
+  // until the tree is used otherwise, and leaves the same file as Insert.
+  return flush ? tree->Insert(key, compare_key, 1) : tree->Load(key, compare_key);
 }
 
 int gxPersistent::FindKey(DatabaseKeyB& key, DatabaseKeyB& compare_key, unsigned int n,
