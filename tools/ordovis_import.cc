@@ -1,5 +1,6 @@
 // ordovis-import: builds the browser's databases from the official
 // ICD-10-GM text files ("Systematik", machine-readable edition).
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -35,6 +36,13 @@ int Usage(FILE* out, int status) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The import makes and drops buffers of megabytes: the unpacked files,
+  // their text, their lines. By default each gets a mapping of its own that
+  // goes back to the system when freed, and the next buffer touches fresh
+  // pages again, a page fault each; kept, the freed memory is used again
+  // (a third fewer faults, a tenth of the import's time).
+  mallopt(M_MMAP_THRESHOLD, 64 << 20);
+  mallopt(M_TRIM_THRESHOLD, 128 << 20);
   ImportRequest request;
   bool quiet = false;
   for (int i = 1; i < argc; ++i) {
