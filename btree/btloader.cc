@@ -115,7 +115,7 @@ gxDatabaseError BtreeLoader::GrowRoot(const DatabaseKeyB& key) {
   return gxErrNone;
 }
 
-gxDatabaseError BtreeLoader::Finish() {
+gxDatabaseError BtreeLoader::WriteHeld() {
   gxDatabaseError err = gxErrNone;
   for (const Held& held : path) {
     if (err == gxErrNone && held.changed) {

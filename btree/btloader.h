@@ -45,7 +45,7 @@ class BtreeLoader {
   // Writes the nodes held and forgets them; gxErrNone when none are held.
   // On a failure the nodes are forgotten as well: the tree is then as an
   // Insert that failed midway leaves it.
-  gxDatabaseError Finish();
+  gxDatabaseError Finish() { return path.empty() ? gxErrNone : WriteHeld(); }
 
  private:
   struct Held {
@@ -53,6 +53,7 @@ class BtreeLoader {
     bool changed;
   };
 
+  gxDatabaseError WriteHeld();
   gxDatabaseError ReadPath();
   bool SortsLast(const DatabaseKeyB& key, DatabaseKeyB& compare_key) const;
   gxDatabaseError Split(size_t level, DatabaseKeyB& key,

@@ -3,7 +3,10 @@
 #include <stdint.h>
 #include <string.h>
 
+#include <algorithm>
+#include <array>
 #include <new>
+#include <vector>
 
 #include "engine/gxdbase.h"
 #include "records/icd10namekey.h"
@@ -64,6 +67,37 @@ class BlockScan {
   bool has_blocks_;
   bool failed_;
 };
+
+// A key's name as 8 bytes, zero after its end, so that names compare as
+// the keys compare them.
+typedef std::array<unsigned char, ICD10_KEY_NAME_SIZE> KeyName;
+
+KeyName NameOf(const ICD10NameKey& key) {
+  KeyName name{};
+  for (size_t i = 0; i < name.size() && key.name[i] != 0; ++i) {
+    name[i] = static_cast<unsigned char>(key.name[i]);
+  }
+  return name;
+}
+
+// The names of the index's entries in key order, by one walk. A walk that
+// fails, or finds an entry not beyond the one before (so a search could
+// miss it), gives false: the names cannot stand in for searches.
+bool WalkNames(gxBtree* tree, std::vector<KeyName>* names) {
+  names->reserve(static_cast<size_t>(tree->NumKeys() > 0 ? tree->NumKeys() : 0));
+  tree->SetDatabaseError(gxErrNone);
+  ICD10NameKey entry;
+  ICD10NameKey compare_key;
+  BtreeNode node;
+  int more = tree->FindFirst(entry, node);
+  while (more) {
+    KeyName name = NameOf(entry);
+    if (!names->empty() && !(names->back() < name)) return false;
+    names->push_back(name);
+    more = tree->FindNext(entry, compare_key, node);
+  }
+  return tree->GetDatabaseError() == gxErrNone;
+}
 
 }  // namespace
 
@@ -265,24 +299,37 @@ int ICD10Record::CompareIndex(unsigned int n) {
   gxBtree* tree = IndexTree(n);
   if (tree == nullptr) return 0;
   tree->TestTree(1);
-  std::unique_ptr<ICD10Record> scratch = NewRecord();
-  if (scratch == nullptr) return 0;
 
+  std::vector<KeyName> names;
+  const bool walked = WalkNames(tree, &names);
   ICD10NameKey key;
   ICD10NameKey compare_key;
+  std::string object;
+  std::string_view code;
+  std::string_view title;
+  size_t next = 0;  // where the next name in key order should be
   long objects = 0;
   long found = 0;
   BlockScan scan(db, class_id_);
   if (!scan.has_blocks()) return 0;
-  for (FAU object = scan.Next(); object != 0; object = scan.Next()) {
+  for (FAU address = scan.Next(); address != 0; address = scan.Next()) {
     objects++;
-    if (scratch->Read(object) == gxErrNone) {
-      key.SetObjectName(scratch->code);
-      key.object_address = object;
-      key.class_id = class_id_;
+    if (ReadCodeAndTitle(address, &object, &code, &title) != gxErrNone) continue;
+    key.SetObjectName(std::string(code.substr(0, ICD10_KEY_NAME_SIZE - 1)).c_str());
+    if (!walked) {
       if (FindKey(key, compare_key, n, 0)) found++;
+      continue;
     }
-    scratch->clear();
+    KeyName name = NameOf(key);
+    // Records written in key order, as an import writes them, meet their
+    // names one after the other.
+    if (next < names.size() && names[next] == name) {
+      found++;
+      next++;
+    } else if (std::binary_search(names.begin(), names.end(), name)) {
+      found++;
+      next = std::lower_bound(names.begin(), names.end(), name) - names.begin() + 1;
+    }
   }
   return !scan.failed() && found == objects;
 }

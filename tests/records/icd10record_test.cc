@@ -7,6 +7,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -167,6 +168,42 @@ TEST_F(ICD10RecordTest, CompareIndexBeforeAndAfterDeletions) {
   Reopen(0);
   ICD10Kapitel unindexed(&db_.pod);
   EXPECT_EQ(0, unindexed.CompareIndex(0));
+}
+
+// The check walks the index once instead of searching it for each record;
+// an index whose walk yields every name but whose searches miss one is
+// still found wanting. Records C000..C299 come in key order, so with order
+// 29 the leaves split after 14 keys and C149 is a separator above the leaf
+// that ends with C148: swapping the two names keeps the walk's set of names
+// and leaves C149 where no search looks for it.
+TEST_F(ICD10RecordTest, CompareIndexCatchesAnEntryOutOfItsPlace) {
+  db_.Open(1);
+  for (int i = 0; i < 300; i++) {
+    char code[8];
+    snprintf(code, sizeof(code), "C%03d", i);
+    ASSERT_EQ(gxErrNone, WriteChapter(code, "t"));
+  }
+  ICD10Kapitel chapter(&db_.pod);
+  EXPECT_EQ(1, chapter.CompareIndex(0));
+  db_.Close();
+
+  Bytes bytes = ReadFileBytes(db_.Index());
+  auto at = [&bytes](const char* name) {
+    const Bytes pattern(name, name + 8);
+    auto found = std::search(bytes.begin(), bytes.end(), pattern.begin(), pattern.end());
+    EXPECT_NE(bytes.end(), found) << name;
+    return found - bytes.begin();
+  };
+  long left = at("C148\0\0\0\0"), separator = at("C149\0\0\0\0");
+  std::swap_ranges(bytes.begin() + left, bytes.begin() + left + 8, bytes.begin() + separator);
+  WriteFileBytes(db_.Index(), bytes);
+
+  db_.Open(1);
+  ICD10KapitelKey key("C149", 0, 0);
+  ICD10KapitelKey compare;
+  ASSERT_EQ(0, db_.pod.Index(0)->Find(key, compare));
+  ICD10Kapitel check(&db_.pod);
+  EXPECT_EQ(0, check.CompareIndex(0));
 }
 
 TEST_F(ICD10RecordTest, RebuildProducesTheSameWalk) {
