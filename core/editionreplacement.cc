@@ -178,10 +178,17 @@ bool CompleteReplacement(const std::string& dir, std::string* error) {
 bool ReplaceEdition(const std::string& dir, const std::string& temp, bool* committed,
                     std::string* error) {
   *committed = false;
-  for (const std::string& name : EditionFileNames()) {
-    if (!Sync(temp + name, error)) return false;
+  // The files and the folder that names them, synced together.
+  std::vector<std::string> paths;
+  for (const std::string& name : EditionFileNames()) paths.push_back(temp + name);
+  paths.push_back(temp);
+  std::vector<const char*> names;
+  for (const std::string& path : paths) names.push_back(path.c_str());
+  int failed = gxdFPTRSyncPaths(names.data(), static_cast<int>(names.size()));
+  if (failed >= 0) {
+    *error = paths[failed] + ": cannot be synced to the disk (" + Reason() + ")";
+    return false;
   }
-  if (!Sync(temp, error)) return false;
   FolderLock exclusive;
   if (!exclusive.Lock(dir, FolderLock::kExclusive, error) || !NothingInTheWay(dir, error)) {
     return false;

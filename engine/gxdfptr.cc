@@ -1,6 +1,7 @@
 #include "engine/gxdfptr.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -95,6 +96,33 @@ void TakeVouch(gxdFPTR* stream, const char* fname) {
     std::memcpy(stream->vouched_path, v.path.c_str(), v.path.size() + 1);
     return;
   }
+}
+
+// fsync of the file or folder at path: 0, or -1 with errno set.
+int SyncFile(const char* path) {
+  int fd = open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  int result = fsync(fd);
+  int saved = errno;
+  close(fd);
+  errno = saved;
+  return result == 0 ? 0 : -1;
+}
+
+// One path of gxdFPTRSyncPaths, synced on a thread of its own.
+struct SyncJob {
+  const char* path = nullptr;
+  pthread_t thread;
+  bool started = false;
+  int result = 0;
+  int error = 0;
+};
+
+void* RunSyncJob(void* argument) {
+  SyncJob* job = static_cast<SyncJob*>(argument);
+  job->result = SyncFile(job->path);
+  job->error = errno;
+  return nullptr;
 }
 
 std::int64_t End(const gxdFPTRRun& run) { return run.start + static_cast<std::int64_t>(run.length); }
@@ -537,13 +565,37 @@ int gxdFPTRWriteFile(const char* fname, const void* bytes, std::size_t n) {
 
 int gxdFPTRSyncPath(const char* path) {
   if (gxdFaultCheck(gxdOpSync) != gxdGoOn) return -1;
-  int fd = open(path, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return -1;
-  int result = fsync(fd);
-  int saved = errno;
-  close(fd);
-  errno = saved;
-  return result == 0 ? 0 : -1;
+  return SyncFile(path);
+}
+
+int gxdFPTRSyncPaths(const char* const* paths, int count) {
+  int faulted = count;
+  int fault_errno = 0;
+  for (int i = 0; i < count && faulted == count; ++i) {
+    if (gxdFaultCheck(gxdOpSync) != gxdGoOn) {
+      faulted = i;
+      fault_errno = errno;
+    }
+  }
+  std::vector<SyncJob> jobs(static_cast<size_t>(faulted));
+  for (int i = 0; i < faulted; ++i) {
+    jobs[i].path = paths[i];
+    // Without a thread the path is synced here and now.
+    jobs[i].started = pthread_create(&jobs[i].thread, nullptr, RunSyncJob, &jobs[i]) == 0;
+    if (!jobs[i].started) RunSyncJob(&jobs[i]);
+  }
+  int failed = -1;
+  for (int i = 0; i < faulted; ++i) {
+    if (jobs[i].started) pthread_join(jobs[i].thread, nullptr);
+    if (failed < 0 && jobs[i].result != 0) failed = i;
+  }
+  if (failed >= 0) {
+    errno = jobs[failed].error;
+    return failed;
+  }
+  if (faulted == count) return -1;
+  errno = fault_errno;
+  return faulted;
 }
 
 int gxdFPTRRename(const char* from, const char* to) {

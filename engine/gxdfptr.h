@@ -154,6 +154,12 @@ int gxdFPTRWriteFile(const char* fname, const void* bytes, std::size_t n);
 // returns 0 on success, -1 with errno set on failure.
 // Makes what was written to a file, or a folder's entries, durable (fsync).
 int gxdFPTRSyncPath(const char* path);
+// gxdFPTRSyncPath for count paths at once: the fault hook is asked for each
+// in turn, then their fsyncs run side by side, so that the file system
+// commits them together instead of one after the other. Returns -1 when
+// every path was synced, else the index of the first that failed (errno
+// tells why); the paths before a fault are synced all the same.
+int gxdFPTRSyncPaths(const char* const* paths, int count);
 // rename(2): replaces `to` in one step.
 int gxdFPTRRename(const char* from, const char* to);
 // Removes a file.

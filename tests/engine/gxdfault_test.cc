@@ -108,4 +108,29 @@ TEST_F(FaultHookTest, RenameSyncAndRemoveFailWithTheirError) {
   EXPECT_FALSE(gxdFPTRExists(b.c_str()));
 }
 
+// Several paths synced at once answer as one call each would, in their
+// order: the first that fails is named, and a fault strikes the sync it
+// counts to.
+TEST_F(FaultHookTest, SyncingSeveralPathsNamesTheFirstThatFails) {
+  std::string a = Path("a"), b = Path("b"), missing = Path("missing");
+  WriteFileBytes(a, Bytes{1});
+  WriteFileBytes(b, Bytes{2});
+  std::string folder = a.substr(0, a.rfind('/'));
+  const char* all[] = {a.c_str(), folder.c_str(), b.c_str()};
+  EXPECT_EQ(-1, gxdFPTRSyncPaths(all, 3));
+  EXPECT_EQ(-1, gxdFPTRSyncPaths(all, 0));
+  const char* with_missing[] = {a.c_str(), missing.c_str(), b.c_str(), missing.c_str()};
+  errno = 0;
+  EXPECT_EQ(1, gxdFPTRSyncPaths(with_missing, 4));
+  EXPECT_EQ(ENOENT, errno);
+  for (long n = 1; n <= 3; ++n) {
+    gxdFaultArm(n, gxdFaultNoSpace, 1u << gxdOpSync);
+    errno = 0;
+    EXPECT_EQ(n - 1, gxdFPTRSyncPaths(all, 3)) << n;
+    EXPECT_EQ(ENOSPC, errno) << n;
+    EXPECT_EQ(n, gxdFaultCount()) << n;
+  }
+  gxdFaultArm(0, gxdFaultIOError);
+}
+
 }  // namespace
