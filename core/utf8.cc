@@ -129,6 +129,16 @@ bool AppendLatin1Char(unsigned cp, std::string* latin1) {
   return false;
 }
 
+std::size_t AsciiRunEnd(const char* text, std::size_t from, std::size_t length) {
+  std::size_t i = from;
+  for (std::uint64_t word; i + sizeof(word) <= length; i += sizeof(word)) {
+    std::memcpy(&word, text + i, sizeof(word));
+    if ((word & 0x8080808080808080ull) != 0) break;
+  }
+  while (i < length && static_cast<unsigned char>(text[i]) < 0x80) ++i;
+  return i;
+}
+
 bool Latin1FromUtf8(const char* utf8, std::size_t length, std::string* latin1,
                     std::size_t* stop) {
   latin1->clear();
@@ -136,8 +146,7 @@ bool Latin1FromUtf8(const char* utf8, std::size_t length, std::string* latin1,
   std::size_t i = 0;
   while (i < length) {
     // A run of ASCII bytes stays as it is.
-    std::size_t ascii = i;
-    while (ascii < length && static_cast<unsigned char>(utf8[ascii]) < 0x80) ++ascii;
+    const std::size_t ascii = AsciiRunEnd(utf8, i, length);
     latin1->append(utf8 + i, ascii - i);
     i = ascii;
     if (i == length) break;

@@ -38,6 +38,11 @@ void AppendUtf8Char(unsigned cp, std::string* utf8);
 // other character.
 bool AppendLatin1Char(unsigned cp, std::string* latin1);
 
+// The end of the run of ASCII bytes (below 0x80) in text[from, length):
+// the first other byte's index, or length. Eight bytes at a time: nearly
+// all of a classification file is ASCII.
+std::size_t AsciiRunEnd(const char* text, std::size_t from, std::size_t length);
+
 // Converts utf8[0, length) character by character with AppendLatin1Char.
 // True with *latin1 the whole text; false with *stop at the first byte of
 // the first sequence that is malformed or has no ISO-8859-1 form (*latin1

@@ -121,7 +121,7 @@ bool IsMostlyUtf8(const std::string& bytes) {
   for (size_t pos = 0, n; pos < bytes.size(); pos += n) {
     // ASCII, nearly all of a file, is one byte a character in any case.
     if (static_cast<unsigned char>(bytes[pos]) < 0x80) {
-      n = 1;
+      n = AsciiRunEnd(bytes.data(), pos, bytes.size()) - pos;
       continue;
     }
     n = DecodeUtf8Char(bytes.data() + pos, bytes.size() - pos, &cp);

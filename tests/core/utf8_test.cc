@@ -137,6 +137,20 @@ TEST(Utf8Test, UmlautAtEveryPlaceOfALongText) {
   }
 }
 
+// The run ends at the first byte from 0x80 on, wherever it lies against the
+// eight-byte steps, and at the length without one.
+TEST(Utf8Test, AsciiRunEndsAtTheFirstByteAbove127) {
+  for (size_t length = 0; length <= 20; ++length) {
+    for (size_t high = 0; high <= length; ++high) {
+      std::string text(length, 'a');
+      if (high < length) text[high] = static_cast<char>(high % 2 == 0 ? 0x80 : 0xFF);
+      for (size_t from = 0; from <= high; ++from) {
+        EXPECT_EQ(high, AsciiRunEnd(text.data(), from, length)) << length << " " << high;
+      }
+    }
+  }
+}
+
 TEST(Utf8Test, AppendsToWhatIsThere) {
   std::string out = "x\t";
   AppendUtf8FromLatin1("\xFC" "bel", 4, &out);
