@@ -46,7 +46,8 @@ gxDatabase::gxDatabase()
       is_open(0),
       ready_for_reading(0),
       ready_for_writing(0),
-      system_error(0) {
+      system_error(0),
+      header_pending(0) {
   std::strcpy(file_name, gxDefaultFileName);
 }
 
@@ -164,6 +165,7 @@ gxDatabaseError gxDatabase::Release() {
   std::strcpy(file_name, gxDefaultFileName);
   file_handle = nullptr;
   is_ok = is_open = ready_for_reading = ready_for_writing = 0;
+  header_pending = 0;
   last_operation = kNoOperation;
   return error = gxErrNone;
 }
@@ -181,6 +183,7 @@ gxDatabaseError gxDatabase::Create(const char* fname, FAU static_size, char revi
   file_handle = gxdFPTRCreate(fname);
   if (file_handle == nullptr) {
     is_ok = is_open = ready_for_reading = ready_for_writing = 0;
+  header_pending = 0;
     return SystemFailure(gxErrFileCreate);
   }
   is_open = is_ok = ready_for_reading = ready_for_writing = 1;
@@ -228,6 +231,7 @@ gxDatabaseError gxDatabase::ReadFileHdr() {
 }
 
 gxDatabaseError gxDatabase::WriteFileHdr() {
+  header_pending = 0;
   gxDatabaseError err = Write(&file_header, sizeof(gxFileHeader), 0, 0, 0);
   if (err != gxErrNone) return err;
   return WriteFileStatsHdr();
@@ -301,8 +305,17 @@ gxDatabaseError gxDatabase::ReadFresh(void* buf, unsigned long bytes, FAU addres
 // Reads the file header as it stands on disk without dropping the read
 // window, which every walk step would otherwise refill.  A failed read is
 // not reported.
+void gxDatabase::SettleHeader() {
+  std::int64_t position = file_handle->position;
+  gxDatabaseError saved = error;
+  WriteFileHdr();
+  if (error == gxErrNone) error = saved;
+  gxdFPTRSeek(file_handle, static_cast<FAU>(position), gxSeekFromStart);
+}
+
 int gxDatabase::ReadDiskHeader(gxFileHeader& disk) {
   if (!IsOK() || !ready_for_reading) return 0;
+  if (header_pending) SettleHeader();
   last_operation = kRead;
   return gxdFPTRReadFresh(file_handle, &disk, sizeof(gxFileHeader), 0) == sizeof(gxFileHeader);
 }
@@ -375,6 +388,7 @@ gxDatabaseError gxDatabase::Read(void* buf, unsigned long bytes, FAU address) {
   if (!IsOK() || !ready_for_reading) return error = gxErrFileNotReady;
   gxDatabaseError err = PositionFor(address, kRead);
   if (err != gxErrNone) return err;
+  if (header_pending) SettleHeader();
   last_operation = kRead;
   if (gxdFPTRRead(file_handle, buf, bytes) != bytes) return SystemFailure(gxErrFileRead);
   return error = gxErrNone;
@@ -384,6 +398,8 @@ gxDatabaseError gxDatabase::Write(const void* buf, unsigned long bytes, FAU addr
   if (!IsOK() || !ready_for_writing) return error = gxErrFileNotWritable;
   gxDatabaseError err = PositionFor(address, kWrite);
   if (err != gxErrNone) return err;
+  // A flushing write leaves the file up to date, the header Alloc holds too.
+  if (header_pending && (flush || file_handle->position < file_header.heap_start)) SettleHeader();
   FAU where = address;
   if (bit_test && where == gxCurrAddress) {
     where = FilePosition();
@@ -862,7 +878,7 @@ FAU gxDatabase::Alloc(unsigned long bytes, gxDatabaseReclaimMethod method) {
     if (Write(&lock, sizeof(lock), block + 16, 0, 0) != gxErrNone) return 0;
   }
   if (block > file_header.highest_block) file_header.highest_block = block;
-  WriteFileHdr();
+  header_pending = 1;
   FAU object = block + BlockHeaderSize();
   if (Seek(object, gxSeekFromStart) != gxErrNone) return 0;
   return object;

@@ -291,6 +291,8 @@ class gxDatabase {
   FAU BlockOverhead() const { return BlockHeaderSize() + (HasChecksum() ? 4 : 0); }
 
   int HeaderFits(const gxFileHeader& hdr) const;
+  // Writes the header Alloc left in memory, keeping the file position.
+  void SettleHeader();
   int ReadDiskHeader(gxFileHeader& disk);
   void ReloadFileHdr(const gxFileHeader& disk);
   void RefreshField(gxINT32 gxFileHeader::*field);
@@ -333,6 +335,11 @@ class gxDatabase {
   int ready_for_writing;
   gxFileStatsHeader stats;
   int system_error;
+  // Set by Alloc, which leaves the file and statistics headers in memory
+  // (an import allocates tens of thousands of blocks in a row): they go
+  // into the file before anything reads it or writes where they lie, and
+  // at Flush and Close.
+  int header_pending;
 };
 
 #endif  // ORDOVIS_ENGINE_GXDBASE_H_

@@ -315,4 +315,33 @@ TEST_F(AllocTest, BestFitKeepsTheRestInTheLowestThresholdStep) {
   }
 }
 
+// Alloc leaves the file header in memory; whatever reads the file or the
+// header, or writes where it lies, sees it as if it had been written, and
+// Flush and Close put it into the file.
+TEST_F(AllocTest, TheHeaderAllocKeepsInMemoryIsWhatEveryoneSees) {
+  CreateFile();
+  const FAU first = db_.Alloc(10);
+  ASSERT_NE(first, 0);
+  const FAU eof = db_.GetEOF();  // compares the header on disk with memory
+  EXPECT_EQ(first + 10, eof);
+  const FAU second = db_.Alloc(10);
+  EXPECT_EQ(eof + db_.BlockHeaderSize(), second);
+  EXPECT_EQ(second + 10, db_.GetEOF());
+  EXPECT_EQ(2, db_.TotalBlocks());
+  Bytes header(16);
+  ASSERT_EQ(gxErrNone, db_.Read(header.data(), 16, 0));
+  EXPECT_EQ(static_cast<std::uint32_t>(second + 10), U32At(header, 4));
+
+  // A write into the header's bytes comes after the header, not before it.
+  const FAU third = db_.Alloc(10);
+  ASSERT_EQ(gxErrNone, db_.Write("\x7F", 1, 0, 0, 0));
+  unsigned char first_byte = 0;
+  ASSERT_EQ(gxErrNone, db_.Read(&first_byte, 1, 0));
+  EXPECT_EQ(0x7F, first_byte);
+  ASSERT_EQ(gxErrNone, db_.Close());
+  Bytes disk = ReadFileBytes(path_);
+  EXPECT_EQ(static_cast<std::uint32_t>(third + 10), U32At(disk, 4));
+  EXPECT_EQ(static_cast<size_t>(third + 10), disk.size());
+}
+
 }  // namespace
