@@ -420,6 +420,14 @@ unsigned long gxdFPTRRead(gxdFPTR* stream, void* buf, unsigned long bytes) {
   return ReadPastWindow(stream, buf, bytes);
 }
 
+const unsigned char* gxdFPTRPeek(gxdFPTR* stream, FAU address, unsigned long bytes) {
+  if (stream == nullptr) return nullptr;
+  std::int64_t offset = address - stream->window_start;
+  if (offset < 0 || static_cast<std::uint64_t>(offset) + bytes > stream->window_length) return nullptr;
+  stream->position = address + static_cast<std::int64_t>(bytes);
+  return stream->window + offset;
+}
+
 // One pread: the header tests call this at every walk step, and it must not
 // disturb the window or the runs.
 unsigned long gxdFPTRReadFresh(gxdFPTR* stream, void* buf, unsigned long bytes, FAU address) {

@@ -106,6 +106,16 @@ gxDatabaseError ICD10Record::ReadAt(FAU address, std::string* object_bytes,
                                     std::string_view* code_text, std::string_view* title_text) {
   gxDatabase* db = DataFile();
   if (db == nullptr) return gxErrNoDatabaseOpen;
+  if (code_text != nullptr) {
+    // Where the file layer's window holds the object whole, the views point
+    // there: a walk over many objects copies none of them.
+    const char* in_window = nullptr;
+    unsigned long length = 0;
+    if (db->PeekObject(address, &in_window, &length) != gxErrNone) {
+      return DataFileError(gxErrBadObjectAddress);
+    }
+    if (in_window != nullptr) return TakeObject(address, in_window, length, code_text, title_text);
+  }
   char stack_bytes[kStackObjectSize];
   char* bytes = stack_bytes;
   size_t room = sizeof(stack_bytes);
@@ -120,9 +130,7 @@ gxDatabaseError ICD10Record::ReadAt(FAU address, std::string* object_bytes,
   // unless it is longer than the room at hand.
   unsigned long length = 0;
   gxDatabaseError err = db->ReadObject(address, bytes, room, &length);
-  if (err != gxErrNone || length < sizeof(gxObjectHeader)) {
-    return DataFileError(gxErrBadObjectAddress);
-  }
+  if (err != gxErrNone) return DataFileError(gxErrBadObjectAddress);
   std::unique_ptr<char[]> heap_bytes;
   if (length > room) {
     // A block that reaches past the end of the file is damaged.
@@ -140,9 +148,15 @@ gxDatabaseError ICD10Record::ReadAt(FAU address, std::string* object_bytes,
     err = db->Read(bytes, length, address);
     if (err != gxErrNone) return err;
   }
+  return TakeObject(address, bytes, length, code_text, title_text);
+}
+
+gxDatabaseError ICD10Record::TakeObject(FAU address, const char* bytes, unsigned long length,
+                                        std::string_view* code_text, std::string_view* title_text) {
+  if (length < sizeof(gxObjectHeader)) return DataFileError(gxErrBadObjectAddress);
   ObjectBytes object(bytes, length);
-  err = code_text == nullptr ? ReadObjectBytes(object)
-                             : ReadCodeAndTitleBytes(object, code_text, title_text);
+  gxDatabaseError err = code_text == nullptr ? ReadObjectBytes(object)
+                                             : ReadCodeAndTitleBytes(object, code_text, title_text);
   if (err != gxErrNone) return Fail(err);
   object_address = address;
   return gxErrNone;

@@ -40,12 +40,14 @@ class ICD10Record : public gxPersistent {
   // address that is not the object address of a block fails, and a stored
   // length that runs past the object gives gxErrFileCorrupt.
   gxDatabaseError Read(FAU object_address) override;
-  // Reads the object into *object, with every check of Read (the kind's
-  // own fields included), and points *code_text and *title_text at its code
-  // and title, each up to its first zero byte as Read's strings would end;
-  // the views are valid while *object is unchanged.  The string members
-  // stay as they are.  For walks over many objects: *object keeps its room
-  // between calls, so that a walk need not allocate.
+  // Takes the object's code and title, with every check of Read (the kind's
+  // own fields included): *code_text and *title_text point at them, each up
+  // to its first zero byte as Read's strings would end, in the data file's
+  // read window or in *object, where the object is read when the window does
+  // not hold it whole; the views are valid until the next operation on the
+  // data file and while *object is unchanged.  The string members stay as
+  // they are.  For walks over many objects: *object keeps its room between
+  // calls, so that a walk need not allocate.
   gxDatabaseError ReadCodeAndTitle(FAU object_address, std::string* object,
                                    std::string_view* code_text, std::string_view* title_text);
   // 0, or the data file's error, or the error of index 0 (gxErrDuplicateEntry
@@ -98,6 +100,9 @@ class ICD10Record : public gxPersistent {
   // Read, or with object (and the views) ReadCodeAndTitle.
   gxDatabaseError ReadAt(FAU address, std::string* object, std::string_view* code_text,
                          std::string_view* title_text);
+  // The object's bytes, read or in the window, taken apart as ReadAt says.
+  gxDatabaseError TakeObject(FAU address, const char* bytes, unsigned long length,
+                             std::string_view* code_text, std::string_view* title_text);
   // Takes the stored fields apart; the members receive each string as soon
   // as it is read.
   gxDatabaseError ReadObjectBytes(ObjectBytes& bytes);
