@@ -50,6 +50,11 @@ class ICD10Record : public gxPersistent {
   // calls, so that a walk need not allocate.
   gxDatabaseError ReadCodeAndTitle(FAU object_address, std::string* object,
                                    std::string_view* code_text, std::string_view* title_text);
+  // ReadCodeAndTitle, and the kind's own strings as views too, in their
+  // stored order, into fields[0, count) (fewer than the kind has: the rest
+  // are checked only); for a walk that needs more than code and title.
+  gxDatabaseError ReadViews(FAU object_address, std::string* object, std::string_view* code_text,
+                            std::string_view* title_text, std::string_view* fields, size_t count);
   // 0, or the data file's error, or the error of index 0 (gxErrDuplicateEntry
   // when a record with the same key name is indexed already; the object
   // written stays in the data file then).
@@ -97,18 +102,20 @@ class ICD10Record : public gxPersistent {
   // Objects up to this size are read into a buffer on the stack.
   static const size_t kStackObjectSize = 1024;
 
-  // Read, or with object (and the views) ReadCodeAndTitle.
+  // Read, or with object (and the views) ReadViews.
   gxDatabaseError ReadAt(FAU address, std::string* object, std::string_view* code_text,
-                         std::string_view* title_text);
+                         std::string_view* title_text, std::string_view* fields, size_t count);
   // The object's bytes, read or in the window, taken apart as ReadAt says.
   gxDatabaseError TakeObject(FAU address, const char* bytes, unsigned long length,
-                             std::string_view* code_text, std::string_view* title_text);
+                             std::string_view* code_text, std::string_view* title_text,
+                             std::string_view* fields, size_t count);
   // Takes the stored fields apart; the members receive each string as soon
   // as it is read.
   gxDatabaseError ReadObjectBytes(ObjectBytes& bytes);
   // Takes code and title into the given strings and checks the rest.
   gxDatabaseError ReadCodeAndTitleBytes(ObjectBytes& bytes, std::string_view* code_text,
-                                        std::string_view* title_text);
+                                        std::string_view* title_text, std::string_view* fields,
+                                        size_t count);
   int FindByIndex();
   int FindByScan();
 
