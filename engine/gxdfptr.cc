@@ -397,8 +397,11 @@ int gxdFPTRClose(gxdFPTR* stream) {
 
 int gxdFPTRFlush(gxdFPTR* stream) {
   if (stream == nullptr) return 0;
-  stream->window_length = 0;
-  stream->spare_length = 0;
+  // What is vouched for does not change: its pieces at hand stay fresh.
+  if (stream->piece_crcs == nullptr) {
+    stream->window_length = 0;
+    stream->spare_length = 0;
+  }
   if (stream->pending == 0) return 0;
   if (gxdFaultCheck(gxdOpWrite) != gxdGoOn) {
     for (gxdFPTRRun& run : stream->runs) run.length = 0;

@@ -103,8 +103,9 @@ gxdFPTR* gxdFPTROpen(const char* fname, gxDatabaseAccessMode mode);
 // failed, for instance because pending output was lost (errno tells why).
 int gxdFPTRClose(gxdFPTR* stream);
 
-// Writes pending output and drops the read window.  Returns 0 on success or
-// for a null handle, 1 on failure (errno tells why).
+// Writes pending output and drops the read window (a vouched handle keeps
+// it: its file is taken not to change).  Returns 0 on success or for a null
+// handle, 1 on failure (errno tells why).
 int gxdFPTRFlush(gxdFPTR* stream);
 
 // Return the number of bytes transferred (0 for a null handle); the position

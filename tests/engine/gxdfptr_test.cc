@@ -371,6 +371,31 @@ TEST_F(FilePointerTest, VouchedPiecesAreCheckedAsTheyAreRead) {
   gxdFPTRForgetBrokenVouch();
 }
 
+// A flush drops the window, so that the next read sees what other handles
+// wrote; a vouched file does not change, and its handle keeps the piece.
+TEST_F(FilePointerTest, FlushKeepsTheWindowOfAVouchedFileOnly) {
+  const std::string path = Path("kept.bin");
+  Bytes content(gxdFPTRPieceSize + 10, 7);
+  WriteFileBytes(path, content);
+  const std::vector<std::uint32_t> crcs = PieceCrcs(content);
+  for (bool vouched : {false, true}) {
+    SCOPED_TRACE(vouched);
+    if (vouched) {
+      gxdFPTRVouch(path.c_str(), static_cast<std::int64_t>(content.size()), crcs.data(),
+                   crcs.size());
+    }
+    gxdFPTR* f = gxdFPTROpen(path.c_str(), gxOpenReadOnly);
+    gxdFPTRForgetVouches();
+    ASSERT_NE(f, nullptr);
+    Bytes buf(16);
+    ASSERT_EQ(gxdFPTRRead(f, buf.data(), 16), 16ul);
+    ASSERT_NE(gxdFPTRPeek(f, 0, 16), nullptr);
+    EXPECT_EQ(gxdFPTRFlush(f), 0);
+    EXPECT_EQ(gxdFPTRPeek(f, 0, 16) != nullptr, vouched);
+    EXPECT_EQ(gxdFPTRClose(f), 0);
+  }
+}
+
 TEST_F(FilePointerTest, NullHandles) {
   char buf[4];
   EXPECT_EQ(gxdFPTRClose(nullptr), 0);
