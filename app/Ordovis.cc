@@ -35,6 +35,19 @@ FXString Ui(const char* latin1) {
   return FXString(Utf8FromLatin1(latin1, std::strlen(latin1)).c_str());
 }
 
+// A tree item whose label is written in place from the stored text: the tree gets sixteen
+// thousand of them at the start, and each label made elsewhere and copied costs an allocation.
+class TreeItem : public FXTreeItem {
+ public:
+  TreeItem(const std::string& latin1, FXIcon* open, FXIcon* closed, void* data)
+      : FXTreeItem(FXString::null, open, closed, data) {
+    const std::size_t length = Utf8LengthOfLatin1(latin1.data(), latin1.size());
+    if (length == 0) return;
+    label.length(static_cast<FXint>(length));
+    WriteUtf8FromLatin1(latin1.data(), latin1.size(), &label[0]);
+  }
+};
+
 EntryInfo* NewEntryInfo(FXuint kind, const char* code) {
   EntryInfo* info = new EntryInfo;
   gb.append(info);
@@ -328,10 +341,7 @@ FXTreeItem* Ordovis::addItem(FXTreeItem* parent, unsigned kind, const char* code
                              FXIcon* open, FXIcon* closed) {
   EntryInfo* info = NewEntryInfo(kind, code);
   SetEntryText(kind, code, title, &itemlatin1);
-  itemutf8.clear();
-  AppendUtf8FromLatin1(itemlatin1.data(), itemlatin1.size(), &itemutf8);
-  FXTreeItem* item = new FXTreeItem(FXString(itemutf8.data(), static_cast<FXint>(itemutf8.size())),
-                                    open, closed, info);
+  FXTreeItem* item = new TreeItem(itemlatin1, open, closed, info);
   // Nothing listens to the tree's insert notice; sixteen thousand of them cost a fifth of the walk.
   return tree->appendItem(parent, item, FALSE);
 }

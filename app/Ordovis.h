@@ -179,7 +179,6 @@ class Ordovis : public FX::FXMainWindow,
   FX::FXMenuPane* popupmenu;
   // A tree item's text before and after its conversion; they keep their room from item to item.
   std::string itemlatin1;
-  std::string itemutf8;
   FX::FXHorizontalFrame* statusframe;
   FX::FXLabel* detailslabel;
   FX::FXLabel* editionlabel;

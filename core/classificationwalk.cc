@@ -1,6 +1,8 @@
 #include "core/classificationwalk.h"
 
 #include <cstring>
+#include <string>
+#include <string_view>
 
 #include "core/classificationfiles.h"
 #include "core/codestem.h"
@@ -19,11 +21,13 @@ bool IsSpace(char c) {
          c == '\f';
 }
 
-std::string OrEmpty(const char* s) { return s == nullptr ? std::string() : s; }
-
-bool Differs(const char* code, const std::string& current) {
-  return code != nullptr && current != code;
-}
+// What the walk read last from one database: views into the data file's
+// read window or into object, valid until the next read of that database.
+struct RecordViews {
+  std::string object;
+  std::string_view code, title;
+  std::string_view fields[ICD10Code::kFieldCount];  // a code's own strings
+};
 
 class Walk {
  public:
@@ -55,47 +59,48 @@ class Walk {
     BtreeNode kapitel_node(kapitel_index->KeySize(), kapitel_index->NodeOrder());
     BtreeNode group_node(group_index->KeySize(), group_index->NodeOrder());
     BtreeNode code_node(code_index->KeySize(), code_index->NodeOrder());
-    if (Step(kapitel_index, kKapitelDatabase, kapitel_key_, nullptr, kapitel_node, kapitel_) < 0 ||
-        Step(group_index, kGroupDatabase, group_key_, nullptr, group_node, group_) < 0) {
-      return Stop();
+    if (Step(kapitel_index, kKapitelDatabase, kapitel_key_, nullptr, kapitel_node, kapitel_,
+             kapitel_views_) < 0 ||
+        Step(group_index, kGroupDatabase, group_key_, nullptr, group_node, group_,
+             group_views_) < 0) {
+      return 0;
     }
-    int code_read = Step(code_index, kCodeDatabase, code_key_, nullptr, code_node, code_);
-    if (code_read < 0) return Stop();
-    current_chapter_ = OrEmpty(kapitel_.code);
-    current_group_ = OrEmpty(group_.code);
-    chapter_item_ = Add(nullptr, kChapterEntry, kapitel_);
-    group_item_ = Add(chapter_item_, kGroupEntry, group_);
-    group_.clear();
-    kapitel_.clear();
+    int code_read =
+        Step(code_index, kCodeDatabase, code_key_, nullptr, code_node, code_, code_views_);
+    if (code_read < 0) return 0;
+    current_chapter_ = kapitel_views_.code;
+    current_group_ = group_views_.code;
+    chapter_item_ = Add(nullptr, kChapterEntry, kapitel_views_);
+    group_item_ = Add(chapter_item_, kGroupEntry, group_views_);
     long codes = 0;
     while (code_read > 0) {
       ++codes;
-      if (!Lands(code_.chapter_code, current_chapter_, kKapitelDatabase, "chapter")) return Stop();
-      if (!Lands(code_.group_code, current_group_, kGroupDatabase, "group")) return Stop();
+      if (!Lands(ICD10Code::kChapterField, current_chapter_, kKapitelDatabase, "chapter") ||
+          !Lands(ICD10Code::kGroupField, current_group_, kGroupDatabase, "group")) {
+        return 0;
+      }
       PlaceCode();
-      last_code_ = OrEmpty(code_.code);
-      code_.clear();
-      code_read = Step(code_index, kCodeDatabase, code_key_, &code_compare_, code_node, code_);
-      if (code_read < 0) return Stop();
+      last_code_ = code_views_.code;
+      code_read =
+          Step(code_index, kCodeDatabase, code_key_, &code_compare_, code_node, code_, code_views_);
+      if (code_read < 0) return 0;
       if (code_read == 0) break;
-      if (Differs(code_.chapter_code, current_chapter_)) {
+      if (current_chapter_ != code_views_.fields[ICD10Code::kChapterField]) {
         const int read = Step(kapitel_index, kKapitelDatabase, kapitel_key_, &kapitel_compare_,
-                              kapitel_node, kapitel_);
-        if (read < 0) return Stop();
+                              kapitel_node, kapitel_, kapitel_views_);
+        if (read < 0) return 0;
         if (read > 0) {
-          chapter_item_ = Add(nullptr, kChapterEntry, kapitel_);
-          current_chapter_ = OrEmpty(kapitel_.code);
-          kapitel_.clear();
+          chapter_item_ = Add(nullptr, kChapterEntry, kapitel_views_);
+          current_chapter_ = kapitel_views_.code;
         }
       }
-      if (Differs(code_.group_code, current_group_)) {
-        const int read =
-            Step(group_index, kGroupDatabase, group_key_, &group_compare_, group_node, group_);
-        if (read < 0) return Stop();
+      if (current_group_ != code_views_.fields[ICD10Code::kGroupField]) {
+        const int read = Step(group_index, kGroupDatabase, group_key_, &group_compare_, group_node,
+                              group_, group_views_);
+        if (read < 0) return 0;
         if (read > 0) {
-          group_item_ = Add(chapter_item_, kGroupEntry, group_);
-          current_group_ = OrEmpty(group_.code);
-          group_.clear();
+          group_item_ = Add(chapter_item_, kGroupEntry, group_views_);
+          current_group_ = group_views_.code;
           // A code of the new group never hangs under one of the group before.
           level3_ = level4_ = nullptr;
         }
@@ -110,37 +115,33 @@ class Walk {
     return 0;
   }
 
-  // Ends the walk at the damage noted; the records read keep no strings.
-  int Stop() {
-    kapitel_.clear();
-    group_.clear();
-    code_.clear();
-    return 0;
-  }
-
   void Damage(const char* file, const std::string& what) {
     *damaged_file_ = file;
     *message_ = what;
   }
 
   // Steps an index to its first key (compare null) or to the next one, and
-  // reads the record there. 1 when read; 0 at the end of the index (the
-  // record cleared); -1, with the damage noted, when the step failed or
-  // the record cannot be read.
+  // reads the record there into views: its strings are not copied. 1 when
+  // read; 0 at the end of the index (the views emptied); -1, with the damage
+  // noted, when the step failed or the record cannot be read.
   int Step(gxBtree* index, ClassificationDatabase which, ICD10NameKey& key,
-           ICD10NameKey* compare, BtreeNode& node, ICD10Record& record) {
+           ICD10NameKey* compare, BtreeNode& node, ICD10Record& record, RecordViews& views) {
     const int found = compare == nullptr ? index->FindFirst(key, node, 0)
                                          : index->FindNext(key, *compare, node, 0);
     if (!found) {
-      record.clear();
+      views.code = views.title = std::string_view();
+      for (std::string_view& field : views.fields) field = std::string_view();
       const gxDatabaseError err = index->GetDatabaseError();
       if (err == gxErrNone) return 0;
       Damage(IndexFileName(which), std::string("the index cannot be read on") + After() + ": " +
                                        gxDatabaseExceptionMessage(err));
       return -1;
     }
-    if (record.ReadObject(key.object_address)) return 1;
-    record.clear();
+    const size_t fields = which == kCodeDatabase ? ICD10Code::kFieldCount : 0;
+    if (record.ReadViews(key.object_address, &views.object, &views.code, &views.title, views.fields,
+                         fields) == gxErrNone) {
+      return 1;
+    }
     Damage(DataFileName(which), std::string(kReadError) + After());
     return -1;
   }
@@ -155,13 +156,14 @@ class Walk {
   // code records disagree, and a tree shown so would put codes under
   // another chapter (group). A record reached that has no code at all is
   // named as the damage in its data file, else the index is.
-  bool Lands(const char* named, const std::string& current, ClassificationDatabase which,
+  bool Lands(ICD10Code::Field field, const std::string& current, ClassificationDatabase which,
              const char* what) {
-    if (named != nullptr && current == named) return true;
+    const std::string_view named = code_views_.fields[field];
+    if (current == named) return true;
     Damage(current.empty() ? DataFileName(which) : IndexFileName(which),
-           std::string("code ") + OrEmpty(code_.code) + " of " + DataFileName(kCodeDatabase) +
-               " names " + what + " \"" + OrEmpty(named) + "\", but the walk of the " + what +
-               " index is at \"" + current + "\"");
+           "code " + std::string(code_views_.code) + " of " + DataFileName(kCodeDatabase) +
+               " names " + what + " \"" + std::string(named) + "\", but the walk of the " +
+               what + " index is at \"" + current + "\"");
     return false;
   }
 
@@ -177,22 +179,26 @@ class Walk {
     }
     if (codes == 0) return 1;  // an empty edition shows one empty chapter and group
     const int chapter = Step(kapitel_index, kKapitelDatabase, kapitel_key_, &kapitel_compare_,
-                             kapitel_node, kapitel_);
+                             kapitel_node, kapitel_, kapitel_views_);
     if (chapter != 0) {
       if (chapter > 0) Damage(IndexFileName(kKapitelDatabase), "chapters follow the last code's");
-      return Stop();
+      return 0;
     }
-    const int group =
-        Step(group_index, kGroupDatabase, group_key_, &group_compare_, group_node, group_);
+    const int group = Step(group_index, kGroupDatabase, group_key_, &group_compare_, group_node,
+                           group_, group_views_);
     if (group != 0) {
       if (group > 0) Damage(IndexFileName(kGroupDatabase), "groups follow the last code's");
-      return Stop();
+      return 0;
     }
     return 1;
   }
 
-  void* Add(void* parent, unsigned kind, const ICD10Record& record) {
-    return builder_.AddItem(parent, kind, record.code, record.title);
+  // The builder takes zero-terminated strings: code and title go through
+  // two strings that keep their room.
+  void* Add(void* parent, unsigned kind, const RecordViews& views) {
+    item_code_.assign(views.code);
+    item_title_.assign(views.title);
+    return builder_.AddItem(parent, kind, item_code_.c_str(), item_title_.c_str());
   }
 
   // A code goes under its parent code when that is in the current group,
@@ -200,19 +206,18 @@ class Walk {
   // level-3 code does not exist, and a level-5 code whose level-4 code is
   // missing goes under its level-3 code.
   void PlaceCode() {
-    const char* level = code_.level;
-    if (level == nullptr) return;
+    const std::string_view level = code_views_.fields[ICD10Code::kLevelField];
     unsigned kind = code_.node_flag == 'N' ? kNodeCodeEntry : kLeafCodeEntry;
-    const char* code = code_.code != nullptr ? code_.code : "";
-    size_t length = std::strlen(code);
-    if (std::strcmp(level, "3") == 0) {
-      level3_ = Add(group_item_, kind, code_);
+    const char* code = code_views_.code.data();
+    size_t length = code_views_.code.size();
+    if (level == "3") {
+      level3_ = Add(group_item_, kind, code_views_);
       level3_stem_.assign(code, CodeStemLength(code, length));
-    } else if (std::strcmp(level, "4") == 0) {
+    } else if (level == "4") {
       bool under3 = IsStem(level3_, level3_stem_, code, ParentCodeStemLength(code, length));
-      level4_ = Add(under3 ? level3_ : group_item_, kind, code_);
+      level4_ = Add(under3 ? level3_ : group_item_, kind, code_views_);
       level4_stem_.assign(code, CodeStemLength(code, length));
-    } else if (std::strcmp(level, "5") == 0) {
+    } else if (level == "5") {
       size_t parent = ParentCodeStemLength(code, length);
       void* above = group_item_;
       if (IsStem(level4_, level4_stem_, code, parent)) {
@@ -220,7 +225,7 @@ class Walk {
       } else if (IsStem(level3_, level3_stem_, code, ParentCodeStemLength(code, parent))) {
         above = level3_;
       }
-      Add(above, kind, code_);
+      Add(above, kind, code_views_);
     }
   }
 
@@ -230,9 +235,12 @@ class Walk {
            std::memcmp(stem.data(), code, length) == 0;
   }
 
+  // The records read through; their own strings stay empty.
   ICD10Kapitel kapitel_;
   ICD10Group group_;
   ICD10Code code_;
+  RecordViews kapitel_views_, group_views_, code_views_;
+  std::string item_code_, item_title_;
   ICD10KapitelKey kapitel_key_, kapitel_compare_;
   ICD10GroupKey group_key_, group_compare_;
   ICD10CodeKey code_key_, code_compare_;

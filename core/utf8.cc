@@ -38,6 +38,19 @@ char* WriteUtf8FromLatin1(const char* latin1, std::size_t length, char* out) {
   return out;
 }
 
+std::size_t Utf8LengthOfLatin1(const char* latin1, std::size_t length) {
+  // Each byte from 0x80 up takes two: their high bits counted eight at a time.
+  std::size_t n = length, i = 0;
+  for (; length - i >= sizeof(std::uint64_t); i += sizeof(std::uint64_t)) {
+    std::uint64_t word;
+    std::memcpy(&word, latin1 + i, sizeof(word));
+    // One bit a byte, summed into the top byte by the multiplication.
+    n += static_cast<std::size_t>((((word >> 7) & 0x0101010101010101ull) * 0x0101010101010101ull) >> 56);
+  }
+  for (; i < length; ++i) n += static_cast<unsigned char>(latin1[i]) >> 7;
+  return n;
+}
+
 void AppendUtf8FromLatin1(const char* latin1, std::size_t length, std::string* utf8) {
   // Room for the longest outcome first, so that the bytes go through a plain
   // pointer: the window converts every title it shows.

@@ -15,6 +15,8 @@
 // Writes latin1[0, length) in UTF-8 to out, which has room for 2 * length
 // bytes; returns the end of what it wrote.
 char* WriteUtf8FromLatin1(const char* latin1, std::size_t length, char* out);
+// The number of bytes latin1[0, length) takes in UTF-8.
+std::size_t Utf8LengthOfLatin1(const char* latin1, std::size_t length);
 // Appends latin1[0, length) to *utf8 in UTF-8.
 void AppendUtf8FromLatin1(const char* latin1, std::size_t length, std::string* utf8);
 std::string Utf8FromLatin1(const char* latin1, std::size_t length);

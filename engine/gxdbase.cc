@@ -614,6 +614,29 @@ gxDatabaseError gxDatabase::ReadObject(FAU object_address, void* buf, unsigned l
   return Read(buf, *length, object_address);
 }
 
+gxDatabaseError gxDatabase::PeekObject(FAU object_address, const char** object,
+                                       unsigned long* length) {
+  *object = nullptr;
+  *length = 0;
+  if (!IsOK() || !ready_for_reading) return error = gxErrFileNotReady;
+  if (object_address == gxCurrAddress || object_address < BlockHeaderSize()) return gxErrNone;
+  const unsigned char* at =
+      gxdFPTRPeek(file_handle, object_address - BlockHeaderSize(), sizeof(gxBlockHeader));
+  if (at == nullptr) return gxErrNone;
+  last_operation = kRead;
+  gxBlockHeader hdr;
+  std::memcpy(&hdr, at, sizeof(hdr));
+  if (!TestBlockHeader(hdr)) return error = gxErrSync;
+  unsigned long block_length = hdr.block_length;
+  unsigned long overhead = static_cast<unsigned long>(BlockOverhead());
+  unsigned long n = block_length < overhead ? 0 : block_length - overhead;
+  at = gxdFPTRPeek(file_handle, object_address, n);
+  if (at == nullptr) return gxErrNone;
+  *object = reinterpret_cast<const char*>(at);
+  *length = n;
+  return error = gxErrNone;
+}
+
 // ---------------------------------------------------------------------------
 // Counting
 

@@ -216,6 +216,13 @@ class gxDatabase {
   // fits into room bytes it is read into buf; else only *length is set.
   // Fails like ReadBlockHdr (and then *length is 0) or like Read.
   gxDatabaseError ReadObject(FAU object_address, void* buf, unsigned long room, unsigned long* length);
+  // ReadObject without the copy, where the file layer's read window holds
+  // the block header and the object whole: *object points at the object's
+  // bytes there (valid until the next operation on the file) and *length is
+  // their number. Where the window does not hold them, returns gxErrNone
+  // with *object null: read the object with ReadObject then. A header that
+  // is not a block's fails with gxErrSync, as in ReadObject.
+  gxDatabaseError PeekObject(FAU object_address, const char** object, unsigned long* length);
 
   std::int32_t TotalBlocks();
   std::int32_t NormalBlocks();

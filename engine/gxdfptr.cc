@@ -425,8 +425,11 @@ int gxdFPTRClose(gxdFPTR* stream) {
 
 int gxdFPTRFlush(gxdFPTR* stream) {
   if (stream == nullptr) return 0;
-  stream->window_length = 0;
-  stream->spare_length = 0;
+  // What is vouched for does not change: its pieces at hand stay fresh.
+  if (stream->piece_crcs == nullptr) {
+    stream->window_length = 0;
+    stream->spare_length = 0;
+  }
   if (stream->pending == 0) return 0;
   if (gxdFaultCheck(gxdOpWrite) != gxdGoOn) {
     for (gxdFPTRRun& run : stream->runs) run.length = 0;
@@ -446,6 +449,14 @@ unsigned long gxdFPTRRead(gxdFPTR* stream, void* buf, unsigned long bytes) {
     return bytes;
   }
   return ReadPastWindow(stream, buf, bytes);
+}
+
+const unsigned char* gxdFPTRPeek(gxdFPTR* stream, FAU address, unsigned long bytes) {
+  if (stream == nullptr) return nullptr;
+  std::int64_t offset = address - stream->window_start;
+  if (offset < 0 || static_cast<std::uint64_t>(offset) + bytes > stream->window_length) return nullptr;
+  stream->position = address + static_cast<std::int64_t>(bytes);
+  return stream->window + offset;
 }
 
 // One pread: the header tests call this at every walk step, and it must not

@@ -103,8 +103,9 @@ gxdFPTR* gxdFPTROpen(const char* fname, gxDatabaseAccessMode mode);
 // failed, for instance because pending output was lost (errno tells why).
 int gxdFPTRClose(gxdFPTR* stream);
 
-// Writes pending output and drops the read window.  Returns 0 on success or
-// for a null handle, 1 on failure (errno tells why).
+// Writes pending output and drops the read window (a vouched handle keeps
+// it: its file is taken not to change).  Returns 0 on success or for a null
+// handle, 1 on failure (errno tells why).
 int gxdFPTRFlush(gxdFPTR* stream);
 
 // Return the number of bytes transferred (0 for a null handle); the position
@@ -112,6 +113,13 @@ int gxdFPTRFlush(gxdFPTR* stream);
 // file and could not transfers nothing.
 unsigned long gxdFPTRRead(gxdFPTR* stream, void* buf, unsigned long bytes);
 unsigned long gxdFPTRWrite(gxdFPTR* stream, const void* buf, unsigned long bytes);
+
+// The bytes [address, address + bytes) where the read window holds them
+// all (as gxdFPTRRead would read them), or null when it does not: nothing is
+// read or copied. On success the position ends after them, as after a read.
+// The bytes stay valid until the next read, write, flush or close of the
+// handle. For readers of many small objects that lie in the window anyway.
+const unsigned char* gxdFPTRPeek(gxdFPTR* stream, FAU address, unsigned long bytes);
 
 // Reads up to bytes bytes at address as they stand in the file now, past
 // the window, with this handle's pending output laid over them (as if it

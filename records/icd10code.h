@@ -28,6 +28,9 @@ class ICD10Code : public ICD10Record {
   // Releases the five strings; the two flags keep their values.
   void clear() override;
 
+  // Where ReadViews puts the code's own strings.
+  enum Field { kLevelField, kChapterField, kGroupField, kFieldCount };
+
   char* level;         // "3", "4" or "5"
   char* chapter_code;  // code of the chapter the code belongs to
   char* group_code;    // code of the group the code belongs to

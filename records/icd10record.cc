@@ -127,19 +127,38 @@ gxDatabaseError ICD10Record::Fail(gxDatabaseError err) {
 }
 
 gxDatabaseError ICD10Record::Read(FAU address) {
-  return ReadAt(address, nullptr, nullptr, nullptr);
+  return ReadAt(address, nullptr, nullptr, nullptr, nullptr, 0);
 }
 
 gxDatabaseError ICD10Record::ReadCodeAndTitle(FAU address, std::string* object,
                                               std::string_view* code_text,
                                               std::string_view* title_text) {
-  return ReadAt(address, object, code_text, title_text);
+  return ReadAt(address, object, code_text, title_text, nullptr, 0);
+}
+
+gxDatabaseError ICD10Record::ReadViews(FAU address, std::string* object,
+                                       std::string_view* code_text, std::string_view* title_text,
+                                       std::string_view* fields, size_t count) {
+  return ReadAt(address, object, code_text, title_text, fields, count);
 }
 
 gxDatabaseError ICD10Record::ReadAt(FAU address, std::string* object_bytes,
-                                    std::string_view* code_text, std::string_view* title_text) {
+                                    std::string_view* code_text, std::string_view* title_text,
+                                    std::string_view* fields, size_t count) {
   gxDatabase* db = DataFile();
   if (db == nullptr) return gxErrNoDatabaseOpen;
+  if (code_text != nullptr) {
+    // Where the file layer's window holds the object whole, the views point
+    // there: a walk over many objects copies none of them.
+    const char* in_window = nullptr;
+    unsigned long length = 0;
+    if (db->PeekObject(address, &in_window, &length) != gxErrNone) {
+      return DataFileError(gxErrBadObjectAddress);
+    }
+    if (in_window != nullptr) {
+      return TakeObject(address, in_window, length, code_text, title_text, fields, count);
+    }
+  }
   char stack_bytes[kStackObjectSize];
   char* bytes = stack_bytes;
   size_t room = sizeof(stack_bytes);
@@ -154,9 +173,7 @@ gxDatabaseError ICD10Record::ReadAt(FAU address, std::string* object_bytes,
   // unless it is longer than the room at hand.
   unsigned long length = 0;
   gxDatabaseError err = db->ReadObject(address, bytes, room, &length);
-  if (err != gxErrNone || length < sizeof(gxObjectHeader)) {
-    return DataFileError(gxErrBadObjectAddress);
-  }
+  if (err != gxErrNone) return DataFileError(gxErrBadObjectAddress);
   std::unique_ptr<char[]> heap_bytes;
   if (length > room) {
     // A block that reaches past the end of the file is damaged.
@@ -174,9 +191,17 @@ gxDatabaseError ICD10Record::ReadAt(FAU address, std::string* object_bytes,
     err = db->Read(bytes, length, address);
     if (err != gxErrNone) return err;
   }
+  return TakeObject(address, bytes, length, code_text, title_text, fields, count);
+}
+
+gxDatabaseError ICD10Record::TakeObject(FAU address, const char* bytes, unsigned long length,
+                                        std::string_view* code_text, std::string_view* title_text,
+                                        std::string_view* fields, size_t count) {
+  if (length < sizeof(gxObjectHeader)) return DataFileError(gxErrBadObjectAddress);
   ObjectBytes object(bytes, length);
-  err = code_text == nullptr ? ReadObjectBytes(object)
-                             : ReadCodeAndTitleBytes(object, code_text, title_text);
+  gxDatabaseError err = code_text == nullptr ? ReadObjectBytes(object)
+                                             : ReadCodeAndTitleBytes(object, code_text, title_text,
+                                                                     fields, count);
   if (err != gxErrNone) return Fail(err);
   object_address = address;
   return gxErrNone;
@@ -194,7 +219,8 @@ gxDatabaseError ICD10Record::ReadObjectBytes(ObjectBytes& bytes) {
 
 gxDatabaseError ICD10Record::ReadCodeAndTitleBytes(ObjectBytes& bytes,
                                                    std::string_view* code_text,
-                                                   std::string_view* title_text) {
+                                                   std::string_view* title_text,
+                                                   std::string_view* fields, size_t count) {
   gxObjectHeader header;
   gxDatabaseError err;
   if ((err = bytes.Take(&header, sizeof(header))) != gxErrNone) return err;
@@ -202,7 +228,7 @@ gxDatabaseError ICD10Record::ReadCodeAndTitleBytes(ObjectBytes& bytes,
   if ((err = bytes.TakeString(code_text)) != gxErrNone) return err;
   if ((err = bytes.TakeString(title_text)) != gxErrNone) return err;
   // The kind's fields are checked as Read checks them, but not kept.
-  bytes.SkipStrings();
+  bytes.SkipStrings(fields, count);
   return ReadFields(bytes);
 }
 

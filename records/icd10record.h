@@ -40,14 +40,21 @@ class ICD10Record : public gxPersistent {
   // address that is not the object address of a block fails, and a stored
   // length that runs past the object gives gxErrFileCorrupt.
   gxDatabaseError Read(FAU object_address) override;
-  // Reads the object into *object, with every check of Read (the kind's
-  // own fields included), and points *code_text and *title_text at its code
-  // and title, each up to its first zero byte as Read's strings would end;
-  // the views are valid while *object is unchanged.  The string members
-  // stay as they are.  For walks over many objects: *object keeps its room
-  // between calls, so that a walk need not allocate.
+  // Takes the object's code and title, with every check of Read (the kind's
+  // own fields included): *code_text and *title_text point at them, each up
+  // to its first zero byte as Read's strings would end, in the data file's
+  // read window or in *object, where the object is read when the window does
+  // not hold it whole; the views are valid until the next operation on the
+  // data file and while *object is unchanged.  The string members stay as
+  // they are.  For walks over many objects: *object keeps its room between
+  // calls, so that a walk need not allocate.
   gxDatabaseError ReadCodeAndTitle(FAU object_address, std::string* object,
                                    std::string_view* code_text, std::string_view* title_text);
+  // ReadCodeAndTitle, and the kind's own strings as views too, in their
+  // stored order, into fields[0, count) (fewer than the kind has: the rest
+  // are checked only); for a walk that needs more than code and title.
+  gxDatabaseError ReadViews(FAU object_address, std::string* object, std::string_view* code_text,
+                            std::string_view* title_text, std::string_view* fields, size_t count);
   // 0, or the data file's error, or the error of index 0 (gxErrDuplicateEntry
   // when a record with the same key name is indexed already; the object
   // written stays in the data file then).
@@ -95,15 +102,20 @@ class ICD10Record : public gxPersistent {
   // Objects up to this size are read into a buffer on the stack.
   static const size_t kStackObjectSize = 1024;
 
-  // Read, or with object (and the views) ReadCodeAndTitle.
+  // Read, or with object (and the views) ReadViews.
   gxDatabaseError ReadAt(FAU address, std::string* object, std::string_view* code_text,
-                         std::string_view* title_text);
+                         std::string_view* title_text, std::string_view* fields, size_t count);
+  // The object's bytes, read or in the window, taken apart as ReadAt says.
+  gxDatabaseError TakeObject(FAU address, const char* bytes, unsigned long length,
+                             std::string_view* code_text, std::string_view* title_text,
+                             std::string_view* fields, size_t count);
   // Takes the stored fields apart; the members receive each string as soon
   // as it is read.
   gxDatabaseError ReadObjectBytes(ObjectBytes& bytes);
   // Takes code and title into the given strings and checks the rest.
   gxDatabaseError ReadCodeAndTitleBytes(ObjectBytes& bytes, std::string_view* code_text,
-                                        std::string_view* title_text);
+                                        std::string_view* title_text, std::string_view* fields,
+                                        size_t count);
   int FindByIndex();
   int FindByScan();
 

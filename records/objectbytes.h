@@ -34,7 +34,11 @@ class ObjectBytes {
     const char* chars;
     size_t length;
     gxDatabaseError err = NextString(&chars, &length);
-    if (err != gxErrNone || skip_strings_) return err;
+    if (err != gxErrNone) return err;
+    if (skip_strings_) {
+      if (skipped_ < view_count_) views_[skipped_++] = std::string_view(chars, strnlen(chars, length));
+      return gxErrNone;
+    }
     return CopyString(chars, length, s);
   }
   // The same string as a view into the borrowed bytes, up to its first zero
@@ -48,8 +52,13 @@ class ObjectBytes {
     return gxErrNone;
   }
   // From now on TakeString(char**) checks and steps over each string
-  // without copying it, and leaves *s as it is.
-  void SkipStrings() { skip_strings_ = true; }
+  // without copying it, and leaves *s as it is; the first count of them are
+  // handed out as views into views[0, count) instead, as TakeString does.
+  void SkipStrings(std::string_view* views = nullptr, size_t count = 0) {
+    skip_strings_ = true;
+    views_ = views;
+    view_count_ = count;
+  }
 
  private:
   // Checks the next stored string's length; *chars and *length describe
@@ -71,6 +80,9 @@ class ObjectBytes {
   const char* next_;
   size_t left_;
   bool skip_strings_ = false;
+  std::string_view* views_ = nullptr;
+  size_t view_count_ = 0;
+  size_t skipped_ = 0;
 };
 
 #endif  // ORDOVIS_RECORDS_OBJECTBYTES_H_

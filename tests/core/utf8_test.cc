@@ -132,6 +132,7 @@ TEST(Utf8Test, UmlautAtEveryPlaceOfALongText) {
       latin1[at] = '\xE4';
       std::string expected = std::string(at, 'a') + "\xC3\xA4" + std::string(length - at - 1, 'a');
       EXPECT_EQ(expected, Utf8FromLatin1(latin1)) << length << " " << at;
+      EXPECT_EQ(expected.size(), Utf8LengthOfLatin1(latin1.data(), latin1.size())) << length << " " << at;
       EXPECT_EQ(latin1, Latin1(expected));
     }
   }

@@ -101,6 +101,43 @@ TEST_F(FilePointerTest, ReadsAcrossWindowsAndLargeReads) {
   }
 }
 
+// A peek hands out what the window holds, as a read would, and nothing
+// else: not before the window is filled, not across its end, and a write
+// shows in it at once.
+TEST_F(FilePointerTest, PeekServesOnlyWhatTheWindowHolds) {
+  std::string path = Path("peek.bin");
+  const std::size_t window = gxdFPTRReadOnlyWindowSize;
+  Bytes content(3 * window);
+  for (std::size_t i = 0; i < content.size(); i++) content[i] = static_cast<unsigned char>(i * 13 + i / 97);
+  WriteFileBytes(path, content);
+  gxdFPTR* f = gxdFPTROpen(path.c_str(), gxOpenReadOnly);
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(gxdFPTRPeek(f, 0, 16), nullptr) << "nothing read yet";
+  Bytes buf(16);
+  ASSERT_EQ(gxdFPTRRead(f, buf.data(), 16), 16ul);
+  const unsigned char* at = gxdFPTRPeek(f, 100, 16);
+  ASSERT_NE(at, nullptr);
+  EXPECT_EQ(Bytes(at, at + 16), Slice(content, 100, 16));
+  EXPECT_EQ(gxdFPTRTell(f), 116) << "after the bytes, as after a read";
+  at = gxdFPTRPeek(f, static_cast<FAU>(window - 5), 5);
+  ASSERT_NE(at, nullptr);
+  EXPECT_EQ(Bytes(at, at + 5), Slice(content, window - 5, 5));
+  EXPECT_EQ(gxdFPTRPeek(f, static_cast<FAU>(window - 5), 6), nullptr) << "across the window's end";
+  EXPECT_EQ(gxdFPTRPeek(f, -1, 2), nullptr);
+  EXPECT_EQ(gxdFPTRTell(f), static_cast<FAU>(window)) << "a failed peek leaves the position";
+  EXPECT_EQ(gxdFPTRClose(f), 0);
+
+  f = gxdFPTROpen(path.c_str(), gxOpenReadWrite);
+  ASSERT_NE(f, nullptr);
+  ASSERT_EQ(gxdFPTRRead(f, buf.data(), 16), 16ul);
+  ASSERT_EQ(gxdFPTRSeek(f, 4, gxSeekFromStart), 0);
+  ASSERT_EQ(gxdFPTRWrite(f, "ab", 2), 2ul);
+  at = gxdFPTRPeek(f, 3, 4);
+  ASSERT_NE(at, nullptr);
+  EXPECT_EQ(Bytes(at, at + 4), (Bytes{content[3], 'a', 'b', content[6]}));
+  EXPECT_EQ(gxdFPTRClose(f), 0);
+}
+
 TEST_F(FilePointerTest, WritesShowInLaterReadsAndGrowTheFile) {
   std::string path = Path("w.bin");
   gxdFPTR* f = gxdFPTRCreate(path.c_str());
@@ -334,6 +371,31 @@ TEST_F(FilePointerTest, VouchedPiecesAreCheckedAsTheyAreRead) {
   gxdFPTRForgetBrokenVouch();
 }
 
+// A flush drops the window, so that the next read sees what other handles
+// wrote; a vouched file does not change, and its handle keeps the piece.
+TEST_F(FilePointerTest, FlushKeepsTheWindowOfAVouchedFileOnly) {
+  const std::string path = Path("kept.bin");
+  Bytes content(gxdFPTRPieceSize + 10, 7);
+  WriteFileBytes(path, content);
+  const std::vector<std::uint32_t> crcs = PieceCrcs(content);
+  for (bool vouched : {false, true}) {
+    SCOPED_TRACE(vouched);
+    if (vouched) {
+      gxdFPTRVouch(path.c_str(), static_cast<std::int64_t>(content.size()), crcs.data(),
+                   crcs.size());
+    }
+    gxdFPTR* f = gxdFPTROpen(path.c_str(), gxOpenReadOnly);
+    gxdFPTRForgetVouches();
+    ASSERT_NE(f, nullptr);
+    Bytes buf(16);
+    ASSERT_EQ(gxdFPTRRead(f, buf.data(), 16), 16ul);
+    ASSERT_NE(gxdFPTRPeek(f, 0, 16), nullptr);
+    EXPECT_EQ(gxdFPTRFlush(f), 0);
+    EXPECT_EQ(gxdFPTRPeek(f, 0, 16) != nullptr, vouched);
+    EXPECT_EQ(gxdFPTRClose(f), 0);
+  }
+}
+
 TEST_F(FilePointerTest, NullHandles) {
   char buf[4];
   EXPECT_EQ(gxdFPTRClose(nullptr), 0);
@@ -343,6 +405,7 @@ TEST_F(FilePointerTest, NullHandles) {
   EXPECT_EQ(gxdFPTRSeek(nullptr, 0, gxSeekFromStart), -1);
   EXPECT_EQ(gxdFPTRTell(nullptr), -1);
   EXPECT_EQ(gxdFPTRReadFresh(nullptr, buf, 4, 0), 0ul);
+  EXPECT_EQ(gxdFPTRPeek(nullptr, 0, 4), nullptr);
 }
 
 TEST_F(FilePointerTest, ExistsAndFileSize) {

@@ -470,6 +470,25 @@ TEST_F(CodeAndTitleTest, ViewsOfTheStoredStrings) {
   EXPECT_EQ(address_, code.object_address);
 }
 
+// ReadViews hands out the code's own strings in their stored order, as many
+// as asked for; the flags are read as Read reads them.
+TEST_F(CodeAndTitleTest, ViewsOfTheCodesOwnStrings) {
+  ICD10Code code(&db_.pod);
+  std::string_view fields[ICD10Code::kFieldCount];
+  ASSERT_EQ(gxErrNone, code.ReadViews(address_, &object_, &code_text_, &title_, fields,
+                                      ICD10Code::kFieldCount));
+  EXPECT_EQ("A00.0", code_text_);
+  EXPECT_EQ("Cholera klassisch", title_);
+  EXPECT_EQ("4", fields[ICD10Code::kLevelField]);
+  EXPECT_EQ("01", fields[ICD10Code::kChapterField]);
+  EXPECT_EQ("A00", fields[ICD10Code::kGroupField]);
+  EXPECT_EQ(nullptr, code.level);
+  std::string_view first_only[2] = {"untouched", "untouched"};
+  ASSERT_EQ(gxErrNone, code.ReadViews(address_, &object_, &code_text_, &title_, first_only, 1));
+  EXPECT_EQ("4", first_only[0]);
+  EXPECT_EQ("untouched", first_only[1]);
+}
+
 TEST_F(CodeAndTitleTest, ObjectLongerThanTheBufferIsReadWhole) {
   std::string title(3000, 't');
   title.back() = '!';
