@@ -6,11 +6,11 @@
 
 namespace {
 
-std::string Trim(std::string_view s) {
+std::string_view Trim(std::string_view s) {
   size_t b = s.find_first_not_of(" \t");
-  if (b == std::string_view::npos) return "";
+  if (b == std::string_view::npos) return {};
   size_t e = s.find_last_not_of(" \t");
-  return std::string(s.substr(b, e - b + 1));
+  return s.substr(b, e - b + 1);
 }
 
 bool AllDigits(const std::string& s) {
@@ -30,19 +30,21 @@ class DetailsReader {
       : fields_(fields), problems_(problems) {}
 
   // The field's value, or "" for field 0 (not in the layout).
-  std::string Value(int field) const {
-    if (field <= 0 || static_cast<size_t>(field) > fields_.size()) return "";
+  std::string_view View(int field) const {
+    if (field <= 0 || static_cast<size_t>(field) > fields_.size()) return {};
     return Trim(fields_[field - 1]);
   }
+  std::string Value(int field) const { return std::string(View(field)); }
 
   // One of the letters in `allowed`, or 0 (reported) for another value.
+  // Called a dozen times for each code: the value is looked at in place.
   char Letter(int field, const char* name, const char* allowed) {
     if (field == 0) return 0;
-    std::string v = Value(field);
+    std::string_view v = View(field);
     if (v.empty()) return 0;
     const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(v[0])));
     if (v.size() == 1 && std::strchr(allowed, letter) != nullptr) return letter;
-    problems_->push_back({field, name, v});
+    problems_->push_back({field, name, std::string(v)});
     return 0;
   }
 
