@@ -305,17 +305,16 @@ gxDatabaseError gxDatabase::ReadFresh(void* buf, unsigned long bytes, FAU addres
 // Reads the file header as it stands on disk without dropping the read
 // window, which every walk step would otherwise refill.  A failed read is
 // not reported.
-void gxDatabase::SettleHeader() {
+gxDatabaseError gxDatabase::SettleHeader() {
   std::int64_t position = file_handle->position;
-  gxDatabaseError saved = error;
-  WriteFileHdr();
-  if (error == gxErrNone) error = saved;
+  gxDatabaseError err = WriteFileHdr();
   gxdFPTRSeek(file_handle, static_cast<FAU>(position), gxSeekFromStart);
+  return err;
 }
 
 int gxDatabase::ReadDiskHeader(gxFileHeader& disk) {
   if (!IsOK() || !ready_for_reading) return 0;
-  if (header_pending) SettleHeader();
+  if (header_pending && SettleHeader() != gxErrNone) return 0;
   last_operation = kRead;
   return gxdFPTRReadFresh(file_handle, &disk, sizeof(gxFileHeader), 0) == sizeof(gxFileHeader);
 }
@@ -388,7 +387,7 @@ gxDatabaseError gxDatabase::Read(void* buf, unsigned long bytes, FAU address) {
   if (!IsOK() || !ready_for_reading) return error = gxErrFileNotReady;
   gxDatabaseError err = PositionFor(address, kRead);
   if (err != gxErrNone) return err;
-  if (header_pending) SettleHeader();
+  if (header_pending && (err = SettleHeader()) != gxErrNone) return err;
   last_operation = kRead;
   if (gxdFPTRRead(file_handle, buf, bytes) != bytes) return SystemFailure(gxErrFileRead);
   return error = gxErrNone;
@@ -399,7 +398,10 @@ gxDatabaseError gxDatabase::Write(const void* buf, unsigned long bytes, FAU addr
   gxDatabaseError err = PositionFor(address, kWrite);
   if (err != gxErrNone) return err;
   // A flushing write leaves the file up to date, the header Alloc holds too.
-  if (header_pending && (flush || file_handle->position < file_header.heap_start)) SettleHeader();
+  if (header_pending && (flush || file_handle->position < file_header.heap_start) &&
+      (err = SettleHeader()) != gxErrNone) {
+    return err;
+  }
   FAU where = address;
   if (bit_test && where == gxCurrAddress) {
     where = FilePosition();

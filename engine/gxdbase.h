@@ -299,7 +299,7 @@ class gxDatabase {
 
   int HeaderFits(const gxFileHeader& hdr) const;
   // Writes the header Alloc left in memory, keeping the file position.
-  void SettleHeader();
+  gxDatabaseError SettleHeader();
   int ReadDiskHeader(gxFileHeader& disk);
   void ReloadFileHdr(const gxFileHeader& disk);
   void RefreshField(gxINT32 gxFileHeader::*field);
