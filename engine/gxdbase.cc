@@ -183,7 +183,7 @@ gxDatabaseError gxDatabase::Create(const char* fname, FAU static_size, char revi
   file_handle = gxdFPTRCreate(fname);
   if (file_handle == nullptr) {
     is_ok = is_open = ready_for_reading = ready_for_writing = 0;
-  header_pending = 0;
+    header_pending = 0;
     return SystemFailure(gxErrFileCreate);
   }
   is_open = is_ok = ready_for_reading = ready_for_writing = 1;
@@ -302,9 +302,6 @@ gxDatabaseError gxDatabase::ReadFresh(void* buf, unsigned long bytes, FAU addres
   return Read(buf, bytes, address);
 }
 
-// Reads the file header as it stands on disk without dropping the read
-// window, which every walk step would otherwise refill.  A failed read is
-// not reported.
 gxDatabaseError gxDatabase::SettleHeader() {
   std::int64_t position = file_handle->position;
   gxDatabaseError err = WriteFileHdr();
@@ -312,6 +309,9 @@ gxDatabaseError gxDatabase::SettleHeader() {
   return err;
 }
 
+// Reads the file header as it stands on disk without dropping the read
+// window, which every walk step would otherwise refill.  A failed read is
+// not reported.
 int gxDatabase::ReadDiskHeader(gxFileHeader& disk) {
   if (!IsOK() || !ready_for_reading) return 0;
   if (header_pending && SettleHeader() != gxErrNone) return 0;
@@ -621,7 +621,10 @@ gxDatabaseError gxDatabase::PeekObject(FAU object_address, const char** object,
   *object = nullptr;
   *length = 0;
   if (!IsOK() || !ready_for_reading) return error = gxErrFileNotReady;
-  if (object_address == gxCurrAddress || object_address < BlockHeaderSize()) return gxErrNone;
+  // A header Alloc holds goes into the file first: ReadObject does that.
+  if (header_pending || object_address == gxCurrAddress || object_address < BlockHeaderSize()) {
+    return gxErrNone;
+  }
   const unsigned char* at =
       gxdFPTRPeek(file_handle, object_address - BlockHeaderSize(), sizeof(gxBlockHeader));
   if (at == nullptr) return gxErrNone;

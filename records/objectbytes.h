@@ -66,14 +66,14 @@ class ObjectBytes {
   static gxDatabaseError CopyString(const char* chars, size_t length, char** s);
   gxDatabaseError NextString(const char** chars, size_t* length) {
     gxUINT32 stored;
-    gxDatabaseError err = Take(&stored, sizeof(stored));
-    if (err != gxErrNone) return err;
-    uint32_t n = stored;
-    if (n > left_) return gxErrFileCorrupt;
-    *chars = next_;
+    if (left_ < sizeof(stored)) return gxErrFileCorrupt;
+    memcpy(&stored, next_, sizeof(stored));
+    const size_t n = static_cast<uint32_t>(stored);
+    if (n > left_ - sizeof(stored)) return gxErrFileCorrupt;
+    *chars = next_ + sizeof(stored);
     *length = n;
-    next_ += n;
-    left_ -= n;
+    next_ += sizeof(stored) + n;
+    left_ -= sizeof(stored) + n;
     return gxErrNone;
   }
 
