@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "app/FirstStartWindow.h"
+#include "app/TreeItem.h"
 #include "app/pictures.h"
 #include "core/codedetailstext.h"
 #include "core/utf8.h"
@@ -34,19 +35,6 @@ FXString Ui(const char* latin1) {
   if (latin1 == NULL) return FXString();
   return FXString(Utf8FromLatin1(latin1, std::strlen(latin1)).c_str());
 }
-
-// A tree item whose label is written in place from the stored text: the tree gets sixteen
-// thousand of them at the start, and each label made elsewhere and copied costs an allocation.
-class TreeItem : public FXTreeItem {
- public:
-  TreeItem(const std::string& latin1, FXIcon* open, FXIcon* closed, void* data)
-      : FXTreeItem(FXString::null, open, closed, data) {
-    const std::size_t length = Utf8LengthOfLatin1(latin1.data(), latin1.size());
-    if (length == 0) return;
-    label.length(static_cast<FXint>(length));
-    WriteUtf8FromLatin1(latin1.data(), latin1.size(), &label[0]);
-  }
-};
 
 EntryInfo* NewEntryInfo(FXuint kind, const char* code) {
   EntryInfo* info = new EntryInfo;

@@ -19,7 +19,10 @@ gxDatabaseError BtreeLoader::ReadPath() {
   FAU address = header.root;
   for (int depth = 1; address != 0; ++depth) {
     std::unique_ptr<BtreeNode> node = NewNode();
-    if (node == nullptr) return nodes.Fail(gxErrMemory);
+    if (node == nullptr) {
+      path.clear();
+      return nodes.Fail(gxErrMemory);
+    }
     gxDatabaseError err = nodes.ReadLevel(*node, address, depth);
     if (err != gxErrNone) {
       path.clear();
@@ -64,10 +67,10 @@ gxDatabaseError BtreeLoader::Add(DatabaseKeyB& key, DatabaseKeyB& compare_key,
       return gxErrNone;
     }
     gxDatabaseError err = Split(level, key, compare_key);
-    if (err != gxErrNone) return err;
+    if (err != gxErrNone) return Drop(err);
   }
   gxDatabaseError err = GrowRoot(key);
-  if (err != gxErrNone) return err;
+  if (err != gxErrNone) return Drop(err);
   ++header.key_count;
   return gxErrNone;
 }
@@ -113,6 +116,13 @@ gxDatabaseError BtreeLoader::GrowRoot(const DatabaseKeyB& key) {
   root->AppendDatabaseKey(key);
   path.insert(path.begin(), Held{std::move(root), true});
   return gxErrNone;
+}
+
+// After a failed split the held nodes are half changed: they are let go,
+// so that the next key starts again from the file, as Insert would.
+gxDatabaseError BtreeLoader::Drop(gxDatabaseError err) {
+  path.clear();
+  return err;
 }
 
 gxDatabaseError BtreeLoader::WriteHeld() {

@@ -13,6 +13,8 @@
 // A key that does not sort after every key of the tree goes to
 // BtreeEditor::Insert after the held nodes are written, so any order of keys
 // is taken, and duplicates fail as Insert fails them (gxErrDuplicateEntry).
+// The sameness holds for sound trees: on a damaged node with unsorted keys
+// the loader looks only at each node's last key, where Insert searches.
 // Errors are the node file's, also left as the database's error.
 //
 // While nodes are held the file lacks them: whoever owns the loader calls
@@ -54,6 +56,7 @@ class BtreeLoader {
   };
 
   gxDatabaseError WriteHeld();
+  gxDatabaseError Drop(gxDatabaseError err);
   gxDatabaseError ReadPath();
   bool SortsLast(const DatabaseKeyB& key, DatabaseKeyB& compare_key) const;
   gxDatabaseError Split(size_t level, DatabaseKeyB& key,

@@ -206,7 +206,8 @@ gxDatabaseError gxBtree::InitBtree(gxDatabase* db, int create,
 gxDatabaseError gxBtree::InitBtree(int create, FAU header_address,
                                    int num_trees, int flush) {
   if (database == nullptr) return Fail(gxErrNoDatabaseOpen);
-  loader.Finish();
+  gxDatabaseError held = loader.Finish();
+  if (held != gxErrNone) return held;
   this->header_address = header_address;
   if (!create) {
     gxDatabaseError err = ReadBtreeHeader();
@@ -283,10 +284,13 @@ gxDatabaseError gxBtree::WriteBtreeHeader() {
 
 gxDatabaseError gxBtree::ReadBtreeHeader() {
   ++header_reads;
-  if (database != nullptr) loader.Finish();
+  if (database == nullptr) return Fail(gxErrNoDatabaseOpen);
+  // Nodes the loader holds go into the file first; a failure there is not
+  // covered by the header read after it.
+  gxDatabaseError held = loader.Finish();
+  if (held != gxErrNone) return held;
   // A header read anew may describe nodes changed behind this object.
   nodes.Invalidate();
-  if (database == nullptr) return Fail(gxErrNoDatabaseOpen);
   unsigned char bytes[kHeaderSize];
   gxDatabaseError err = database->ReadFresh(bytes, kHeaderSize, header_address);
   if (err == gxErrNone) {
@@ -305,7 +309,8 @@ gxDatabaseError gxBtree::ReadBtreeHeader() {
 gxDatabaseError gxBtree::WriteBtreeHeader(const gxBtreeHeader& new_header,
                                           FAU address) {
   if (database == nullptr) return Fail(gxErrNoDatabaseOpen);
-  loader.Finish();
+  gxDatabaseError held = loader.Finish();
+  if (held != gxErrNone) return held;
   nodes.Invalidate();
   header_address = address;
   header = new_header;

@@ -11,9 +11,9 @@
 // it). While open, the in-memory header is the truth; it reaches the file on
 // Flush(1), Close(), ReConnect(), a flushing ReInit() and the flush flag of
 // Insert and Delete. Nodes are written at once, except those Load holds: they
-// are written before any other call of this object goes on (a caller that
-// reaches the file past the object, through gxDatabasePtr(), calls Flush
-// first).
+// are written before any other call of this object reads or changes nodes,
+// the header or the file (a caller that reaches the file past the object,
+// through gxDatabasePtr(), calls Flush first).
 //
 // Errors: file operations return a gxDatabaseError (0 for success);
 // searches, Insert, Delete and ChangeKey return 1 for success and 0 for

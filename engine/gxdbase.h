@@ -343,9 +343,10 @@ class gxDatabase {
   gxFileStatsHeader stats;
   int system_error;
   // Set by Alloc, which leaves the file and statistics headers in memory
-  // (an import allocates tens of thousands of blocks in a row): they go
-  // into the file before anything reads it or writes where they lie, and
-  // at Flush and Close.
+  // (an import allocates tens of thousands of blocks in a row): they are
+  // written (to the handle's runs, the file at its next flush) before
+  // anything reads the file, writes where they lie or writes with a flush,
+  // and at Flush and Close.
   int header_pending;
 };
 

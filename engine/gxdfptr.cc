@@ -580,6 +580,7 @@ int gxdFPTRSyncPath(const char* path) {
 }
 
 int gxdFPTRSyncPaths(const char* const* paths, int count) {
+  if (count <= 0) return -1;
   int faulted = count;
   int fault_errno = 0;
   for (int i = 0; i < count && faulted == count; ++i) {

@@ -17,8 +17,8 @@
 // of places, each written many times before it is put into the file once.
 // The window is kept current by every write, and bytes read from the file
 // have the runs laid over them, so the handle always reads what it wrote.
-// gxdFPTRFlush writes the runs and empties the window, so the next read
-// sees what other handles wrote to the file.
+// gxdFPTRFlush writes the runs and empties the window (a vouched handle keeps
+// it), so the next read sees what other handles wrote to the file.
 #ifndef ORDOVIS_ENGINE_GXDFPTR_H_
 #define ORDOVIS_ENGINE_GXDFPTR_H_
 

@@ -84,7 +84,8 @@ KeyName NameOf(const ICD10NameKey& key) {
 // fails, or finds an entry not beyond the one before (so a search could
 // miss it), gives false: the names cannot stand in for searches.
 bool WalkNames(gxBtree* tree, std::vector<KeyName>* names) {
-  names->reserve(static_cast<size_t>(tree->NumKeys() > 0 ? tree->NumKeys() : 0));
+  // No room is taken ahead by the header's key count: a damaged count would
+  // ask for any size; the names grow with the entries the walk meets.
   tree->SetDatabaseError(gxErrNone);
   ICD10NameKey entry;
   ICD10NameKey compare_key;

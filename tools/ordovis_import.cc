@@ -41,7 +41,8 @@ int main(int argc, char** argv) {
   // goes back to the system when freed, and the next buffer touches fresh
   // pages again, a page fault each; kept, the freed memory is used again
   // (a third fewer faults, a tenth of the import's time).
-  mallopt(M_MMAP_THRESHOLD, 64 << 20);
+  // (32 MB is the largest threshold the C library takes.)
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
   mallopt(M_TRIM_THRESHOLD, 128 << 20);
   ImportRequest request;
   bool quiet = false;

@@ -152,6 +152,19 @@ TEST(Utf8Test, AsciiRunEndsAtTheFirstByteAbove127) {
   }
 }
 
+// Every byte from 0x80 up takes two bytes, however many share a word.
+TEST(Utf8Test, LengthCountsEveryByteAbove127) {
+  for (size_t length = 0; length <= 40; ++length) {
+    for (size_t high = 0; high <= length; ++high) {
+      std::string latin1(length, 'a');
+      for (size_t i = 0; i < high; ++i) latin1[(i * 7) % length] = '\xFC';
+      EXPECT_EQ(Utf8FromLatin1(latin1).size(), Utf8LengthOfLatin1(latin1.data(), latin1.size()))
+          << length << " " << high;
+    }
+  }
+  EXPECT_EQ(32u, Utf8LengthOfLatin1(std::string(16, '\xFF').data(), 16));
+}
+
 TEST(Utf8Test, AppendsToWhatIsThere) {
   std::string out = "x\t";
   AppendUtf8FromLatin1("\xFC" "bel", 4, &out);

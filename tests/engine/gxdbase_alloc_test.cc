@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/gxdbase.h"
+#include "engine/gxdfault.h"
 #include "engine_fixture.h"
 
 namespace {
@@ -322,6 +323,10 @@ TEST_F(AllocTest, TheHeaderAllocKeepsInMemoryIsWhatEveryoneSees) {
   CreateFile();
   const FAU first = db_.Alloc(10);
   ASSERT_NE(first, 0);
+  // A read straight after the allocation reads the header as it is now.
+  Bytes fresh(16);
+  ASSERT_EQ(gxErrNone, db_.Read(fresh.data(), 16, 0));
+  EXPECT_EQ(static_cast<std::uint32_t>(first + 10), U32At(fresh, 4));
   const FAU eof = db_.GetEOF();  // compares the header on disk with memory
   EXPECT_EQ(first + 10, eof);
   const FAU second = db_.Alloc(10);
@@ -342,6 +347,18 @@ TEST_F(AllocTest, TheHeaderAllocKeepsInMemoryIsWhatEveryoneSees) {
   Bytes disk = ReadFileBytes(path_);
   EXPECT_EQ(static_cast<std::uint32_t>(third + 10), U32At(disk, 4));
   EXPECT_EQ(static_cast<size_t>(third + 10), disk.size());
+}
+
+// The header Alloc keeps in memory is written by the read that needs it: a
+// failure there fails that read, instead of letting it read a stale header.
+TEST_F(AllocTest, AHeaderThatCannotBeWrittenFailsTheReadThatNeedsIt) {
+  CreateFile();
+  ASSERT_NE(db_.Alloc(10), 0);
+  gxdFaultArm(1, gxdFaultIOError, 1u << gxdOpWrite);
+  Bytes header(16);
+  EXPECT_NE(gxErrNone, db_.Read(header.data(), 16, 0));
+  EXPECT_EQ(1, gxdFaultStruck());
+  gxdFaultArm(0, gxdFaultIOError);
 }
 
 }  // namespace

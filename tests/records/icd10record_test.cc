@@ -206,6 +206,24 @@ TEST_F(ICD10RecordTest, CompareIndexCatchesAnEntryOutOfItsPlace) {
   EXPECT_EQ(0, check.CompareIndex(0));
 }
 
+// A key count in the index's header that no file could hold is not a size
+// CompareIndex takes room for (it would end the program): the walk meets
+// the three names there are, and every record has its name.
+TEST_F(ICD10RecordTest, CompareIndexTakesNoRoomFromTheHeadersKeyCount) {
+  db_.Open(1);
+  for (const char* code : {"I", "II", "III"}) ASSERT_EQ(gxErrNone, WriteChapter(code, "t"));
+  db_.Close();
+  // The tree's header: 28 bytes after the file header, its key count third.
+  const long key_count = 52 + 8;
+  Bytes bytes = ReadFileBytes(db_.Index());
+  ASSERT_EQ(3, bytes[key_count]);
+  PatchBytes(db_.Index(), key_count, LE32(0x7FFFFFFF));
+  db_.Open(1);
+  ASSERT_EQ(0x7FFFFFFF, db_.pod.Index(0)->NumKeys());
+  ICD10Kapitel chapter(&db_.pod);
+  EXPECT_EQ(1, chapter.CompareIndex(0));
+}
+
 TEST_F(ICD10RecordTest, RebuildProducesTheSameWalk) {
   db_.Open(1);
   // Enough keys for a tree of several levels.
@@ -437,6 +455,7 @@ class CodeAndTitleTest : public ::testing::Test {
     code.level = const_cast<char*>("4");
     code.chapter_code = const_cast<char*>("01");
     code.group_code = const_cast<char*>("A00");
+    code.node_flag = 'N';
     ASSERT_EQ(gxErrNone, code.Write());
     address_ = code.object_address;
     db_.Close();  // the bytes on disk
@@ -474,6 +493,7 @@ TEST_F(CodeAndTitleTest, ViewsOfTheStoredStrings) {
 // as asked for; the flags are read as Read reads them.
 TEST_F(CodeAndTitleTest, ViewsOfTheCodesOwnStrings) {
   ICD10Code code(&db_.pod);
+  code.node_flag = 'x';
   std::string_view fields[ICD10Code::kFieldCount];
   ASSERT_EQ(gxErrNone, code.ReadViews(address_, &object_, &code_text_, &title_, fields,
                                       ICD10Code::kFieldCount));
@@ -482,6 +502,7 @@ TEST_F(CodeAndTitleTest, ViewsOfTheCodesOwnStrings) {
   EXPECT_EQ("4", fields[ICD10Code::kLevelField]);
   EXPECT_EQ("01", fields[ICD10Code::kChapterField]);
   EXPECT_EQ("A00", fields[ICD10Code::kGroupField]);
+  EXPECT_EQ('N', code.node_flag);
   EXPECT_EQ(nullptr, code.level);
   std::string_view first_only[2] = {"untouched", "untouched"};
   ASSERT_EQ(gxErrNone, code.ReadViews(address_, &object_, &code_text_, &title_, first_only, 1));

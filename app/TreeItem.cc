@@ -1,0 +1,13 @@
+#include "app/TreeItem.h"
+
+#include "core/utf8.h"
+
+using namespace FX;
+
+TreeItem::TreeItem(const std::string& latin1, FXIcon* open, FXIcon* closed, void* data)
+    : FXTreeItem(FXString::null, open, closed, data) {
+  const std::size_t length = Utf8LengthOfLatin1(latin1.data(), latin1.size());
+  if (length == 0) return;
+  label.length(static_cast<FXint>(length));
+  WriteUtf8FromLatin1(latin1.data(), latin1.size(), &label[0]);
+}
