@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <stdio.h>
 #include <string.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -18,6 +19,17 @@
 #include "records/icd10kapitel.h"
 #include "tests/records/record_db.h"
 #include "tests/support/filebytes.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define ORDOVIS_TEST_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ORDOVIS_TEST_UNDER_ASAN 1
+#endif
+#endif
+#ifndef ORDOVIS_TEST_UNDER_ASAN
+#define ORDOVIS_TEST_UNDER_ASAN 0
+#endif
 
 namespace {
 
@@ -221,7 +233,17 @@ TEST_F(ICD10RecordTest, CompareIndexTakesNoRoomFromTheHeadersKeyCount) {
   db_.Open(1);
   ASSERT_EQ(0x7FFFFFFF, db_.pod.Index(0)->NumKeys());
   ICD10Kapitel chapter(&db_.pod);
+  // 16 GB asked for must fail here as on a machine that does not promise
+  // memory it has not got (the sanitizer's allocator keeps its own room).
+  rlimit before;
+  ASSERT_EQ(0, getrlimit(RLIMIT_AS, &before));
+#if !ORDOVIS_TEST_UNDER_ASAN
+  rlimit limited = before;
+  limited.rlim_cur = rlim_t{8} << 30;
+  ASSERT_EQ(0, setrlimit(RLIMIT_AS, &limited));
+#endif
   EXPECT_EQ(1, chapter.CompareIndex(0));
+  setrlimit(RLIMIT_AS, &before);
 }
 
 TEST_F(ICD10RecordTest, RebuildProducesTheSameWalk) {
