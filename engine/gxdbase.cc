@@ -303,9 +303,9 @@ gxDatabaseError gxDatabase::ReadFresh(void* buf, unsigned long bytes, FAU addres
 }
 
 gxDatabaseError gxDatabase::SettleHeader() {
-  std::int64_t position = file_handle->position;
+  const FAU position = gxdFPTRTell(file_handle);
   gxDatabaseError err = WriteFileHdr();
-  gxdFPTRSeek(file_handle, static_cast<FAU>(position), gxSeekFromStart);
+  gxdFPTRSeek(file_handle, position, gxSeekFromStart);
   return err;
 }
 
@@ -398,7 +398,7 @@ gxDatabaseError gxDatabase::Write(const void* buf, unsigned long bytes, FAU addr
   gxDatabaseError err = PositionFor(address, kWrite);
   if (err != gxErrNone) return err;
   // A flushing write leaves the file up to date, the header Alloc holds too.
-  if (header_pending && (flush || file_handle->position < file_header.heap_start) &&
+  if (header_pending && (flush || gxdFPTRTell(file_handle) < file_header.heap_start) &&
       (err = SettleHeader()) != gxErrNone) {
     return err;
   }
