@@ -52,10 +52,8 @@ SubstringFinder::SubstringFinder(std::string folded_pattern, const char* fold)
   if (text_.empty()) return;
   first_ = static_cast<unsigned char>(text_[0]);
   first_case_ = CaseBit(first_, fold_);
-  if (text_.size() > 1) {
-    second_ = static_cast<unsigned char>(text_[1]);
-    second_case_ = CaseBit(second_, fold_);
-  }
+  last_ = static_cast<unsigned char>(text_.back());
+  last_case_ = CaseBit(last_, fold_);
 }
 
 const char* SubstringFinder::IdentityTable() {
@@ -63,9 +61,11 @@ const char* SubstringFinder::IdentityTable() {
   return identity.bytes;
 }
 
-// Many starts are tested at once for their first two bytes (the second
-// byte's word is loaded one byte further on); only the starts that pass
-// are compared further.
+// Many starts are tested at once for the pattern's first and last bytes
+// (the last bytes' block is loaded m - 1 bytes further on); only the
+// starts that pass are compared further. Two bytes apart by the pattern's
+// length let far fewer starts pass than two neighbours: "di" is common in
+// German titles, a 'd' with an 's' seven bytes on is not.
 bool SubstringFinder::FoundIn(std::string_view text) const {
   size_t m = text_.size();
   if (m == 0) return true;
@@ -75,8 +75,8 @@ bool SubstringFinder::FoundIn(std::string_view text) const {
   const unsigned char* last = p + (text.size() - m);  // the last start
 #ifdef __SSE2__
   if (m >= 2 && last - begin >= 15) {
-    // Sixteen starts at once; with m >= 2 the bytes p .. p + 16 lie inside
-    // the text while last - p >= 15.
+    // Sixteen starts at once; the bytes p .. p + m + 14 lie inside the text
+    // while last - p >= 15.
     for (; last - p >= 15; p += 16) {
       if (MatchesAmong(p, Starts16(p))) return true;
     }
@@ -87,13 +87,13 @@ bool SubstringFinder::FoundIn(std::string_view text) const {
     return MatchesAmong(q, Starts16(q) >> (p - q) << (p - q));
   }
 #endif
-  // Eight starts at once; the bytes p .. p + 8 lie inside the text while
-  // last - p >= 7.
+  // Eight starts at once; the bytes p .. p + m + 6 lie inside the text
+  // while last - p >= 7.
   const uint64_t first_case = kOnes * first_case_, first = kOnes * first_;
-  const uint64_t second_case = kOnes * second_case_, second = kOnes * second_;
+  const uint64_t last_case = kOnes * last_case_, last_byte = kOnes * last_;
   for (; m >= 2 && last - p >= 7; p += 8) {
-    uint64_t word = Load(p), next = Load(p + 1);
-    uint64_t starts = ZeroBytes(((word | first_case) ^ first) | ((next | second_case) ^ second));
+    uint64_t word = Load(p), tail = Load(p + m - 1);
+    uint64_t starts = ZeroBytes(((word | first_case) ^ first) | ((tail | last_case) ^ last_byte));
     for (; starts != 0; starts &= starts - 1) {
       if (MatchesAt(p + LowestByte(starts))) return true;
     }
@@ -108,12 +108,12 @@ bool SubstringFinder::FoundIn(std::string_view text) const {
 unsigned SubstringFinder::Starts16(const unsigned char* p) const {
   const __m128i first = _mm_set1_epi8(static_cast<char>(first_));
   const __m128i first_case = _mm_set1_epi8(static_cast<char>(first_case_));
-  const __m128i second = _mm_set1_epi8(static_cast<char>(second_));
-  const __m128i second_case = _mm_set1_epi8(static_cast<char>(second_case_));
+  const __m128i last = _mm_set1_epi8(static_cast<char>(last_));
+  const __m128i last_case = _mm_set1_epi8(static_cast<char>(last_case_));
   __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-  __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
+  __m128i tail = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + text_.size() - 1));
   __m128i fit = _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(here, first_case), first),
-                              _mm_cmpeq_epi8(_mm_or_si128(next, second_case), second));
+                              _mm_cmpeq_epi8(_mm_or_si128(tail, last_case), last));
   return static_cast<unsigned>(_mm_movemask_epi8(fit));
 }
 #endif

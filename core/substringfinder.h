@@ -3,8 +3,8 @@
 //
 // The pattern is given folded already. The table may fold a byte only to
 // itself or to the byte that differs from it in bit 0x20 (a case pair):
-// the first two pattern bytes are looked for by that bit, many places at
-// once. With the identity table it finds the pattern's bytes as they are.
+// the pattern's first and last bytes are looked for by that bit, many
+// places at once. With the identity table it finds the pattern's bytes as they are.
 // An empty pattern is found in every text.
 #ifndef ORDOVIS_CORE_SUBSTRINGFINDER_H_
 #define ORDOVIS_CORE_SUBSTRINGFINDER_H_
@@ -32,15 +32,15 @@ class SubstringFinder {
   // p has room for the whole pattern.
   bool MatchesAt(const unsigned char* p) const;
 #ifdef __SSE2__
-  // A bit for each of the sixteen starts from p on whose first two bytes
-  // fit the pattern's; p .. p + 16 must lie inside the text.
+  // A bit for each of the sixteen starts from p on whose first and last
+  // bytes fit the pattern's; p .. p + size() + 14 must lie inside the text.
   unsigned Starts16(const unsigned char* p) const;
 #endif
 
   std::string text_;
   const char* fold_;
   unsigned char first_ = 0, first_case_ = 0;
-  unsigned char second_ = 0, second_case_ = 0;
+  unsigned char last_ = 0, last_case_ = 0;
 };
 
 #endif  // ORDOVIS_CORE_SUBSTRINGFINDER_H_

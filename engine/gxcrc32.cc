@@ -1,40 +1,5 @@
 #include "engine/gxcrc32.h"
 
-#include <cstdio>
-
-namespace {
-
-// Exponents of the polynomial x^32 + x^26 + ... + 1, without x^32.
-const int kPolynomialExponents[] = {0, 1, 2, 4, 5, 7, 8, 10, 11, 12, 16, 22, 23, 26};
-
-std::uint32_t ReflectedPolynomial() {
-  std::uint32_t poly = 0;
-  for (int e : kPolynomialExponents) poly |= 1u << (31 - e);
-  return poly;  // 0xEDB88320
-}
-
-// The register after shifting byte value i through the polynomial bit by bit.
-std::uint32_t TableEntry(std::uint32_t poly, std::uint32_t i) {
-  std::uint32_t c = i;
-  for (int k = 0; k < 8; k++) c = (c & 1) ? poly ^ (c >> 1) : c >> 1;
-  return c;
-}
-
-struct Table {
-  std::uint32_t entry[256];
-  Table() {
-    std::uint32_t poly = ReflectedPolynomial();
-    for (std::uint32_t i = 0; i < 256; i++) entry[i] = TableEntry(poly, i);
-  }
-};
-
-const Table& TheTable() {
-  static const Table table;
-  return table;
-}
-
-}  // namespace
-
 // Written out so that the values need no start-up work; the tests compare it
 // with the bitwise computation.
 const std::uint32_t crc32tab[256] = {
@@ -102,17 +67,4 @@ std::uint32_t calcCRC32(const void* buf, unsigned len) {
   std::uint32_t crc = 0xFFFFFFFFu;
   for (unsigned i = 0; i < len; i++) crc = (crc >> 8) ^ crc32tab[(crc ^ p[i]) & 0xFF];
   return crc ^ 0xFFFFFFFFu;
-}
-
-int makeCRC32(std::ostream& stream) {
-  const Table& table = TheTable();
-  char hex[16];
-  stream << "\n  0x00000000U";
-  for (int i = 1; i < 256; i++) {
-    stream << ((i % 5 != 0) ? ", 0x" : ",\n  0x");
-    std::snprintf(hex, sizeof(hex), "%08x", static_cast<unsigned>(table.entry[i]));
-    stream << hex << "U";
-  }
-  stream << "\n";
-  return 1;
 }

@@ -6,7 +6,7 @@
 #define ORDOVIS_ENGINE_GXCRC32_H_
 
 #include <cstdint>
-#include <ostream>
+#include <iosfwd>
 
 // Entry i is the register after shifting the byte value i through the
 // polynomial.

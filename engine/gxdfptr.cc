@@ -74,6 +74,8 @@ gxdFPTR* NewHandle(int fd, int read_only) {
   stream->spare = nullptr;
   stream->spare_start = 0;
   stream->spare_length = 0;
+  stream->left_start = -1;
+  stream->keeps_spare = 0;
   stream->piece_count = 0;
   stream->vouched_size = 0;
   stream->vouched_path = nullptr;
@@ -238,13 +240,22 @@ std::size_t FileRead(gxdFPTR* stream, void* buf, std::size_t bytes, std::int64_t
 // a file), when reading fails, or when the piece is not as vouched (errno
 // EBADMSG).
 bool FillPiece(gxdFPTR* stream, std::int64_t pos) {
-  // The piece read before stays at hand in the spare window: an index's
-  // nodes go back and forth across piece borders.
-  std::swap(stream->window, stream->spare);
-  std::swap(stream->window_start, stream->spare_start);
-  std::swap(stream->window_length, stream->spare_length);
   const std::uint64_t index = static_cast<std::uint64_t>(pos) / gxdFPTRPieceSize;
   const std::int64_t start = static_cast<std::int64_t>(index * gxdFPTRPieceSize);
+  // A file read from front to back moves its window on in place and never
+  // touches the spare's memory (fresh memory costs a page fault a page).
+  // Once a read goes back to the piece the window just left, as an index's
+  // nodes do, the piece left behind stays at hand in the spare window.
+  const bool holds_piece = stream->window_length > 0;
+  if (holds_piece && start == stream->left_start) stream->keeps_spare = 1;
+  const std::int64_t window_end = stream->window_start + static_cast<std::int64_t>(stream->window_length);
+  if (stream->keeps_spare || (holds_piece && start != window_end)) {
+    std::swap(stream->window, stream->spare);
+    std::swap(stream->window_start, stream->spare_start);
+    std::swap(stream->window_length, stream->spare_length);
+  } else if (holds_piece) {
+    stream->left_start = stream->window_start;
+  }
   if (stream->window_length > 0 && stream->window_start == start) return true;
   stream->window_length = 0;
   if (pos < 0 || pos >= stream->vouched_size || index >= stream->piece_count) {

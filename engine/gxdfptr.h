@@ -61,6 +61,8 @@ struct gxdFPTR {
   unsigned char* spare;        // the piece read before the window's
   std::int64_t spare_start;
   std::size_t spare_length;    // 0: none
+  std::int64_t left_start;     // the piece the window last moved on from, or -1
+  int keeps_spare;             // 1 once reads went back to that piece
   std::size_t piece_count;
   std::int64_t vouched_size;   // the size the file is vouched for
   char* vouched_path;          // for gxdFPTRBrokenVouch

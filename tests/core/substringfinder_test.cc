@@ -8,15 +8,16 @@
 
 namespace {
 
-// The finder tests the first two bytes of many places at once: the pattern
-// found at every place of a text, whichever case its first two letters
-// have, cut off at the text's end, and next to bytes that differ from its
-// first one in bit 0x20 only.
+// The finder tests the first and last bytes of many places at once: the
+// pattern found at every place of a text, whichever case its letters have,
+// cut off at the text's end, not where only its first and last bytes fit,
+// and next to bytes that differ from its first or last one in bit 0x20 only.
 TEST(SubstringFinderTest, FindsThePatternAtEveryPlaceAndNothingElse) {
   const SubstringFinder diabetes("diabetes", kSmallLatin1.bytes);
   const SubstringFinder backquote_x("`x", kSmallLatin1.bytes);
   const SubstringFinder umlaut_x("\xE4x", kSmallLatin1.bytes);
   const SubstringFinder x_umlaut("x\xE4", kSmallLatin1.bytes);
+  const SubstringFinder x_backquote("x`", kSmallLatin1.bytes);
   for (size_t n = 0; n < 40; ++n) {
     const std::string filler(n, '.');
     const std::string word = n % 2 ? "dIabeteS" : "DiABETES";
@@ -24,10 +25,14 @@ TEST(SubstringFinderTest, FindsThePatternAtEveryPlaceAndNothingElse) {
     EXPECT_TRUE(diabetes.FoundIn(filler + word)) << n;
     EXPECT_FALSE(diabetes.FoundIn(filler + word.substr(0, 7))) << n;  // cut off
     EXPECT_FALSE(diabetes.FoundIn(filler + "$iabetes" + filler)) << n;
+    EXPECT_FALSE(diabetes.FoundIn(filler + "diabetxs" + filler)) << n;
+    EXPECT_FALSE(diabetes.FoundIn(filler + "d......s" + filler)) << n;
     const std::string x = filler + "@x" + filler + "\xC4x";
     EXPECT_FALSE(backquote_x.FoundIn(x)) << n;  // '@' is no capital
     EXPECT_TRUE(umlaut_x.FoundIn(x)) << n;
     EXPECT_EQ(n == 0, x_umlaut.FoundIn(x)) << n;  // only "@x\xC4x"
+    EXPECT_FALSE(x_backquote.FoundIn(filler + "x@" + filler)) << n;
+    EXPECT_TRUE(x_backquote.FoundIn(filler + "X`" + filler)) << n;
   }
 }
 

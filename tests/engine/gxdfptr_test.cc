@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/gxcrc32c.h"
+#include "engine/gxdfault.h"
 #include "engine_fixture.h"
 
 namespace {
@@ -369,6 +370,46 @@ TEST_F(FilePointerTest, VouchedPiecesAreCheckedAsTheyAreRead) {
     EXPECT_EQ(gxdFPTRClose(f), 0);
   }
   gxdFPTRForgetBrokenVouch();
+}
+
+// A vouched handle moves its window on in place while the reads go forward,
+// and keeps the piece it leaves at hand once they go back to the one left
+// last (an index's pattern): each piece of these reads comes from the file
+// as often as said, and every byte is right.
+TEST_F(FilePointerTest, VouchedWindowKeepsThePieceLeftOnceReadsGoBack) {
+  const std::string path = Path("pieces.bin");
+  const std::size_t piece = gxdFPTRPieceSize;
+  Bytes content(4 * piece);
+  for (std::size_t i = 0; i < content.size(); i++) content[i] = static_cast<unsigned char>(i / piece * 31 + i % 251);
+  WriteFileBytes(path, content);
+  const std::vector<std::uint32_t> crcs = PieceCrcs(content);
+  struct Case {
+    const char* what;
+    std::vector<int> pieces;  // read in this order, 16 bytes from each one's middle
+    long file_reads;
+  } const cases[] = {
+      {"front to back", {0, 1, 2, 3}, 4},
+      {"back to the piece left, then to and fro", {0, 1, 0, 1, 0, 1}, 3},
+      {"on, back, then two pieces at hand", {0, 1, 0, 2, 1, 2}, 5},
+      {"a jump keeps the piece left, reading on does not", {0, 2, 0, 2, 3, 2}, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    gxdFPTRVouch(path.c_str(), static_cast<std::int64_t>(content.size()), crcs.data(), crcs.size());
+    gxdFPTR* f = gxdFPTROpen(path.c_str(), gxOpenReadOnly);
+    gxdFPTRForgetVouches();
+    ASSERT_NE(f, nullptr);
+    gxdFaultArm(0, gxdFaultIOError, 1u << gxdOpRead);
+    for (int p : c.pieces) {
+      const std::size_t at = p * piece + piece / 2;
+      Bytes buf(16);
+      ASSERT_EQ(gxdFPTRSeek(f, static_cast<FAU>(at), gxSeekFromStart), 0);
+      ASSERT_EQ(gxdFPTRRead(f, buf.data(), buf.size()), buf.size());
+      EXPECT_EQ(Slice(content, at, buf.size()), buf) << p;
+    }
+    EXPECT_EQ(c.file_reads, gxdFaultCount());
+    EXPECT_EQ(gxdFPTRClose(f), 0);
+  }
 }
 
 // A flush drops the window, so that the next read sees what other handles
