@@ -3,9 +3,12 @@
 #include <langinfo.h>
 
 #include <algorithm>
+#include <cctype>
 #include <clocale>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -55,13 +58,19 @@ bool g_latin1_terminal = false;
 
 // Standard output, gathered in a buffer of its own and written when full: a
 // search may list every code and the tree has 16,000 lines. The buffer never
-// grows, so printing touches no fresh memory.
+// grows. Each of its pages that printing reaches costs a page fault, more
+// than a write: a search's hits (some 17 KB for "diabetes") go through a
+// small buffer, written a few times, the whole tree through a larger one.
 class TerminalOutput {
  public:
+  static const size_t kSmall = 8192;
+  static const size_t kLarge = 32768;
+
+  explicit TerminalOutput(size_t room = kSmall) : buffer_(new char[room]), room_(room) {}
   ~TerminalOutput() { Flush(); }
 
   void Append(char c) {
-    if (used_ == sizeof(buffer_)) Flush();
+    if (used_ == room_) Flush();
     buffer_[used_++] = c;
   }
 
@@ -69,16 +78,17 @@ class TerminalOutput {
   // the buffer goes out in pieces.
   void AppendText(const char* latin1, size_t length) {
     while (length > 0) {
-      if (sizeof(buffer_) - used_ < 2) Flush();
-      size_t room = sizeof(buffer_) - used_;
+      if (room_ - used_ < 2) Flush();
+      char* at = buffer_.get() + used_;
+      size_t room = room_ - used_;
       size_t n;
       if (g_latin1_terminal) {
         n = std::min(length, room);
-        std::memcpy(buffer_ + used_, latin1, n);
+        std::memcpy(at, latin1, n);
         used_ += n;
       } else {
         n = std::min(length, room / 2);  // a byte takes at most two in UTF-8
-        used_ = static_cast<size_t>(WriteUtf8FromLatin1(latin1, n, buffer_ + used_) - buffer_);
+        used_ += static_cast<size_t>(WriteUtf8FromLatin1(latin1, n, at) - at);
       }
       latin1 += n;
       length -= n;
@@ -86,12 +96,13 @@ class TerminalOutput {
   }
 
   void Flush() {
-    std::fwrite(buffer_, 1, used_, stdout);
+    std::fwrite(buffer_.get(), 1, used_, stdout);
     used_ = 0;
   }
 
  private:
-  char buffer_[32768];
+  std::unique_ptr<char[]> buffer_;  // not cleared: only what is printed is touched
+  size_t room_;
   size_t used_ = 0;
 };
 
@@ -128,7 +139,7 @@ class TreePrinter : public ClassificationTreeBuilder {
   }
 
   void Print() const {
-    TerminalOutput out;
+    TerminalOutput out(TerminalOutput::kLarge);
     // Depth-first without recursion: the stack holds the next sibling to
     // visit on each level.
     std::vector<size_t> stack;
@@ -329,13 +340,34 @@ int Check(const std::string& dir, bool verify, const std::string& code, char sex
   return Codable(findings) ? 0 : 1;
 }
 
+// Whether the terminal takes ISO-8859-1 (or -15), as the locale the
+// environment names says. Loading a locale (its files, the alias list)
+// costs a short query a good part of its time, so a name that cannot stand
+// for such an encoding decides without it: none, C, POSIX, or a UTF-8 one
+// (when that locale is missing, the C locale's ASCII takes its place).
+bool Latin1Terminal() {
+  std::string name;
+  for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* value = std::getenv(variable);
+    if (value != nullptr && *value != 0) {
+      name = value;
+      break;
+    }
+  }
+  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (name.empty() || name == "c" || name == "posix" || name.find("utf-8") != std::string::npos ||
+      name.find("utf8") != std::string::npos) {
+    return false;
+  }
+  std::setlocale(LC_CTYPE, "");
+  const char* codeset = nl_langinfo(CODESET);
+  return std::strcmp(codeset, "ISO-8859-1") == 0 || std::strcmp(codeset, "ISO-8859-15") == 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::setlocale(LC_CTYPE, "");
-  const char* codeset = nl_langinfo(CODESET);
-  g_latin1_terminal = std::strcmp(codeset, "ISO-8859-1") == 0 ||
-                      std::strcmp(codeset, "ISO-8859-15") == 0;
+  g_latin1_terminal = Latin1Terminal();
   std::string dir = DefaultDataDirectory();
   bool tree = false, search = false, phrase = false, info = false, check = false;
   bool verify = true;

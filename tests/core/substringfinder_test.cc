@@ -44,6 +44,32 @@ TEST(SubstringFinderTest, IdentityTableFindsTheBytesAsTheyAre) {
   EXPECT_FALSE(finder.FoundIn("a"));
 }
 
+// Against the plain definition, on texts of every length from 0 to 100 made
+// of few letters in both cases, so that starts whose first and last bytes
+// fit abound: each block width the finder uses, and its last block, meet
+// hits and near misses at every place.
+TEST(SubstringFinderTest, AgreesWithThePlainDefinitionAtEveryLength) {
+  const char* const patterns[] = {"ab", "aba", "abba", "baab", "aaaaaaab", "abababababababababab"};
+  unsigned seed = 12345;
+  auto next = [&seed]() {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) & 0x7FFF;
+  };
+  for (const char* pattern : patterns) {
+    const SubstringFinder finder(pattern, kSmallLatin1.bytes);
+    for (size_t length = 0; length <= 100; ++length) {
+      for (int round = 0; round < 20; ++round) {
+        std::string text(length, 'a');
+        for (char& c : text) c = "abAB"[next() % 4];
+        std::string folded = text;
+        for (char& c : folded) c = static_cast<char>(SmallLatin1(static_cast<unsigned char>(c)));
+        EXPECT_EQ(folded.find(pattern) != std::string::npos, finder.FoundIn(text))
+            << pattern << " in " << text;
+      }
+    }
+  }
+}
+
 TEST(SubstringFinderTest, EmptyPatternIsFoundEverywhere) {
   const SubstringFinder empty("", kSmallLatin1.bytes);
   EXPECT_TRUE(empty.FoundIn(""));

@@ -461,4 +461,44 @@ TEST_F(CommandLineTest, LongOptionsTakeTheirValueAfterAnEqualsSign) {
   EXPECT_EQ(2, RunCommand(std::string(ORDOVIS_QUERY) + " --tree=yes").status);
 }
 
+// A terminal gets ISO-8859-1 when the locale the environment names (LC_ALL,
+// else LC_CTYPE, else LANG) uses it, UTF-8 otherwise: also for a UTF-8
+// locale, none, and one that is not installed. The ISO-8859-1 locale is
+// built for the test (localedef, from Debian's locales package).
+TEST_F(CommandLineTest, TerminalEncodingFollowsTheLocaleTheEnvironmentNames) {
+  const std::string locales = dir_ + "/locales";
+  fs::create_directory(locales);
+  Result made = RunCommand("localedef -i de_DE -f ISO-8859-1 " + locales + "/de_DE.ISO-8859-1");
+  if (!fs::exists(locales + "/de_DE.ISO-8859-1")) GTEST_SKIP() << "no localedef: " << made.out;
+  const std::string db = dir_ + "/db";
+  fs::create_directory(db);
+  ASSERT_EQ(0, RunCommand(std::string(ORDOVIS_IMPORT) + " --quiet -o " + db + " " +
+                          ORDOVIS_SOURCE_DIR + "/data/sample")
+                   .status);
+  struct {
+    const char* environment;
+    bool latin1;
+  } const cases[] = {
+      {"LC_ALL=de_DE.ISO-8859-1 LC_CTYPE= LANG=", true},
+      {"LC_ALL= LC_CTYPE=de_DE.ISO-8859-1 LANG=C.UTF-8", true},
+      {"LC_ALL= LC_CTYPE= LANG=de_DE.ISO-8859-1", true},
+      {"LC_ALL=C.UTF-8 LC_CTYPE= LANG=de_DE.ISO-8859-1", false},
+      {"LC_ALL= LC_CTYPE=C.utf8 LANG=de_DE.ISO-8859-1", false},
+      {"LC_ALL= LC_CTYPE= LANG=", false},
+      {"LC_ALL=POSIX LC_CTYPE= LANG=", false},
+      {"LC_ALL=xx_XX.ISO-8859-1 LC_CTYPE= LANG=", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.environment);
+    Result search = RunCommand("env LOCPATH=" + locales + " " + c.environment + " " +
+                               ORDOVIS_QUERY + " --data " + db + " --search S06.-");
+    EXPECT_EQ(0, search.status) << search.out;
+    EXPECT_EQ(c.latin1 ? "S06.-\tVerletzung innerhalb des Sch\xE4" "dels\n"
+                         "S06.0\tGehirnersch\xFCtterung\n"
+                       : "S06.-\tVerletzung innerhalb des Sch\xC3\xA4" "dels\n"
+                         "S06.0\tGehirnersch\xC3\xBCtterung\n",
+              search.out);
+  }
+}
+
 }  // namespace
