@@ -54,6 +54,10 @@ SubstringFinder::SubstringFinder(std::string folded_pattern, const char* fold)
   first_case_ = CaseBit(first_, fold_);
   last_ = static_cast<unsigned char>(text_.back());
   last_case_ = CaseBit(last_, fold_);
+  memset(first16_, first_, sizeof(first16_));
+  memset(first_case16_, first_case_, sizeof(first_case16_));
+  memset(last16_, last_, sizeof(last16_));
+  memset(last_case16_, last_case_, sizeof(last_case16_));
 }
 
 const char* SubstringFinder::IdentityTable() {
@@ -106,10 +110,10 @@ bool SubstringFinder::FoundIn(std::string_view text) const {
 
 #ifdef __SSE2__
 unsigned SubstringFinder::Starts16(const unsigned char* p) const {
-  const __m128i first = _mm_set1_epi8(static_cast<char>(first_));
-  const __m128i first_case = _mm_set1_epi8(static_cast<char>(first_case_));
-  const __m128i last = _mm_set1_epi8(static_cast<char>(last_));
-  const __m128i last_case = _mm_set1_epi8(static_cast<char>(last_case_));
+  const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(first16_));
+  const __m128i first_case = _mm_loadu_si128(reinterpret_cast<const __m128i*>(first_case16_));
+  const __m128i last = _mm_loadu_si128(reinterpret_cast<const __m128i*>(last16_));
+  const __m128i last_case = _mm_loadu_si128(reinterpret_cast<const __m128i*>(last_case16_));
   __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
   __m128i tail = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + text_.size() - 1));
   __m128i fit = _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(here, first_case), first),

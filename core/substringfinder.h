@@ -41,6 +41,10 @@ class SubstringFinder {
   const char* fold_;
   unsigned char first_ = 0, first_case_ = 0;
   unsigned char last_ = 0, last_case_ = 0;
+  // The four bytes above, each sixteen times: a search calls FoundIn for
+  // every title, and loading them costs less than spreading them out anew.
+  unsigned char first16_[16] = {}, first_case16_[16] = {};
+  unsigned char last16_[16] = {}, last_case16_[16] = {};
 };
 
 #endif  // ORDOVIS_CORE_SUBSTRINGFINDER_H_
