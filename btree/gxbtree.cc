@@ -32,7 +32,7 @@ gxBtree::gxBtree(DatabaseKeyB& key, long order, size_t node_cache_bytes)
       class_key_size(static_cast<long>(key.SizeOfDatabaseKey())),
       header_error(gxErrNoDatabaseOpen), closed_error(gxErrNone),
       nodes(header, node_cache_bytes), cursor(header, nodes),
-      editor(header, nodes), loader(header, nodes) {
+      editor(header, nodes), loader(header, nodes), packer(header, nodes) {
   memset(header_on_disk, 0, sizeof(header_on_disk));
   header.order = static_cast<int32_t>(class_order);
   header.key_size = static_cast<int32_t>(class_key_size);
@@ -77,7 +77,7 @@ gxDatabaseError gxBtree::CheckOpen() {
 
 gxDatabaseError gxBtree::CheckReady() {
   gxDatabaseError err = CheckOpen();
-  return err != gxErrNone ? err : loader.Finish();
+  return err != gxErrNone ? err : FinishLoads();
 }
 
 gxDatabaseError gxBtree::CheckKey(const DatabaseKeyB& key) {
@@ -206,7 +206,7 @@ gxDatabaseError gxBtree::InitBtree(gxDatabase* db, int create,
 gxDatabaseError gxBtree::InitBtree(int create, FAU header_address,
                                    int num_trees, int flush) {
   if (database == nullptr) return Fail(gxErrNoDatabaseOpen);
-  gxDatabaseError held = loader.Finish();
+  gxDatabaseError held = FinishLoads();
   if (held != gxErrNone) return held;
   this->header_address = header_address;
   if (!create) {
@@ -260,7 +260,7 @@ gxDatabaseError gxBtree::Close() {
 
 gxDatabaseError gxBtree::Flush(int write_header) {
   if (database == nullptr) return Fail(gxErrNoDatabaseOpen);
-  gxDatabaseError held = loader.Finish();
+  gxDatabaseError held = FinishLoads();
   if (held != gxErrNone) return held;
   // A header that failed its checks is never written back.
   if (write_header && header_error == gxErrNone) {
@@ -287,7 +287,7 @@ gxDatabaseError gxBtree::ReadBtreeHeader() {
   if (database == nullptr) return Fail(gxErrNoDatabaseOpen);
   // Nodes the loader holds go into the file first; a failure there is not
   // covered by the header read after it.
-  gxDatabaseError held = loader.Finish();
+  gxDatabaseError held = FinishLoads();
   if (held != gxErrNone) return held;
   // A header read anew may describe nodes changed behind this object.
   nodes.Invalidate();
@@ -309,7 +309,7 @@ gxDatabaseError gxBtree::ReadBtreeHeader() {
 gxDatabaseError gxBtree::WriteBtreeHeader(const gxBtreeHeader& new_header,
                                           FAU address) {
   if (database == nullptr) return Fail(gxErrNoDatabaseOpen);
-  gxDatabaseError held = loader.Finish();
+  gxDatabaseError held = FinishLoads();
   if (held != gxErrNone) return held;
   nodes.Invalidate();
   header_address = address;
@@ -488,8 +488,17 @@ int gxBtree::Load(DatabaseKeyB& key, DatabaseKeyB& compare_key) {
   gxDatabaseError err = CheckOpen();
   if (err == gxErrNone) err = CheckKey(key);
   if (err == gxErrNone) err = CheckKey(compare_key);
-  if (err == gxErrNone) err = loader.Add(key, compare_key, editor);
+  if (err == gxErrNone && !packer.Take(key, compare_key)) {
+    err = packer.Finish();
+    if (err == gxErrNone) err = loader.Add(key, compare_key, editor);
+  }
   return FinishChange(err, 0);
+}
+
+gxDatabaseError gxBtree::FinishLoads() {
+  gxDatabaseError packed = packer.Finish();
+  gxDatabaseError held = loader.Finish();
+  return packed != gxErrNone ? packed : held;
 }
 
 int gxBtree::Delete(DatabaseKeyB& key, DatabaseKeyB& compare_key, int flush) {

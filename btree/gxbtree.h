@@ -10,10 +10,11 @@
 // One object works on one tree of a file at a time (header_address selects
 // it). While open, the in-memory header is the truth; it reaches the file on
 // Flush(1), Close(), ReConnect(), a flushing ReInit() and the flush flag of
-// Insert and Delete. Nodes are written at once, except those Load holds: they
-// are written before any other call of this object reads or changes nodes,
-// the header or the file (a caller that reaches the file past the object,
-// through gxDatabasePtr(), calls Flush first).
+// Insert and Delete. Nodes are written at once, except those Load holds (or,
+// packing, has yet to build): they are written before any other call of
+// this object reads or changes nodes, the header or the file (a caller that
+// reaches the file past the object, through gxDatabasePtr(), calls Flush
+// first).
 //
 // Errors: file operations return a gxDatabaseError (0 for success);
 // searches, Insert, Delete and ChangeKey return 1 for success and 0 for
@@ -63,6 +64,7 @@
 #include "btree/btloader.h"
 #include "btree/btnode.h"
 #include "btree/btnodefile.h"
+#include "btree/btpacker.h"
 #include "btree/dbasekey.h"
 #include "btree/gxbtreeheader.h"
 #include "engine/gxdbase.h"
@@ -193,8 +195,13 @@ class gxBtree {
   // Insert without flush, fast for keys that come in ascending order: the
   // nodes on the right-hand path stay in memory until they are split off or
   // another call of this object comes (see BtreeLoader). The file ends up
-  // byte for byte as after Insert.
+  // byte for byte as after Insert. With PackLoads on, the keys loaded into
+  // an empty tree wait in memory instead, until another call of this object
+  // comes, and then fill nodes as full as the order allows (see
+  // BtreePacker); a key that cannot be packed goes on as without.
   int Load(DatabaseKeyB& key, DatabaseKeyB& compare_key);
+  // For an index written once and then read: Load packs (off by default).
+  void PackLoads(bool on) { packer.SwitchOn(on); }
   gxDatabaseError InsertDatabaseKey(DatabaseKeyB& key, DatabaseKeyB& compare_key);
   gxDatabaseError DeleteDatabaseKey(DatabaseKeyB& key, DatabaseKeyB& compare_key);
   gxDatabaseError FastDeleteDatabaseKey(DatabaseKeyB& key,
@@ -254,8 +261,10 @@ class gxBtree {
   gxDatabaseError OpenDatabase(const char* fname, gxDatabaseAccessMode mode);
   // An open file and a sound header.
   gxDatabaseError CheckOpen();
-  // CheckOpen, then the nodes a load holds written.
+  // CheckOpen, then FinishLoads.
   gxDatabaseError CheckReady();
+  // Builds what the packer took and writes the nodes the loader holds.
+  gxDatabaseError FinishLoads();
   gxDatabaseError CheckKey(const DatabaseKeyB& key);
   gxDatabaseError CheckKeys(const DatabaseKeyB& key,
                             const DatabaseKeyB& compare_key);
@@ -288,6 +297,7 @@ class gxBtree {
   BtreeCursor cursor;
   BtreeEditor editor;
   BtreeLoader loader;
+  BtreePacker packer;
 };
 
 #endif  // ORDOVIS_BTREE_GXBTREE_H_

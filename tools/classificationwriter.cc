@@ -33,6 +33,9 @@ bool Create(POD& pod, const std::string& dir, ClassificationDatabase which,
             std::string* error) {
   gxDatabaseError err = OpenClassificationPod(pod, dir, which, gxOpenReadWrite);
   if (err != gxErrNone) *error = DatabaseError(pod, dir + DataFileName(which), err);
+  // The records come in key order and the index is only read from then on:
+  // nodes filled to the brim halve what a search or the tree walks.
+  if (err == gxErrNone && pod.Index(0) != nullptr) pod.Index(0)->PackLoads(true);
   return err == gxErrNone;
 }
 

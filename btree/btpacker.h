@@ -1,0 +1,69 @@
+// BtreePacker: fills an empty tree with keys that come in ascending order,
+// every node as full as the tree's order allows, instead of half full as
+// one Insert after another leaves it. A classification's index is written
+// once by its import and then only read: a search walks every node, and
+// half as many nodes are half as many reads.
+//
+// The keys are kept in memory as they come and the tree is built when
+// Finish is called: the height is the least that holds them, each level's
+// nodes share the keys evenly (so every node but the root keeps at least
+// half its room filled, as the B-tree asks), and the nodes are allocated
+// parent first, then each child's subtree in key order, so that a walk in
+// key order reads the file from front to back.
+//
+// Take refuses a key (and the tree then goes on as before, through the
+// loader or Insert) when packing is off, when the tree held keys before the
+// first key was taken (an empty tree's root leaf becomes the packed root),
+// or when the key does not sort after the last one taken; a refused key ends the taking, as does any other use of the tree,
+// whose owner calls Finish first. Errors are the node file's.
+#ifndef ORDOVIS_BTREE_BTPACKER_H_
+#define ORDOVIS_BTREE_BTPACKER_H_
+
+#include <stddef.h>
+
+#include <vector>
+
+#include "btree/btnodefile.h"
+#include "btree/dbasekey.h"
+#include "btree/gxbtreeheader.h"
+#include "engine/gxderror.h"
+
+class BtreePacker {
+ public:
+  BtreePacker(gxBtreeHeader& header, BtreeNodeFile& nodes);
+  BtreePacker(const BtreePacker&) = delete;
+  BtreePacker& operator=(const BtreePacker&) = delete;
+
+  // Packing is off until switched on.
+  void SwitchOn(bool on) { on_ = on; }
+  bool IsOn() const { return on_; }
+
+  // Takes key (compare_key is scratch) when it can be packed, counting it in
+  // the header; false leaves everything as it was.
+  bool Take(const DatabaseKeyB& key, DatabaseKeyB& compare_key);
+  // Builds the tree of the keys taken and forgets them; gxErrNone when none
+  // were taken. A later key is packed only into a tree that is empty again.
+  // On a failure the tree lacks the keys taken (the header's count gives
+  // them back), and the nodes written before it stay as blocks nothing
+  // points to.
+  gxDatabaseError Finish();
+
+ private:
+  // Keys a subtree of the height can hold at most.
+  long Capacity(int height) const;
+  // Builds the subtree of count keys from keys_[first] on, of the height,
+  // its root at address (allocated already), its other nodes allocated
+  // parent first.
+  gxDatabaseError Build(size_t first, size_t count, int height, FAU address);
+  // A block for a node, counted in the header.
+  gxDatabaseError Allocate(FAU* address);
+
+  gxBtreeHeader& header_;
+  BtreeNodeFile& nodes_;
+  bool on_ = false;
+  // The entry images of the keys taken (branch 0), one after the other.
+  std::vector<unsigned char> keys_;
+  size_t count_ = 0;
+};
+
+#endif  // ORDOVIS_BTREE_BTPACKER_H_
