@@ -29,8 +29,7 @@ bool BtreePacker::Take(const DatabaseKeyB& key, DatabaseKeyB& compare_key) {
   return true;
 }
 
-gxDatabaseError BtreePacker::Finish() {
-  if (count_ == 0) return gxErrNone;
+gxDatabaseError BtreePacker::Pack() {
   int height = 1;
   while (Capacity(height) < static_cast<long>(count_)) ++height;
   // An empty tree's root leaf, the first node of a new file, becomes the

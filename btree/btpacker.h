@@ -46,9 +46,12 @@ class BtreePacker {
   // On a failure the tree lacks the keys taken (the header's count gives
   // them back), and the nodes written before it stay as blocks nothing
   // points to.
-  gxDatabaseError Finish();
+  gxDatabaseError Finish() { return count_ == 0 ? gxErrNone : Pack(); }
 
  private:
+  // Finish with keys taken; kept out of line, as every search step asks
+  // Finish first.
+  gxDatabaseError Pack();
   // Keys a subtree of the height can hold at most.
   long Capacity(int height) const;
   // Builds the subtree of count keys from keys_[first] on, of the height,

@@ -495,11 +495,6 @@ int gxBtree::Load(DatabaseKeyB& key, DatabaseKeyB& compare_key) {
   return FinishChange(err, 0);
 }
 
-gxDatabaseError gxBtree::FinishLoads() {
-  gxDatabaseError packed = packer.Finish();
-  gxDatabaseError held = loader.Finish();
-  return packed != gxErrNone ? packed : held;
-}
 
 int gxBtree::Delete(DatabaseKeyB& key, DatabaseKeyB& compare_key, int flush) {
   return FinishChange(DeleteDatabaseKey(key, compare_key), flush);

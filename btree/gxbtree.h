@@ -263,8 +263,13 @@ class gxBtree {
   gxDatabaseError CheckOpen();
   // CheckOpen, then FinishLoads.
   gxDatabaseError CheckReady();
-  // Builds what the packer took and writes the nodes the loader holds.
-  gxDatabaseError FinishLoads();
+  // Builds what the packer took and writes the nodes the loader holds;
+  // inline, as every search step asks it first.
+  gxDatabaseError FinishLoads() {
+    gxDatabaseError packed = packer.Finish();
+    gxDatabaseError held = loader.Finish();
+    return packed != gxErrNone ? packed : held;
+  }
   gxDatabaseError CheckKey(const DatabaseKeyB& key);
   gxDatabaseError CheckKeys(const DatabaseKeyB& key,
                             const DatabaseKeyB& compare_key);
