@@ -48,6 +48,7 @@ class BtreeLoader {
   // On a failure the nodes are forgotten as well: the tree is then as an
   // Insert that failed midway leaves it.
   gxDatabaseError Finish() { return path.empty() ? gxErrNone : WriteHeld(); }
+  bool HoldsNodes() const { return !path.empty(); }
 
  private:
   struct Held {

@@ -4,6 +4,8 @@
 
 #include <climits>
 #include <cstdint>
+#include <new>
+#include <utility>
 
 #include "btree/btnode.h"
 
@@ -14,24 +16,46 @@ bool BtreePacker::Take(const DatabaseKeyB& key, DatabaseKeyB& compare_key) {
   if (!on_) return false;
   const size_t entry = static_cast<size_t>(header_.key_size);
   if (count_ == 0) {
-    // Empty: no keys, at most the empty root leaf a new tree starts with.
-    if (header_.key_count != 0 || header_.height > 1) return false;
+    if (!TreeIsEmpty()) return false;
   } else {
     compare_key.LoadEntry(&keys_[(count_ - 1) * entry]);
     if (!(key > compare_key)) return false;
   }
-  const size_t at = keys_.size();
-  keys_.resize(at + entry);
-  key.StoreEntry(&keys_[at]);
-  memset(&keys_[at], 0, sizeof(gxINT32));  // no branch: the build sets them
+  if (!MakeRoom()) return false;
+  unsigned char* image = &keys_[count_ * entry];
+  key.StoreEntry(image);
+  memset(image, 0, sizeof(gxINT32));  // no branch: the build sets them
   ++count_;
   ++header_.key_count;
+  return true;
+}
+
+// The header is read from a file that is not trusted: the root it names is
+// looked at too, so that no key it holds is written over.
+bool BtreePacker::TreeIsEmpty() {
+  if (header_.key_count != 0 || header_.height > 1) return false;
+  if (header_.root == 0) return true;
+  BtreeNode root(header_.key_size, header_.order);
+  return root.EntryBuffer() != nullptr && nodes_.Read(root, header_.root) == gxErrNone &&
+         root.key_count == 0 && root.left_child == 0;
+}
+
+bool BtreePacker::MakeRoom() {
+  if (count_ < room_) return true;
+  const size_t entry = static_cast<size_t>(header_.key_size);
+  const size_t room = room_ == 0 ? 1024 : 2 * room_;
+  std::unique_ptr<unsigned char[]> keys(new (std::nothrow) unsigned char[room * entry]);
+  if (keys == nullptr) return false;
+  if (count_ > 0) memcpy(keys.get(), keys_.get(), count_ * entry);
+  keys_ = std::move(keys);
+  room_ = room;
   return true;
 }
 
 gxDatabaseError BtreePacker::Pack() {
   int height = 1;
   while (Capacity(height) < static_cast<long>(count_)) ++height;
+  const std::int32_t nodes_before = header_.node_count;
   // An empty tree's root leaf, the first node of a new file, becomes the
   // packed root.
   FAU root = header_.root;
@@ -42,10 +66,12 @@ gxDatabaseError BtreePacker::Pack() {
     header_.root = root;
     header_.height = height;
   } else {
-    // The nodes written so far stay as blocks nothing points to.
-    header_.key_count = static_cast<std::int32_t>(header_.key_count) - static_cast<std::int32_t>(count_);
+    header_.key_count = static_cast<std::int32_t>(header_.key_count) -
+                        static_cast<std::int32_t>(count_);
+    header_.node_count = nodes_before;
   }
-  std::vector<unsigned char>().swap(keys_);
+  keys_.reset();
+  room_ = 0;
   count_ = 0;
   return err;
 }

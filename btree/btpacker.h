@@ -13,15 +13,18 @@
 //
 // Take refuses a key (and the tree then goes on as before, through the
 // loader or Insert) when packing is off, when the tree held keys before the
-// first key was taken (an empty tree's root leaf becomes the packed root),
-// or when the key does not sort after the last one taken; a refused key ends the taking, as does any other use of the tree,
-// whose owner calls Finish first. Errors are the node file's.
+// first key was taken (an empty tree's root leaf, read to make sure, becomes
+// the packed root), when the key does not sort after the last one taken, or
+// when memory for it runs out; a refused key ends the taking, as does any
+// other use of the tree, whose owner calls Finish first. Until then the
+// header counts the keys taken, but not the nodes to come, and the file
+// lacks them. Errors are the node file's.
 #ifndef ORDOVIS_BTREE_BTPACKER_H_
 #define ORDOVIS_BTREE_BTPACKER_H_
 
 #include <stddef.h>
 
-#include <vector>
+#include <memory>
 
 #include "btree/btnodefile.h"
 #include "btree/dbasekey.h"
@@ -36,17 +39,17 @@ class BtreePacker {
 
   // Packing is off until switched on.
   void SwitchOn(bool on) { on_ = on; }
-  bool IsOn() const { return on_; }
 
   // Takes key (compare_key is scratch) when it can be packed, counting it in
   // the header; false leaves everything as it was.
   bool Take(const DatabaseKeyB& key, DatabaseKeyB& compare_key);
   // Builds the tree of the keys taken and forgets them; gxErrNone when none
   // were taken. A later key is packed only into a tree that is empty again.
-  // On a failure the tree lacks the keys taken (the header's count gives
-  // them back), and the nodes written before it stay as blocks nothing
-  // points to.
-  gxDatabaseError Finish() { return count_ == 0 ? gxErrNone : Pack(); }
+  // On a failure the tree lacks the keys taken, and the header counts
+  // neither them nor the nodes written before it, which stay as blocks
+  // nothing points to.
+  gxDatabaseError Finish() { return HasKeys() ? Pack() : gxErrNone; }
+  bool HasKeys() const { return count_ > 0; }
 
  private:
   // Finish with keys taken; kept out of line, as every search step asks
@@ -60,12 +63,18 @@ class BtreePacker {
   gxDatabaseError Build(size_t first, size_t count, int height, FAU address);
   // A block for a node, counted in the header.
   gxDatabaseError Allocate(FAU* address);
+  // Whether the tree is empty: no keys, at most an empty root leaf.
+  bool TreeIsEmpty();
+  // Room for one more key; false when memory runs out.
+  bool MakeRoom();
 
   gxBtreeHeader& header_;
   BtreeNodeFile& nodes_;
   bool on_ = false;
-  // The entry images of the keys taken (branch 0), one after the other.
-  std::vector<unsigned char> keys_;
+  // The entry images of the keys taken (branch 0), one after the other,
+  // room for room_ of them.
+  std::unique_ptr<unsigned char[]> keys_;
+  size_t room_ = 0;
   size_t count_ = 0;
 };
 

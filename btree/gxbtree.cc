@@ -484,6 +484,16 @@ int gxBtree::Insert(DatabaseKeyB& key, DatabaseKeyB& compare_key, int flush) {
   return FinishChange(InsertDatabaseKey(key, compare_key), flush);
 }
 
+gxDatabaseError gxBtree::WriteLoads() {
+  // Packer and loader never hold keys at once: Load asks the loader only
+  // after the packer has built what it took.
+  if (!packer.HasKeys()) return loader.Finish();
+  gxDatabaseError err = packer.Finish();
+  // The empty tree's root leaf is an inner node now: the header on disk
+  // must not go on calling it a leaf.
+  return err != gxErrNone ? err : WriteBtreeHeader();
+}
+
 int gxBtree::Load(DatabaseKeyB& key, DatabaseKeyB& compare_key) {
   gxDatabaseError err = CheckOpen();
   if (err == gxErrNone) err = CheckKey(key);
@@ -494,7 +504,6 @@ int gxBtree::Load(DatabaseKeyB& key, DatabaseKeyB& compare_key) {
   }
   return FinishChange(err, 0);
 }
-
 
 int gxBtree::Delete(DatabaseKeyB& key, DatabaseKeyB& compare_key, int flush) {
   return FinishChange(DeleteDatabaseKey(key, compare_key), flush);

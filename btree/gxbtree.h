@@ -39,7 +39,8 @@
 // The work is shared out: this class keeps the file and the tree header
 // (open, create, close, flush, header reads and writes, the checks of every
 // call) and hands node transfer to a BtreeNodeFile, the searches to a
-// BtreeCursor and the changes to a BtreeEditor.
+// BtreeCursor, the changes to a BtreeEditor, and Load to a BtreeLoader or,
+// packing, a BtreePacker.
 //
 // Node images written through this object, and inner node images read
 // through it, are kept in memory (up to the budget given to the
@@ -239,15 +240,29 @@ class gxBtree {
   gxDatabaseError SetDatabaseError(gxDatabaseError err);
   const char* DatabaseExceptionMessage() const;
 
-  // The current tree's header (in memory) and where it lies.
-  const gxBtreeHeader& GetBtreeHeader() const { return header; }
+  // The current tree's header (in memory) and where it lies. The header,
+  // the root, the node count and the height are those of the tree with the
+  // keys Load packs built (a failure to build stays the database's error).
+  const gxBtreeHeader& GetBtreeHeader() {
+    FinishLoads();
+    return header;
+  }
   FAU HeaderAddress() const { return header_address; }
-  FAU Root() const { return header.root; }
+  FAU Root() {
+    FinishLoads();
+    return header.root;
+  }
   long NodeOrder() const { return header.order; }
   long KeySize() const { return header.key_size; }
   long NumKeys() const { return header.key_count; }
-  long NumNodes() const { return header.node_count; }
-  long BtreeHeight() const { return header.height; }
+  long NumNodes() {
+    FinishLoads();
+    return header.node_count;
+  }
+  long BtreeHeight() {
+    FinishLoads();
+    return header.height;
+  }
   long NumTrees() const { return header.tree_count; }
 
   // Transfers since construction or ResetStats(); a node transfer that the
@@ -263,13 +278,12 @@ class gxBtree {
   gxDatabaseError CheckOpen();
   // CheckOpen, then FinishLoads.
   gxDatabaseError CheckReady();
-  // Builds what the packer took and writes the nodes the loader holds;
-  // inline, as every search step asks it first.
+  // Builds what the packer took and writes the nodes the loader holds; the
+  // test inline and small, as every search step asks it first.
   gxDatabaseError FinishLoads() {
-    gxDatabaseError packed = packer.Finish();
-    gxDatabaseError held = loader.Finish();
-    return packed != gxErrNone ? packed : held;
+    return packer.HasKeys() || loader.HoldsNodes() ? WriteLoads() : gxErrNone;
   }
+  gxDatabaseError WriteLoads();
   gxDatabaseError CheckKey(const DatabaseKeyB& key);
   gxDatabaseError CheckKeys(const DatabaseKeyB& key,
                             const DatabaseKeyB& compare_key);

@@ -235,20 +235,16 @@ std::size_t FileRead(gxdFPTR* stream, void* buf, std::size_t bytes, std::int64_t
   return done;
 }
 
-// Fills the window with the vouched piece that holds pos and checks it.
-// False, the window empty, past the vouched end (errno 0, as at the end of
-// a file), when reading fails, or when the piece is not as vouched (errno
-// EBADMSG).
-bool FillPiece(gxdFPTR* stream, std::int64_t pos) {
-  const std::uint64_t index = static_cast<std::uint64_t>(pos) / gxdFPTRPieceSize;
-  const std::int64_t start = static_cast<std::int64_t>(index * gxdFPTRPieceSize);
-  // A file read from front to back moves its window on in place and never
-  // touches the spare's memory (fresh memory costs a page fault a page).
-  // Once a read goes back to the piece the window just left, as an index's
-  // nodes do, the piece left behind stays at hand in the spare window.
+// Readies the window for the piece at start. A file read from front to
+// back moves its window on in place and never touches the spare's memory
+// (fresh memory costs a page fault a page). Once a read goes back to the
+// piece the window just left, as an index's nodes do, a piece left for one
+// elsewhere stays at hand in the spare window, and comes back by a swap.
+void ChooseWindow(gxdFPTR* stream, std::int64_t start) {
   const bool holds_piece = stream->window_length > 0;
   if (holds_piece && start == stream->left_start) stream->keeps_spare = 1;
-  const std::int64_t window_end = stream->window_start + static_cast<std::int64_t>(stream->window_length);
+  const std::int64_t window_end =
+      stream->window_start + static_cast<std::int64_t>(stream->window_length);
   if (stream->keeps_spare || (holds_piece && start != window_end)) {
     std::swap(stream->window, stream->spare);
     std::swap(stream->window_start, stream->spare_start);
@@ -256,6 +252,16 @@ bool FillPiece(gxdFPTR* stream, std::int64_t pos) {
   } else if (holds_piece) {
     stream->left_start = stream->window_start;
   }
+}
+
+// Fills the window with the vouched piece that holds pos and checks it.
+// False, the window empty, past the vouched end (errno 0, as at the end of
+// a file), when reading fails, or when the piece is not as vouched (errno
+// EBADMSG).
+bool FillPiece(gxdFPTR* stream, std::int64_t pos) {
+  const std::uint64_t index = static_cast<std::uint64_t>(pos) / gxdFPTRPieceSize;
+  const std::int64_t start = static_cast<std::int64_t>(index * gxdFPTRPieceSize);
+  ChooseWindow(stream, start);
   if (stream->window_length > 0 && stream->window_start == start) return true;
   stream->window_length = 0;
   if (pos < 0 || pos >= stream->vouched_size || index >= stream->piece_count) {

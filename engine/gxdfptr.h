@@ -58,7 +58,7 @@ struct gxdFPTR {
   std::uint64_t file_writes;   // pwrite calls so far: what batching saves
   std::uint32_t* piece_crcs;   // the vouched pieces' CRCs, or null: not vouched for
   unsigned char* piece_checked;  // 1 for each piece found as vouched
-  unsigned char* spare;        // the piece read before the window's
+  unsigned char* spare;        // a piece left for one elsewhere (see FillPiece)
   std::int64_t spare_start;
   std::size_t spare_length;    // 0: none
   std::int64_t left_start;     // the piece the window last moved on from, or -1
@@ -77,7 +77,8 @@ const std::size_t gxdFPTRReadOnlyWindowSize = 32768;
 // this name, for reading only, takes the pieces along: every piece is read
 // whole into the window and checked before any of its bytes are handed out
 // (once: the file is taken not to change while it is open, as it is when
-// checked whole before it is opened; the piece read before stays at hand),
+// checked whole before it is opened; once reads go back to a piece just
+// left, the piece left stays at hand),
 // reads that would pass by the window go through it, and a piece that is
 // not as vouched (or the file's end before the vouched size) fails the read
 // with errno EBADMSG and is named by gxdFPTRBrokenVouch. Vouching for a name

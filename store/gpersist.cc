@@ -108,7 +108,8 @@ int gxPersistent::AddKey(DatabaseKeyB& key, DatabaseKeyB& compare_key, unsigned 
   gxBtree* tree = IndexTree(n);
   if (tree == nullptr) return 0;
   // Objects are often written in key order: Load holds the right-hand nodes
-  // until the tree is used otherwise, and leaves the same file as Insert.
+  // until the tree is used otherwise, and leaves the same file as Insert
+  // (unless the tree packs its loads: see gxBtree::PackLoads).
   return flush ? tree->Insert(key, compare_key, 1) : tree->Load(key, compare_key);
 }
 

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cctype>
 #include <clocale>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -66,6 +66,7 @@ class TerminalOutput {
   static const size_t kSmall = 8192;
   static const size_t kLarge = 32768;
 
+  // room: at least 2 (a character takes up to two bytes).
   explicit TerminalOutput(size_t room = kSmall) : buffer_(new char[room]), room_(room) {}
   ~TerminalOutput() { Flush(); }
 
@@ -343,8 +344,10 @@ int Check(const std::string& dir, bool verify, const std::string& code, char sex
 // Whether the terminal takes ISO-8859-1 (or -15), as the locale the
 // environment names says. Loading a locale (its files, the alias list)
 // costs a short query a good part of its time, so a name that cannot stand
-// for such an encoding decides without it: none, C, POSIX, or a UTF-8 one
-// (when that locale is missing, the C locale's ASCII takes its place).
+// for such an encoding decides without it: none, C, POSIX, or one whose
+// codeset (between '.' and '@') is UTF-8, which the C library takes only
+// for a UTF-8 locale (and when that one is missing, the C locale's ASCII
+// takes its place).
 bool Latin1Terminal() {
   std::string name;
   for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
@@ -354,14 +357,19 @@ bool Latin1Terminal() {
       break;
     }
   }
-  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  if (name.empty() || name == "c" || name == "posix" || name.find("utf-8") != std::string::npos ||
-      name.find("utf8") != std::string::npos) {
-    return false;
+  std::string codeset;
+  const size_t dot = name.find('.');
+  if (dot != std::string::npos) {
+    for (size_t i = dot + 1; i < name.size() && name[i] != '@'; ++i) {
+      const unsigned char c = static_cast<unsigned char>(name[i]);
+      if (std::isalnum(c)) codeset += static_cast<char>(std::tolower(c));
+    }
   }
+  if (name.empty() || name == "C" || name == "POSIX" || codeset == "utf8") return false;
   std::setlocale(LC_CTYPE, "");
-  const char* codeset = nl_langinfo(CODESET);
-  return std::strcmp(codeset, "ISO-8859-1") == 0 || std::strcmp(codeset, "ISO-8859-15") == 0;
+  const char* codeset_in_use = nl_langinfo(CODESET);
+  return std::strcmp(codeset_in_use, "ISO-8859-1") == 0 ||
+         std::strcmp(codeset_in_use, "ISO-8859-15") == 0;
 }
 
 }  // namespace

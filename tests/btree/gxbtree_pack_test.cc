@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "btree/gxbtree.h"
+#include "engine/gxdfault.h"
 #include "test_key.h"
 #include "tests/support/filebytes.h"
 #include "tests/support/scratchdir.h"
@@ -91,6 +92,57 @@ TEST_F(PackTest, EveryCountMakesASoundTreeFilledFullParentsFirst) {
   }
 }
 
+// Every order from 5 to 29, at one key below, at and above the capacity of
+// one, two and three levels: sound, of the least height, parent first.
+TEST_F(PackTest, EveryOrderAtEachHeightsCapacity) {
+  for (long order = 5; order <= 29; ++order) {
+    const long most = BtreeNode::MaxKeysForOrder(order);
+    long room = most;
+    for (long height = 1; height <= 3; ++height, room = most + (most + 1) * room) {
+      for (long count : {room - 1, room, room + 1}) {
+        SCOPED_TRACE("order " + std::to_string(order) + ", " + std::to_string(count) + " keys");
+        const std::string path = dir_.File("o" + std::to_string(order) + "-" +
+                                           std::to_string(count) + ".ndx");
+        const std::vector<int> numbers = EvenNumbers(static_cast<int>(count));
+        Build(path, order, numbers, true);
+        gxBtree tree(proto_, order);
+        ASSERT_EQ(gxErrNone, tree.Open(path.c_str(), gxOpenReadOnly));
+        TreeReport report = CheckTree(tree, true);
+        ASSERT_EQ("", report.problems);
+        EXPECT_EQ(numbers, report.keys);
+        EXPECT_EQ(count <= room ? height : height + 1, tree.BtreeHeight());
+        EXPECT_TRUE(std::is_sorted(report.node_addresses.begin(), report.node_addresses.end()));
+      }
+    }
+  }
+}
+
+// Before anything else is asked of the tree, its header already tells the
+// packed tree's height and nodes; the header in the file says so as soon as
+// the tree is built, not only at Close.
+TEST_F(PackTest, TheHeaderTellsThePackedTreeAtOnce) {
+  const std::string path = dir_.File("header.ndx");
+  gxBtree tree(proto_, 5);
+  ASSERT_EQ(gxErrNone, tree.Create(path.c_str(), 1, 'E'));
+  tree.PackLoads(true);
+  for (int n : EvenNumbers(700)) {
+    TestKey key(n, n, 7), compare;
+    ASSERT_EQ(1, tree.Load(key, compare)) << n;
+  }
+  EXPECT_EQ(700, tree.NumKeys());
+  EXPECT_EQ(5, tree.BtreeHeight());
+  const long nodes = tree.NumNodes();
+  EXPECT_LT(nodes, 700 / 4 * 5 / 4);
+  ASSERT_EQ(gxErrNone, tree.gxDatabasePtr()->Flush());
+  gxBtree reader(proto_, 5);
+  ASSERT_EQ(gxErrNone, reader.Open(path.c_str(), gxOpenReadOnly));
+  EXPECT_EQ(700, reader.NumKeys());
+  EXPECT_EQ(5, reader.BtreeHeight());
+  EXPECT_EQ(nodes, reader.NumNodes());
+  EXPECT_EQ("", CheckTree(reader, true).problems);
+  EXPECT_EQ(gxErrNone, tree.Close());
+}
+
 TEST_F(PackTest, APackedTreeTakesInsertAndDeleteAfterwards) {
   const std::string path = dir_.File("changed.ndx");
   Build(path, 5, EvenNumbers(1500), true);
@@ -113,23 +165,89 @@ TEST_F(PackTest, APackedTreeTakesInsertAndDeleteAfterwards) {
   EXPECT_EQ(expected, report.keys);
 }
 
-// Packing leaves the tree as it would be without it when the tree held a
-// key before: byte for byte what Load alone leaves.
+// Packing leaves the tree as it would be without it when the tree held
+// keys before, also when a damaged header counts none of them (the root
+// leaf, or a tree of two levels, holds them all the same): byte for byte
+// what Load alone leaves, no stored key written over.
 TEST_F(PackTest, ATreeThatHeldKeysIsNotPacked) {
+  struct Case {
+    const char* name;
+    int held;               // keys 1, 3, 5, ... inserted first
+    bool header_says_none;  // then the header's key count set to 0 on disk
+  } const cases[] = {
+      {"held one key", 1, false},
+      {"a root leaf the header calls empty", 3, true},
+      {"two levels the header calls empty", 20, true},
+  };
   const std::vector<int> numbers = EvenNumbers(300);
-  for (bool pack : {false, true}) {
-    gxBtree tree(proto_, 5);
-    ASSERT_EQ(gxErrNone, tree.Create(dir_.File(pack ? "on.ndx" : "off.ndx").c_str(), 1, 'E'));
-    TestKey first(1, 11, 7), compare;
-    ASSERT_EQ(1, tree.Insert(first, compare, 0));
-    tree.PackLoads(pack);
-    for (int n : numbers) {
-      TestKey key(n, n * 10 + 1, 7);
-      ASSERT_EQ(1, tree.Load(key, compare)) << n;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (bool pack : {false, true}) {
+      const std::string path = dir_.File(std::string(c.name) + (pack ? " on" : " off"));
+      FAU header_address = 0;
+      {
+        gxBtree tree(proto_, 5);
+        ASSERT_EQ(gxErrNone, tree.Create(path.c_str(), 1, 'E'));
+        header_address = tree.HeaderAddress();
+        for (int i = 0; i < c.held; ++i) {
+          TestKey key(2 * i + 1, 1, 7), compare;
+          ASSERT_EQ(1, tree.Insert(key, compare, 0));
+        }
+        ASSERT_EQ(gxErrNone, tree.Close());
+      }
+      if (c.header_says_none) {
+        Bytes bytes = ReadFileBytes(path);
+        const size_t key_count = static_cast<size_t>(header_address) + 8;  // third field
+        std::fill(bytes.begin() + key_count, bytes.begin() + key_count + 4, 0);
+        WriteFileBytes(path, bytes);
+      }
+      gxBtree tree(proto_, 5);
+      ASSERT_EQ(gxErrNone, tree.Open(path.c_str()));
+      tree.PackLoads(pack);
+      for (int n : numbers) {
+        TestKey key(1000 + n, n, 7), compare;
+        ASSERT_EQ(1, tree.Load(key, compare)) << n;
+      }
+      TestKey first(1), compare;
+      EXPECT_EQ(1, tree.Find(first, compare));
+      ASSERT_EQ(gxErrNone, tree.Close());
     }
-    ASSERT_EQ(gxErrNone, tree.Close());
+    EXPECT_EQ(ReadFileBytes(dir_.File(std::string(c.name) + " off")),
+              ReadFileBytes(dir_.File(std::string(c.name) + " on")));
   }
-  EXPECT_EQ(ReadFileBytes(dir_.File("off.ndx")), ReadFileBytes(dir_.File("on.ndx")));
+}
+
+// A disk that fails at any write while the packed tree reaches the file
+// makes Close report it; where no write failed, the tree is whole.
+TEST_F(PackTest, AFailedWriteOfThePackedTreeIsReported) {
+  for (long n = 1;; ++n) {
+    SCOPED_TRACE("write " + std::to_string(n));
+    const std::string path = dir_.File("fault" + std::to_string(n) + ".ndx");
+    gxBtree tree(proto_, 5);
+    ASSERT_EQ(gxErrNone, tree.Create(path.c_str(), 1, 'E'));
+    ASSERT_EQ(gxErrNone, tree.Flush(1));
+    tree.PackLoads(true);
+    for (int k : EvenNumbers(500)) {
+      TestKey key(k, k, 7), compare;
+      ASSERT_EQ(1, tree.Load(key, compare)) << k;
+    }
+    gxdFaultArm(n, gxdFaultIOError, 1u << gxdOpWrite);
+    const gxDatabaseError closed = tree.Close();
+    const bool struck = gxdFaultStruck();
+    gxdFaultArm(0, gxdFaultIOError);
+    if (struck) {
+      EXPECT_NE(gxErrNone, closed);
+      continue;
+    }
+    ASSERT_EQ(gxErrNone, closed);
+    gxBtree reader(proto_, 5);
+    ASSERT_EQ(gxErrNone, reader.Open(path.c_str(), gxOpenReadOnly));
+    TreeReport report = CheckTree(reader, true);
+    EXPECT_EQ("", report.problems);
+    EXPECT_EQ(EvenNumbers(500), report.keys);
+    EXPECT_GT(n, 1);  // at least one write was failed on the way
+    break;
+  }
 }
 
 // What interrupts the packing (a key out of order, a duplicate, a search)

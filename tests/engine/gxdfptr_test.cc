@@ -410,6 +410,7 @@ TEST_F(FilePointerTest, VouchedWindowKeepsThePieceLeftOnceReadsGoBack) {
     EXPECT_EQ(c.file_reads, gxdFaultCount());
     EXPECT_EQ(gxdFPTRClose(f), 0);
   }
+  gxdFaultArm(0, gxdFaultIOError);  // count every kind again
 }
 
 // A flush drops the window, so that the next read sees what other handles

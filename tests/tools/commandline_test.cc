@@ -484,6 +484,7 @@ TEST_F(CommandLineTest, TerminalEncodingFollowsTheLocaleTheEnvironmentNames) {
       {"LC_ALL= LC_CTYPE= LANG=de_DE.ISO-8859-1", true},
       {"LC_ALL=C.UTF-8 LC_CTYPE= LANG=de_DE.ISO-8859-1", false},
       {"LC_ALL= LC_CTYPE=C.utf8 LANG=de_DE.ISO-8859-1", false},
+      {"LC_ALL= LC_CTYPE=de_DE.UTF-8@euro LANG=de_DE.ISO-8859-1", false},
       {"LC_ALL= LC_CTYPE= LANG=", false},
       {"LC_ALL=POSIX LC_CTYPE= LANG=", false},
       {"LC_ALL=xx_XX.ISO-8859-1 LC_CTYPE= LANG=", false},
