@@ -92,14 +92,17 @@ bool SubstringFinder::FoundIn(std::string_view text) const {
   }
 #endif
   // Eight starts at once; the bytes p .. p + m + 6 lie inside the text
-  // while last - p >= 7.
-  const uint64_t first_case = kOnes * first_case_, first = kOnes * first_;
-  const uint64_t last_case = kOnes * last_case_, last_byte = kOnes * last_;
-  for (; m >= 2 && last - p >= 7; p += 8) {
-    uint64_t word = Load(p), tail = Load(p + m - 1);
-    uint64_t starts = ZeroBytes(((word | first_case) ^ first) | ((tail | last_case) ^ last_byte));
-    for (; starts != 0; starts &= starts - 1) {
-      if (MatchesAt(p + LowestByte(starts))) return true;
+  // while last - p >= 7. (A code is too short for it: its few starts are
+  // tested one by one below, without these words made first.)
+  if (m >= 2 && last - p >= 7) {
+    const uint64_t first_case = kOnes * first_case_, first = kOnes * first_;
+    const uint64_t last_case = kOnes * last_case_, last_byte = kOnes * last_;
+    for (; last - p >= 7; p += 8) {
+      uint64_t word = Load(p), tail = Load(p + m - 1);
+      uint64_t starts = ZeroBytes(((word | first_case) ^ first) | ((tail | last_case) ^ last_byte));
+      for (; starts != 0; starts &= starts - 1) {
+        if (MatchesAt(p + LowestByte(starts))) return true;
+      }
     }
   }
   for (; p <= last; ++p) {
