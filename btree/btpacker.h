@@ -52,8 +52,7 @@ class BtreePacker {
   bool HasKeys() const { return count_ > 0; }
 
  private:
-  // Finish with keys taken; kept out of line, as every search step asks
-  // Finish first.
+  // Finish with keys taken.
   gxDatabaseError Pack();
   // Keys a subtree of the height can hold at most.
   long Capacity(int height) const;
