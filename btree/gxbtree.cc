@@ -485,6 +485,11 @@ int gxBtree::Insert(DatabaseKeyB& key, DatabaseKeyB& compare_key, int flush) {
 }
 
 gxDatabaseError gxBtree::WriteLoads() {
+  if (load_error != gxErrNone) {
+    const gxDatabaseError err = load_error;
+    load_error = gxErrNone;
+    return err;
+  }
   // Packer and loader never hold keys at once: Load asks the loader only
   // after the packer has built what it took.
   if (!packer.HasKeys()) return loader.Finish();
@@ -492,6 +497,11 @@ gxDatabaseError gxBtree::WriteLoads() {
   // The empty tree's root leaf is an inner node now: the header on disk
   // must not go on calling it a leaf.
   return err != gxErrNone ? err : WriteBtreeHeader();
+}
+
+void gxBtree::SettleLoads() {
+  const gxDatabaseError err = FinishLoads();
+  if (err != gxErrNone) load_error = err;
 }
 
 int gxBtree::Load(DatabaseKeyB& key, DatabaseKeyB& compare_key) {

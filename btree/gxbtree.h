@@ -242,25 +242,26 @@ class gxBtree {
 
   // The current tree's header (in memory) and where it lies. The header,
   // the root, the node count and the height are those of the tree with the
-  // keys Load packs built (a failure to build stays the database's error).
+  // keys Load packs built; a failure to build is returned by the next call
+  // that returns errors (Close at the latest).
   const gxBtreeHeader& GetBtreeHeader() {
-    FinishLoads();
+    SettleLoads();
     return header;
   }
   FAU HeaderAddress() const { return header_address; }
   FAU Root() {
-    FinishLoads();
+    SettleLoads();
     return header.root;
   }
   long NodeOrder() const { return header.order; }
   long KeySize() const { return header.key_size; }
   long NumKeys() const { return header.key_count; }
   long NumNodes() {
-    FinishLoads();
+    SettleLoads();
     return header.node_count;
   }
   long BtreeHeight() {
-    FinishLoads();
+    SettleLoads();
     return header.height;
   }
   long NumTrees() const { return header.tree_count; }
@@ -281,9 +282,13 @@ class gxBtree {
   // Builds what the packer took and writes the nodes the loader holds; the
   // test inline and small, as every search step asks it first.
   gxDatabaseError FinishLoads() {
-    return packer.HasKeys() || loader.HoldsNodes() ? WriteLoads() : gxErrNone;
+    return packer.HasKeys() || loader.HoldsNodes() || load_error != gxErrNone ? WriteLoads()
+                                                                               : gxErrNone;
   }
   gxDatabaseError WriteLoads();
+  // FinishLoads for the accessors, which return no error: a failure is
+  // kept in load_error for the next FinishLoads to return.
+  void SettleLoads();
   gxDatabaseError CheckKey(const DatabaseKeyB& key);
   gxDatabaseError CheckKeys(const DatabaseKeyB& key,
                             const DatabaseKeyB& compare_key);
@@ -312,6 +317,8 @@ class gxBtree {
   gxDatabaseError header_error;
   // The error while no database object exists.
   gxDatabaseError closed_error;
+  // A failure to finish loads that no call has returned yet.
+  gxDatabaseError load_error = gxErrNone;
   BtreeNodeFile nodes;
   BtreeCursor cursor;
   BtreeEditor editor;

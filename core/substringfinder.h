@@ -4,8 +4,8 @@
 // The pattern is given folded already. The table may fold a byte only to
 // itself or to the byte that differs from it in bit 0x20 (a case pair):
 // the pattern's first and last bytes are looked for by that bit, many
-// places at once. With the identity table it finds the pattern's bytes as they are.
-// An empty pattern is found in every text.
+// places at once. With the identity table it finds the pattern's bytes as
+// they are. An empty pattern is found in every text.
 #ifndef ORDOVIS_CORE_SUBSTRINGFINDER_H_
 #define ORDOVIS_CORE_SUBSTRINGFINDER_H_
 

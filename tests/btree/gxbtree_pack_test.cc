@@ -218,35 +218,43 @@ TEST_F(PackTest, ATreeThatHeldKeysIsNotPacked) {
 }
 
 // A disk that fails at any write while the packed tree reaches the file
-// makes Close report it; where no write failed, the tree is whole.
+// makes Close report it, also when the tree was built earlier by a call that
+// returns no error (the node count); where no write failed, the tree is
+// whole. Enough keys that the build itself writes to the file.
 TEST_F(PackTest, AFailedWriteOfThePackedTreeIsReported) {
-  for (long n = 1;; ++n) {
-    SCOPED_TRACE("write " + std::to_string(n));
-    const std::string path = dir_.File("fault" + std::to_string(n) + ".ndx");
-    gxBtree tree(proto_, 5);
-    ASSERT_EQ(gxErrNone, tree.Create(path.c_str(), 1, 'E'));
-    ASSERT_EQ(gxErrNone, tree.Flush(1));
-    tree.PackLoads(true);
-    for (int k : EvenNumbers(500)) {
-      TestKey key(k, k, 7), compare;
-      ASSERT_EQ(1, tree.Load(key, compare)) << k;
+  const std::vector<int> numbers = EvenNumbers(5000);
+  for (bool counted_first : {false, true}) {
+    for (long n = 1;; ++n) {
+      SCOPED_TRACE(std::string(counted_first ? "counted first, " : "") + "write " +
+                   std::to_string(n));
+      const std::string path =
+          dir_.File("fault" + std::to_string(counted_first) + "-" + std::to_string(n) + ".ndx");
+      gxBtree tree(proto_, 5);
+      ASSERT_EQ(gxErrNone, tree.Create(path.c_str(), 1, 'E'));
+      ASSERT_EQ(gxErrNone, tree.Flush(1));
+      tree.PackLoads(true);
+      for (int k : numbers) {
+        TestKey key(k, k, 7), compare;
+        ASSERT_EQ(1, tree.Load(key, compare)) << k;
+      }
+      gxdFaultArm(n, gxdFaultIOError, 1u << gxdOpWrite);
+      if (counted_first) tree.NumNodes();
+      const gxDatabaseError closed = tree.Close();
+      const bool struck = gxdFaultStruck();
+      gxdFaultArm(0, gxdFaultIOError);
+      if (struck) {
+        EXPECT_NE(gxErrNone, closed);
+        continue;
+      }
+      ASSERT_EQ(gxErrNone, closed);
+      gxBtree reader(proto_, 5);
+      ASSERT_EQ(gxErrNone, reader.Open(path.c_str(), gxOpenReadOnly));
+      TreeReport report = CheckTree(reader, true);
+      EXPECT_EQ("", report.problems);
+      EXPECT_EQ(numbers, report.keys);
+      EXPECT_GT(n, 1);  // at least one write was failed on the way
+      break;
     }
-    gxdFaultArm(n, gxdFaultIOError, 1u << gxdOpWrite);
-    const gxDatabaseError closed = tree.Close();
-    const bool struck = gxdFaultStruck();
-    gxdFaultArm(0, gxdFaultIOError);
-    if (struck) {
-      EXPECT_NE(gxErrNone, closed);
-      continue;
-    }
-    ASSERT_EQ(gxErrNone, closed);
-    gxBtree reader(proto_, 5);
-    ASSERT_EQ(gxErrNone, reader.Open(path.c_str(), gxOpenReadOnly));
-    TreeReport report = CheckTree(reader, true);
-    EXPECT_EQ("", report.problems);
-    EXPECT_EQ(EvenNumbers(500), report.keys);
-    EXPECT_GT(n, 1);  // at least one write was failed on the way
-    break;
   }
 }
 
