@@ -7,6 +7,7 @@
 #include "app/TreeItem.h"
 #include "app/pictures.h"
 #include "core/codedetailstext.h"
+#include "core/programfolder.h"
 #include "core/utf8.h"
 
 using namespace FX;
@@ -29,6 +30,8 @@ const FXint kBrowserTab = 0;
 const FXint kSearchTab = 1;
 const FXint kSearchButtonWidth = 70;  // at least; more when the label needs it
 const char kSearchTabLabel[] = "&Suche";
+// How often the window looks whether an import replaced the edition it shows: a stat of one file.
+const FXuint kEditionCheckMilliseconds = 2000;
 
 // The system's ISO-8859-1 text as FOX wants it.
 FXString Ui(const char* latin1) {
@@ -51,9 +54,7 @@ FXDEFMAP(Ordovis) OrdovisMap[] = {
   FXMAPFUNC(SEL_COMMAND, Ordovis::ID_HELP_ABOUT, Ordovis::onCmdHelpAbout),
   FXMAPFUNC(SEL_COMMAND, Ordovis::ID_HELP_TIP, Ordovis::onCmdHelpTip),
   FXMAPFUNC(SEL_COMMAND, Ordovis::ID_SEARCH, Ordovis::onCmdStartSearch),
-  FXMAPFUNC(SEL_COMMAND, Ordovis::ID_COPY_CODE, Ordovis::onCmdCopyCode),
-  FXMAPFUNC(SEL_COMMAND, Ordovis::ID_COPY_TEXT, Ordovis::onCmdCopyText),
-  FXMAPFUNC(SEL_COMMAND, Ordovis::ID_COPY_CODETEXT, Ordovis::onCmdCopyCodeText),
+  FXMAPFUNCS(SEL_COMMAND, Ordovis::ID_COPY_CODE, Ordovis::ID_COPY_CODETEXT, Ordovis::onCmdCopy),
   FXMAPFUNC(SEL_RIGHTBUTTONRELEASE, Ordovis::ID_TREE, Ordovis::onMouseTreeRightRelease),
   FXMAPFUNC(SEL_RIGHTBUTTONRELEASE, Ordovis::ID_LIST, Ordovis::onMouseListRightRelease),
   FXMAPFUNC(SEL_CLIPBOARD_LOST, 0, Ordovis::onClipboardLost),
@@ -69,6 +70,7 @@ FXDEFMAP(Ordovis) OrdovisMap[] = {
   FXMAPFUNC(SEL_SELECTED, Ordovis::ID_TREE, Ordovis::onChangedTree),
   FXMAPFUNC(SEL_CHANGED, Ordovis::ID_LIST, Ordovis::onChangedList),
   FXMAPFUNC(SEL_SELECTED, Ordovis::ID_LIST, Ordovis::onChangedList),
+  FXMAPFUNC(SEL_TIMEOUT, Ordovis::ID_CHECK_EDITION, Ordovis::onTimeoutCheckEdition),
 };
 
 FXIMPLEMENT(Ordovis, FXMainWindow, OrdovisMap, ARRAYNUMBER(OrdovisMap))
@@ -80,14 +82,14 @@ Ordovis::Ordovis()
       cliplength(0),
       popupcopycode(NULL), popupcopytext(NULL), popupcopycodetext(NULL), searchicon(NULL),
       openfoldericon(NULL), closedfoldericon(NULL), docicon(NULL), popupmenu(NULL), statusframe(NULL),
-      detailslabel(NULL), editionlabel(NULL), editionread(false), detailsdamagetold(false) {}
+      detailslabel(NULL), editionlabel(NULL), detailsdamagetold(false), replacementoffered(false) {}
 
 Ordovis::Ordovis(FXApp* app)
     : FXMainWindow(app, "Morvane Ordovis 1.0", NULL, NULL, DECOR_ALL, 0, 0, 600, 400, 0, 0, 0, 0, 0, 0),
       clipbuffer(NULL),
       cliplength(0),
-      editionread(false),
-      detailsdamagetold(false) {
+      detailsdamagetold(false),
+      replacementoffered(false) {
   tooltip = new FXToolTip(app, 0);
 
   searchicon = new FXGIFIcon(app, search_gif20x16, kIconTransparency, 0, 1, 1);
@@ -187,6 +189,7 @@ void Ordovis::createMenu() {
 }
 
 Ordovis::~Ordovis() {
+  getApp()->removeTimeout(this, ID_CHECK_EDITION);
   clear();
   delete filemenu;
   delete helpmenu;
@@ -210,6 +213,7 @@ void Ordovis::create() {
   init();
   loadTree();
   show(PLACEMENT_SCREEN);
+  getApp()->addTimeout(this, ID_CHECK_EDITION, kEditionCheckMilliseconds);
 }
 
 void Ordovis::detach() {
@@ -246,53 +250,97 @@ FXString Ordovis::getAppPath() { return FXString(ExecutableDirectory().c_str());
 void Ordovis::init() {
   static const char* const kErrors[] = {"Error opening Kapitel", "Error opening Groups",
                                         "Error opening Codes"};
-  // Opened under the folder's shared lock, so that no import replaces the files halfway, and
-  // checked against their import's manifest; a damaged file is named, and the window opens with
-  // what it can read.
-  std::string problem;
-  const std::vector<DatabaseOpening> openings = databases.OpenChecked(
-      getAppPath().text(), ClassificationDatabases::kAsTheBrowser, ClassificationFileNames(),
-      &problem);
-  if (!problem.empty()) std::printf("%s\n", problem.c_str());
-  for (const DatabaseOpening& db : openings) {
+  // Opened all at once under the folder's shared lock, so that no import replaces the files halfway
+  // and the window shows one edition, and checked against their import's manifest; a damaged file is
+  // named, and the window opens with what it can read.
+  const OpeningReport report = databases.Open(getAppPath().text(), OpeningPolicy::kBrowser);
+  if (report.check.damaged()) std::printf("%s\n", report.check.message.c_str());
+  for (const DatabaseOpening& db : report.databases) {
+    if (db.which > kCodeDatabase) continue;  // the tree's three are named, as they always were
     std::printf("%s %s\n", db.data_file.c_str(), db.index_file.c_str());
     std::fflush(stdout);
     if (!db.opened()) {
       FXMessageBox box(this, "Datafile", kErrors[db.which], NULL, MBOX_OK);
       box.execute(PLACEMENT_CURSOR);
-    } else if (db.index_rebuilt) {
+    } else if (report.Rebuilt(db.which)) {
       std::printf("Rebuilt the missing index %s from %s\n", db.index_file.c_str(),
                   db.data_file.c_str());
       std::fflush(stdout);
     }
   }
-  if (!problem.empty()) {
+  if (report.check.damaged()) {
     FXMessageBox box(this, "Datafile",
                      Ui("Die Daten sind besch\xE4" "digt oder stammen aus zwei Importen:\n") +
-                         FXString(problem.c_str()),
+                         FXString(report.check.message.c_str()),
                      NULL, MBOX_OK);
     box.execute(PLACEMENT_CURSOR);
   }
+  showEdition();
 }
 
 int Ordovis::clear() { return databases.Close(); }
 
 int Ordovis::loadTree() {
-  std::string message;
-  const int complete = databases.Walk(*this, &message);
-  if (!complete) std::printf("%s\n", message.c_str());
+  const DatabaseOutcome walked = databases.Walk(*this);
+  if (!walked) std::printf("%s\n", walked.message.c_str());
   std::fflush(stdout);
-  if (!databases.DamagedFile().empty()) showDamage();
-  return complete;
+  if (walked.damaged()) showDamage(walked);
+  return walked ? 1 : 0;
 }
 
 // The tree or the list stays with what could be read; the box names the file.
-void Ordovis::showDamage() {
+void Ordovis::showDamage(const DatabaseOutcome& damage) {
   FXMessageBox box(this, "Datafile",
                    Ui("Die Daten sind besch\xE4" "digt, es wird nur gezeigt, was lesbar ist:\n") +
-                       FXString(databases.Damage().c_str()),
+                       FXString(damage.message.c_str()),
                    NULL, MBOX_OK);
   box.execute(PLACEMENT_CURSOR);
+}
+
+// Once for each edition shown: the window goes on showing it until the user asks for the new one.
+long Ordovis::onTimeoutCheckEdition(FXObject*, FXSelector, void*) {
+  if (!replacementoffered && databases.EditionReplaced()) {
+    replacementoffered = true;
+    if (askShowNewEdition()) showNewEdition();
+  }
+  getApp()->addTimeout(this, ID_CHECK_EDITION, kEditionCheckMilliseconds);
+  return 1;
+}
+
+// FOX's own question box says "Yes" and "No": the window's dialogs speak German.
+bool Ordovis::askShowNewEdition() {
+  FXDialogBox dialog(this, "Neue Ausgabe", DECOR_TITLE | DECOR_BORDER, 0, 0, 0, 0, 10, 10, 10, 10, 10, 10);
+  const std::string& shown = databases.edition().name;
+  new FXLabel(&dialog,
+              Ui("Ein Import hat die Klassifikation in diesem Ordner durch eine neue Ausgabe ersetzt.\n"
+                 "Dieses Fenster zeigt weiter die bisherige Ausgabe") +
+                  (shown.empty() ? FXString() : " (" + Ui(shown.c_str()) + ")") +
+                  Ui(";\nDetails, die noch nicht gelesen wurden, sind von ihr nicht mehr lesbar."),
+              NULL, JUSTIFY_LEFT | LAYOUT_FILL_X);
+  FXHorizontalFrame* buttons = new FXHorizontalFrame(&dialog, LAYOUT_FILL_X | PACK_UNIFORM_WIDTH,
+                                                     0, 0, 0, 0, 0, 0, 10, 0);
+  new FXButton(buttons, Ui("&Bisherige weiter zeigen"), NULL, &dialog, FXDialogBox::ID_CANCEL,
+               FRAME_RAISED | FRAME_THICK | LAYOUT_RIGHT, 0, 0, 0, 0, 10, 10, 3, 3);
+  FXButton* show = new FXButton(buttons, Ui("&Neue Ausgabe anzeigen"), NULL, &dialog,
+                                FXDialogBox::ID_ACCEPT,
+                                BUTTON_INITIAL | BUTTON_DEFAULT | FRAME_RAISED | FRAME_THICK | LAYOUT_RIGHT,
+                                0, 0, 0, 0, 10, 10, 3, 3);
+  dialog.create();
+  show->setFocus();
+  return dialog.execute(PLACEMENT_OWNER) != 0;
+}
+
+void Ordovis::showNewEdition() {
+  getApp()->beginWaitCursor();
+  tree->clearItems(FALSE);
+  list->clearItems(FALSE);
+  detailslabel->setText(FXString());
+  detailslabel->setTipText(FXString());
+  detailsdamagetold = false;
+  replacementoffered = false;
+  init();
+  loadTree();
+  getApp()->endWaitCursor();
 }
 
 void* Ordovis::AddItem(void* parent, unsigned kind, const char* code, const char* title) {
@@ -416,16 +464,16 @@ long Ordovis::onQueryListTip(FXObject* sender, FXSelector, void*) {
 
 int Ordovis::searchIndex() {
   const FXString text = searchfield->getText();
-  const int found = databases.Search(std::string(text.text(), text.length()), *this);
-  if (found >= 0) return found;
-  tellDamage();
+  const DatabaseOutcome found = databases.Search(std::string(text.text(), text.length()), *this);
+  if (!found.damaged()) return found ? 1 : 0;
+  tellDamage(found);
   return list->getNumItems() > 0 ? 1 : 0;
 }
 
-void Ordovis::tellDamage() {
-  std::printf("%s\n", databases.Damage().c_str());
+void Ordovis::tellDamage(const DatabaseOutcome& damage) {
+  std::printf("%s\n", damage.message.c_str());
   std::fflush(stdout);
-  showDamage();
+  showDamage(damage);
 }
 
 void Ordovis::AddHit(const char* code, const char* title) {
@@ -458,39 +506,21 @@ int Ordovis::currentEntry(EntryInfo** info) {
   }
 }
 
-long Ordovis::onCmdCopyCode(FXObject*, FXSelector, void*) {
+long Ordovis::onCmdCopy(FXObject*, FXSelector sel, void*) {
+  const FXSelector id = FXSELID(sel);
   EntryInfo* info;
   switch (currentEntry(&info)) {
     case 1:
-      return copycode(info);
-    case 0:
-      return 0;
-    default:
-      return 1;
-  }
-}
-
-long Ordovis::onCmdCopyText(FXObject*, FXSelector, void*) {
-  EntryInfo* info;
-  switch (currentEntry(&info)) {
-    case 1:
-      copytext(info);
+      if (id == ID_COPY_CODE) return copycode(info);
+      if (id == ID_COPY_TEXT) {
+        copytext(info);
+      } else {
+        copycodetext(info);
+      }
       return 1;
     case 0:
-      return tabbook->getCurrent() == 0 ? 1 : 0;
-    default:
-      return 1;
-  }
-}
-
-long Ordovis::onCmdCopyCodeText(FXObject*, FXSelector, void*) {
-  EntryInfo* info;
-  switch (currentEntry(&info)) {
-    case 1:
-      copycodetext(info);
-      return 1;
-    case 0:
-      return tabbook->getCurrent() == 0 ? 1 : 0;
+      // Without a current item only the tree's text copies count as done.
+      return id != ID_COPY_CODE && tabbook->getCurrent() == kBrowserTab ? 1 : 0;
     default:
       return 1;
   }
@@ -516,11 +546,10 @@ int Ordovis::copycodetext(EntryInfo* info) {
 
 bool Ordovis::lookUpCode(EntryInfo* info, std::string* code, std::string* title) {
   if (info == NULL || info->kind > 1) return false;
-  if (databases.LookUpCode(std::string(info->code.text(), info->code.length()), code, title)) {
-    return true;
-  }
-  if (!databases.DamagedFile().empty()) tellDamage();
-  return false;
+  const DatabaseOutcome found =
+      databases.LookUpCode(std::string(info->code.text(), info->code.length()), code, title);
+  if (found.damaged()) tellDamage(found);
+  return static_cast<bool>(found);
 }
 
 void Ordovis::takeClipboard(const std::string& text) {
@@ -599,31 +628,31 @@ void Ordovis::showDetails(const EntryInfo* info) {
   }
   CodeDetails details;
   std::string text;
-  if (databases.LookUpDetails(std::string(info->code.text(), info->code.length()), &details)) {
+  const DatabaseOutcome found =
+      databases.LookUpDetails(std::string(info->code.text(), info->code.length()), &details);
+  if (found) {
     text = DetailsStatusText(details);
+  } else if (found.what == DatabaseOutcome::kReplaced) {
+    text = "Ausgabe ersetzt: die Details sind nicht mehr lesbar";
   } else {
-    tellDetailsDamageOnce();
+    tellDetailsDamageOnce(found);
   }
   detailslabel->setText(Ui(text.c_str()));
   detailslabel->setTipText(detailslabel->getText());
-  if (!editionread) {
-    editionread = true;
-    EditionInfo edition;
-    if (databases.LookUpEdition(&edition)) {
-      editionlabel->setText(Ui(edition.name.c_str()));
-      editionlabel->setTipText(Ui(edition.attribution.c_str()));
-    } else {
-      tellDetailsDamageOnce();
-    }
-  }
+}
+
+void Ordovis::showEdition() {
+  const Edition& edition = databases.edition();
+  editionlabel->setText(Ui(edition.name.c_str()));
+  editionlabel->setTipText(Ui(edition.attribution.c_str()));
 }
 
 // Once, as a damaged classification is told at the start: the status line follows every
 // selection, and a box at each would stand in the way of browsing what can be read.
-void Ordovis::tellDetailsDamageOnce() {
-  if (databases.DamagedFile().empty() || detailsdamagetold) return;
+void Ordovis::tellDetailsDamageOnce(const DatabaseOutcome& outcome) {
+  if (!outcome.damaged() || detailsdamagetold) return;
   detailsdamagetold = true;
-  tellDamage();
+  tellDamage(outcome);
 }
 
 void Ordovis::selectTreeItem(FXTreeItem* item) {

@@ -1,11 +1,14 @@
 // Ordovis: the browser's main window.
 //
-// Owns the databases of the classification (chapters, groups, codes; the codes' details, opened at the
-// first selection), the widget tree (a floatable menu bar, a tab book with the classification tree and
-// the search, a status line with the selected code's details and the edition), the menus and the
-// context menu, the icons and the text offered on the clipboard. create() opens the databases, fills
-// the tree in one walk and shows the window; the databases are only read, never written, but for an
-// index file that was lost and is rebuilt from its data file (and said so on standard output).
+// Owns the databases of one edition of the classification (chapters, groups, codes, the codes'
+// details: all opened at once, so that everything the window shows comes from one edition), the
+// widget tree (a floatable menu bar, a tab book with the classification tree and the search, a status
+// line with the selected code's details and the edition), the menus and the context menu, the icons
+// and the text offered on the clipboard. create() opens the databases, fills the tree in one walk and
+// shows the window; the databases are only read, never written (an index file that was lost or
+// damaged is rebuilt by the core as an import replaces an edition, and said so on standard output).
+// When an import replaces the edition in the folder, the window says so and offers to show the new
+// one; until then it keeps showing the one it opened.
 //
 // EntryInfo is what each tree and list item carries: what the item shows and its code. Every
 // EntryInfo is owned by the global array gb and deleted at program exit.
@@ -49,6 +52,7 @@ class Ordovis : public FX::FXMainWindow,
     ID_SEARCH_FIELD,
     ID_HELP_TIP,
     ID_SHOW_SEARCH,
+    ID_CHECK_EDITION,
     ID_LAST
   };
 
@@ -68,9 +72,10 @@ class Ordovis : public FX::FXMainWindow,
   long onCmdShowSearch(FX::FXObject*, FX::FXSelector, void*);
   long onCmdShowHit(FX::FXObject*, FX::FXSelector, void*);
   long onQueryListTip(FX::FXObject*, FX::FXSelector, void*);
-  long onCmdCopyCode(FX::FXObject*, FX::FXSelector, void*);
-  long onCmdCopyText(FX::FXObject*, FX::FXSelector, void*);
-  long onCmdCopyCodeText(FX::FXObject*, FX::FXSelector, void*);
+  // "&Code kopieren", "&Text kopieren" and "&Text und Code kopieren", by the message's ID.
+  long onCmdCopy(FX::FXObject*, FX::FXSelector, void*);
+  // Now and then: whether an import replaced the edition shown.
+  long onTimeoutCheckEdition(FX::FXObject*, FX::FXSelector, void*);
   long onMouseTreeRightRelease(FX::FXObject*, FX::FXSelector, void*);
   long onMouseListRightRelease(FX::FXObject*, FX::FXSelector, void*);
   long onClipboardLost(FX::FXObject*, FX::FXSelector, void*);
@@ -81,12 +86,13 @@ class Ordovis : public FX::FXMainWindow,
 
   // The directory of the running executable with a trailing "/", or "" when it is unknown.
   FX::FXString getAppPath();
-  // Opens the three databases, each read-write or, when that is not allowed, read-only, under the
-  // folder's shared lock and after checking them against their import's manifest; a damaged file is
-  // named on the console and in a "Datafile" box; a lost index file beside a writable data file is
-  // rebuilt first.
+  // Opens the edition's databases as the browser does (the core's policy): the three of the tree
+  // read-write or, when that is not allowed, read-only, the others read-only, all at once under the
+  // folder's shared lock and checked against their import's manifest; a lost or damaged index is
+  // rebuilt first where the folder may be written. A damaged file is named on the console and in a
+  // "Datafile" box; the status line names the edition.
   void init();
-  // Closes the three databases; the result of the last close.
+  // Closes the databases; the result of the last close.
   int clear();
   // Fills the tree; 1 when the walk over the codes ran to its end. Damaged files are named on the
   // console and in a "Datafile" box; the tree keeps what was read before.
@@ -94,10 +100,14 @@ class Ordovis : public FX::FXMainWindow,
   // Lists the codes that have every word of the search text in their code or title (the core's
   // search); 1 when there was a hit. Damage is told as by loadTree.
   int searchIndex();
-  // The "Datafile" box for the damage the last walk, search or lookup met.
-  void showDamage();
+  // The "Datafile" box for damage a walk, search or lookup met.
+  void showDamage(const DatabaseOutcome& damage);
   // The damage's console line, then the box.
-  void tellDamage();
+  void tellDamage(const DatabaseOutcome& damage);
+  // Asks whether to show the edition that replaced the one shown; true for yes.
+  bool askShowNewEdition();
+  // Shows the edition that replaced the one shown: the tree, the list and the status line anew.
+  void showNewEdition();
 
  protected:
   Ordovis();
@@ -127,8 +137,8 @@ class Ordovis : public FX::FXMainWindow,
   // Looks up the code record of info; false for a chapter, a group or a code no longer found, and
   // for damage, which is told.
   bool lookUpCode(EntryInfo* info, std::string* code, std::string* title);
-  // tellDamage for damage the last details lookup met, the first time only.
-  void tellDetailsDamageOnce();
+  // tellDamage for damage a details lookup met, the first time only.
+  void tellDetailsDamageOnce(const DatabaseOutcome& outcome);
   // Takes the clipboard and keeps text (ISO-8859-1) to hand out; nothing changes if that fails.
   void takeClipboard(const std::string& text);
   // Finds the current tab's current item and its EntryInfo (null for the "Keine Ergebnis" row):
@@ -147,8 +157,10 @@ class Ordovis : public FX::FXMainWindow,
   // The "Titel" column takes the width that the "Code" column leaves.
   void fitTitleColumn();
   // The status line: the details of info's code (nothing for a chapter, a group, no item or a folder
-  // without details), read by key; the edition at the first code.
+  // without details), read by key.
   void showDetails(const EntryInfo* info);
+  // The edition on the status line's right, with the publisher's attribution as its tip.
+  void showEdition();
 
   FX::FXToolTip* tooltip;
   FX::FXMenuBar* menubar;
@@ -182,8 +194,8 @@ class Ordovis : public FX::FXMainWindow,
   FX::FXHorizontalFrame* statusframe;
   FX::FXLabel* detailslabel;
   FX::FXLabel* editionlabel;
-  bool editionread;  // the edition was looked up (once, at the first code selected)
   bool detailsdamagetold;  // damage met reading the details was told (once)
+  bool replacementoffered;  // the edition shown was replaced, and the new one offered (once)
 };
 
 #endif  // ORDOVIS_APP_ORDOVIS_H_

@@ -130,27 +130,32 @@ void gxBtree::ResetStats() {
 // ---------------------------------------------------------------------------
 // Files and headers
 
-gxDatabaseError gxBtree::OpenDatabase(const char* fname,
-                                      gxDatabaseAccessMode mode) {
+gxDatabaseError gxBtree::OpenDatabase(const char* fname, gxDatabaseAccessMode mode,
+                                      gxdFileVouch* vouch) {
   gxDatabaseError err = Close();
   if (err != gxErrNone) return err;
   database = new (std::nothrow) gxDatabase;
   if (database == nullptr) return Fail(gxErrMemory);
   header_error = gxErrNoDatabaseOpen;
-  err = database->Open(fname, mode);
+  err = database->Open(fname, mode, vouch);
   nodes.Attach(database);
   return err;
 }
 
 gxDatabaseError gxBtree::Open(const char* fname, gxDatabaseAccessMode mode) {
-  gxDatabaseError err = OpenDatabase(fname, mode);
+  return Open(fname, mode, nullptr);
+}
+
+gxDatabaseError gxBtree::Open(const char* fname, gxDatabaseAccessMode mode,
+                              gxdFileVouch* vouch) {
+  gxDatabaseError err = OpenDatabase(fname, mode, vouch);
   if (err != gxErrNone) return err;
   return InitBtree(0, database->FileHeaderSize(), 1, 0);
 }
 
 gxDatabaseError gxBtree::Open(const char* fname, FAU header_address,
                               gxDatabaseAccessMode mode) {
-  gxDatabaseError err = OpenDatabase(fname, mode);
+  gxDatabaseError err = OpenDatabase(fname, mode, nullptr);
   if (err != gxErrNone) return err;
   return InitBtree(0, header_address, 1, 0);
 }

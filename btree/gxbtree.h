@@ -103,6 +103,8 @@ class gxBtree {
   // at header_address.
   gxDatabaseError Open(const char* fname,
                        gxDatabaseAccessMode mode = gxOpenReadWrite);
+  // On tree 0, the file checked against vouch as it is read (gxDatabase::Open).
+  gxDatabaseError Open(const char* fname, gxDatabaseAccessMode mode, gxdFileVouch* vouch);
   gxDatabaseError Open(const char* fname, FAU header_address,
                        gxDatabaseAccessMode mode = gxOpenReadWrite);
   // create set: builds a new empty tree with its header at header_address;
@@ -274,7 +276,8 @@ class gxBtree {
   int HeaderReads() const { return header_reads; }
 
  private:
-  gxDatabaseError OpenDatabase(const char* fname, gxDatabaseAccessMode mode);
+  gxDatabaseError OpenDatabase(const char* fname, gxDatabaseAccessMode mode,
+                               gxdFileVouch* vouch);
   // An open file and a sound header.
   gxDatabaseError CheckOpen();
   // CheckOpen, then FinishLoads.

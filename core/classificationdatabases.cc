@@ -1,31 +1,36 @@
 #include "core/classificationdatabases.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdio>
-
+#include "core/catalogueopening.h"
 #include "core/classificationmanifest.h"
-#include "core/classificationpod.h"
+#include "core/catalogueopening.h"
+#include "core/classificationmanifest.h"
+#include "core/codestem.h"
+#include "core/editionrepair.h"
 #include "core/editionreplacement.h"
 #include "core/folderlock.h"
 #include "core/phrasematcher.h"
-#include "core/wordmatcher.h"
 #include "core/utf8.h"
-#include "engine/gxdfptr.h"
+#include "core/wordmatcher.h"
 #include "records/icd10code.h"
 #include "records/icd10details.h"
 #include "records/icd10edition.h"
-#include "records/icd10group.h"
-#include "records/icd10kapitel.h"
+#include "store/pod.h"
 
 namespace {
 
-enum class LookUp { kFound, kNotFound, kDamaged };
-
-const ClassificationDatabase kOpeningOrder[] = {kKapitelDatabase, kGroupDatabase,
-                                                kCodeDatabase};
+const ClassificationDatabase kTreeDatabases[] = {kKapitelDatabase, kGroupDatabase, kCodeDatabase};
 
 bool Exists(const std::string& file) { return access(file.c_str(), F_OK) == 0; }
+
+bool InTree(ClassificationDatabase which) {
+  for (ClassificationDatabase w : kTreeDatabases) {
+    if (w == which) return true;
+  }
+  return false;
+}
 
 // True when the data file is there but it, or an index file beside it,
 // cannot be written.
@@ -35,72 +40,29 @@ bool PresentButReadOnly(const std::string& data_file, const std::string& index_f
   return Exists(index_file) && access(index_file.c_str(), W_OK) != 0;
 }
 
-// The store made the index file empty because it was missing.
-bool IndexCreatedEmpty(const POD& pod) {
-  return pod.index_file != nullptr && pod.index_file->count > 0 &&
-         pod.index_file->entries[0] != nullptr && pod.index_file->entries[0]->rebuild == 1;
-}
-
-// Writes the index file anew with a key for every record of the data file,
-// then opens it as index 0 again.
-gxDatabaseError RebuildIndex(POD& pod, const DatabaseOpening& o) {
-  ICD10Kapitel kapitel(&pod);
-  ICD10Group group(&pod);
-  ICD10Code code(&pod);
-  ICD10Record* records[] = {&kapitel, &group, &code};
-  pod.CloseIndex(0);  // the empty file the store made; the rebuild replaces it
-  if (!records[o.which]->RebuildIndexFile(o.index_file.c_str(), 0, 1,
-                                          kClassificationIndexOrder)) {
-    // Not left in part: the next open would take it for whole.
-    std::remove(o.index_file.c_str());
-    return gxErrFileCreate;
-  }
-  ICD10KapitelKey kapitel_key;
-  ICD10GroupKey group_key;
-  ICD10CodeKey code_key;
-  DatabaseKeyB* keys[] = {&kapitel_key, &group_key, &code_key};
-  gxDatabaseError err = pod.OpenIndex(o.index_file.c_str(), 0, *keys[o.which],
-                                      kClassificationIndexOrder, gxOpenReadWrite);
-  if (err == gxErrNone) pod.index_file->entries[0]->rebuild = 0;
-  return err;
-}
-
-gxDatabaseError OpenAsTheBrowser(POD& pod, const std::string& dir, DatabaseOpening& o) {
-  gxDatabaseError err = OpenClassificationPod(
-      pod, dir, o.which, static_cast<gxDatabaseAccessMode>(gxOpenReadWrite | gxOpenNoCreate));
-  if (err == gxErrNone) {
-    if (!IndexCreatedEmpty(pod)) return gxErrNone;
-    err = RebuildIndex(pod, o);
-    if (err != gxErrNone) {
-      pod.Close();
-      return err;
-    }
-    o.index_rebuilt = true;
-    return gxErrNone;
-  }
-  // Read-only, a lost index file would be made empty and stay so: refused.
-  if (!PresentButReadOnly(o.data_file, o.index_file) || !Exists(o.index_file)) return err;
-  // Read-only never creates the data file: it is known to be present.
-  if (OpenClassificationPod(pod, dir, o.which, gxOpenReadOnly) == gxErrNone) return gxErrNone;
-  pod.Close();
-  return err;
-}
-
-gxDatabaseError OpenReadOnly(POD& pod, const std::string& dir, const DatabaseOpening& o) {
-  // The store creates whatever file is missing, whatever the mode: look
-  // first, so that a missing file is an error and nothing is written.
+// As the browser always opened them: read and write, no data file created;
+// present files that cannot be written are opened read-only. A missing
+// index file is not made: the store would make it empty.
+gxDatabaseError OpenAsTheBrowser(POD& pod, const std::string& dir, const DatabaseOpening& o) {
   if (!Exists(o.data_file) || !Exists(o.index_file)) return gxErrFileOpen;
-  gxDatabaseError err = OpenClassificationPod(pod, dir, o.which, gxOpenReadOnly);
+  const gxDatabaseAccessMode mode =
+      PresentButReadOnly(o.data_file, o.index_file)
+          ? gxOpenReadOnly
+          : static_cast<gxDatabaseAccessMode>(gxOpenReadWrite | gxOpenNoCreate);
+  gxDatabaseError err = OpenCatalogueDatabase(pod, dir, o.which, mode);
   if (err != gxErrNone) pod.Close();
   return err;
 }
 
-template <typename Record>
-bool IndexComplete(POD& pod, const std::string& data_file, std::string* error) {
-  Record record(&pod);
-  if (record.CompareIndex(0) == 1) return true;
-  *error = data_file + ": the index does not hold every record";
-  return false;
+gxDatabaseError OpenReadOnly(POD& pod, const std::string& dir, const DatabaseOpening& o,
+                             gxdFileVouch* data_vouch, gxdFileVouch* index_vouch) {
+  // The store creates whatever file is missing, whatever the mode: look
+  // first, so that a missing file is an error and nothing is written.
+  if (!Exists(o.data_file) || !Exists(o.index_file)) return gxErrFileOpen;
+  gxDatabaseError err =
+      OpenCatalogueDatabase(pod, dir, o.which, gxOpenReadOnly, data_vouch, index_vouch);
+  if (err != gxErrNone) pod.Close();
+  return err;
 }
 
 // A record's string, or "" for none.
@@ -132,11 +94,13 @@ CodeDetails DetailsOf(const ICD10Details& r) {
   return d;
 }
 
-// Looks up the record whose code is `code` in the index of `which` and reads
-// it; the key string stays the caller's. A step that fails is damage, not "no
-// such code": *file gets the file's name (no folder) and *what what failed.
-LookUp FindAndRead(POD& pod, ClassificationDatabase which, ICD10Record& record,
-                   const std::string& code, std::string* file, std::string* what) {
+// What FindAndRead met.
+enum class LookUp { kFound, kNotFound, kIndexFailed, kReadFailed };
+
+// Looks up the record whose code is `code` in index 0 of pod and reads it;
+// the key string stays the caller's. A step that fails is damage, not "no
+// such code": *what says what failed.
+LookUp FindAndRead(POD& pod, ICD10Record& record, const std::string& code, std::string* what) {
   gxBtree* index = pod.Index(0);
   // An error left from before must not be taken for one of the steps.
   if (index != nullptr) index->SetDatabaseError(gxErrNone);
@@ -148,286 +112,470 @@ LookUp FindAndRead(POD& pod, ClassificationDatabase which, ICD10Record& record,
   if (record.Find() == 0) {
     err = index != nullptr ? index->GetDatabaseError() : gxErrNone;
     const bool missing = err == gxErrNone || err == gxErrEntryNotFound;
-    result = missing ? LookUp::kNotFound : LookUp::kDamaged;
+    result = missing ? LookUp::kNotFound : LookUp::kIndexFailed;
     if (!missing) {
-      *file = IndexFileName(which);
-      *what = "the index cannot be read looking up " + code + ": " +
-              gxDatabaseExceptionMessage(err);
+      *what = "the index cannot be read looking up " + code + ": " + gxDatabaseExceptionMessage(err);
     }
   } else if ((err = record.Read(record.object_address)) != gxErrNone) {
-    result = LookUp::kDamaged;
-    *file = DataFileName(which);
+    result = LookUp::kReadFailed;
     *what = "Error reading the object of " + code + ": " + gxDatabaseExceptionMessage(err);
   }
   if (record.code == key) record.code = nullptr;
   return result;
 }
 
-// The code's characters without marks, upper case: "e11.9-" -> "E119".
-std::string BareCode(const std::string& code) {
-  std::string bare;
-  for (char c : code) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) bare += c;
-  }
-  return bare;
+long long MtimeNs(const struct stat& st) {
+  return static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
 }
 
 }  // namespace
 
-ClassificationDatabases::ClassificationDatabases() {
+struct EditionVouches {
+  ClassificationManifest manifest;
+  ClassificationManifest::Check state = ClassificationManifest::kNoManifest;
+  // Each database's data and index file; they point into the manifest.
+  gxdFileVouch files[kDatabaseCount][2];
+};
+
+DatabaseOutcome DatabaseOutcome::Nothing() {
+  DatabaseOutcome o;
+  o.what = kNothing;
+  return o;
+}
+
+DatabaseOutcome DatabaseOutcome::Damaged(const std::string& file, const std::string& message) {
+  DatabaseOutcome o;
+  o.what = kDamaged;
+  o.file = file;
+  o.message = message;
+  return o;
+}
+
+bool OpeningReport::Rebuilt(ClassificationDatabase which) const {
+  for (ClassificationDatabase w : rebuilt) {
+    if (w == which) return true;
+  }
+  return false;
+}
+
+ClassificationDatabases::ClassificationDatabases() : vouches_(new EditionVouches) {
   for (std::unique_ptr<POD>& pod : pods_) pod.reset(new POD);
 }
 
 ClassificationDatabases::~ClassificationDatabases() { Close(); }
 
-std::vector<DatabaseOpening> ClassificationDatabases::Open(const std::string& dir,
-                                                           Access access) {
-  Close();
-  dir_ = dir;
-  std::vector<DatabaseOpening> openings;
-  for (ClassificationDatabase which : kOpeningOrder) openings.push_back(OpenOne(which, access));
-  return openings;
+int ClassificationDatabases::Close() {
+  int result = 0;
+  for (int i = kDatabaseCount - 1; i >= 0; --i) result = pods_[i]->Close();
+  *vouches_ = EditionVouches();
+  for (bool& deferred : deferred_) deferred = false;
+  details_problem_ = DatabaseOutcome();
+  edition_ = Edition();
+  identity_path_.clear();
+  return result;
 }
 
-std::vector<DatabaseOpening> ClassificationDatabases::OpenChecked(
-    const std::string& dir, Access access, const std::vector<std::string>& verified,
-    std::string* problem, Scope scope) {
-  problem->clear();
-  FolderLock lock;  // held until the files are open
-  std::string damaged_file;
-  gxdFPTRForgetBrokenVouch();
-  // The details are checked when they are first read (OpenDetails), not
-  // here as well: the window would read them whole at every start.
-  std::vector<std::string> opened;
-  for (const std::string& name : verified) {
-    if (name != DataFileName(kDetailsDatabase) && name != IndexFileName(kDetailsDatabase)) {
-      opened.push_back(name);
+bool ClassificationDatabases::IsOpen(ClassificationDatabase which) const {
+  return Database(which).OpenDataFile() != nullptr && Database(which).Index(0) != nullptr;
+}
+
+std::vector<ClassificationDatabase> ClassificationDatabases::Needed(OpeningPolicy policy) const {
+  switch (policy) {
+    case OpeningPolicy::kQueryTree:
+      return {kKapitelDatabase, kGroupDatabase, kCodeDatabase};
+    case OpeningPolicy::kQuerySearch:
+      return {kCodeDatabase};
+    case OpeningPolicy::kQueryCode:
+      return {kCodeDatabase, kDetailsDatabase};
+    default:
+      return CatalogueDatabases();
+  }
+}
+
+OpeningReport ClassificationDatabases::Open(const std::string& dir, OpeningPolicy policy,
+                                            ManifestCheck check) {
+  Close();
+  dir_ = dir;
+  OpeningReport report;
+  if (policy == OpeningPolicy::kBrowser) {
+    report = OpenBrowsing();
+  } else if (policy == OpeningPolicy::kSelfCheck) {
+    report = OpenDatabases(policy, Needed(policy), false);
+  } else {
+    report = OpenForQuery(policy, check);
+  }
+  TakeEdition();
+  return report;
+}
+
+DatabaseOutcome ClassificationDatabases::CheckFiles(
+    const std::vector<ClassificationDatabase>& which, bool whole,
+    std::vector<ClassificationDatabase>* repairable) const {
+  DatabaseOutcome first;
+  for (ClassificationDatabase w : which) {
+    if (!vouches_->manifest.Names(w)) continue;
+    std::string data_error, index_error;
+    // The tree's files are read whole by the walk and checked whole first;
+    // the others are checked a piece at a time as they are read, where the
+    // manifest gives pieces (its first form does not).
+    gxdFileVouch probe;
+    const bool whole_file = (whole && InTree(w)) ||
+                            !vouches_->manifest.VouchFor(DataFileName(w), &probe) ||
+                            !vouches_->manifest.VouchFor(IndexFileName(w), &probe);
+    const bool data_whole = vouches_->manifest.VerifyFile(dir_, DataFileName(w), whole_file, &data_error) !=
+                            ClassificationManifest::kDamaged;
+    const bool index_whole = vouches_->manifest.VerifyFile(dir_, IndexFileName(w), whole_file,
+                                                  &index_error) != ClassificationManifest::kDamaged;
+    if (data_whole && !index_whole && repairable != nullptr) repairable->push_back(w);
+    if (first.what == DatabaseOutcome::kDone && !(data_whole && index_whole)) {
+      first = DatabaseOutcome::Damaged(dir_ + (data_whole ? IndexFileName(w) : DataFileName(w)),
+                                       data_whole ? index_error : data_error);
     }
   }
-  if (LockForReading(dir, &lock, problem) && !opened.empty()) {
-    // Files opened for reading only are checked a piece at a time as they
-    // are read: a search reads them whole once instead of twice.
-    if (access == kReadOnly) {
-      ClassificationManifest::VouchFolder(dir, opened, &damaged_file, problem);
+  return first;
+}
+
+// Lost or damaged indexes are rebuilt first, then everything is opened at
+// once under the shared lock: the window shows one edition.
+OpeningReport ClassificationDatabases::OpenBrowsing() {
+  std::vector<ClassificationDatabase> rebuilt;
+  for (int round = 0;; ++round) {
+    FolderLock lock;  // held until the files are open
+    std::string problem;
+    const bool locked = LockForReading(dir_, &lock, &problem);
+    std::string manifest_error;
+    vouches_->state = vouches_->manifest.Read(dir_, &manifest_error);
+    std::vector<ClassificationDatabase> repairable;
+    DatabaseOutcome check;
+    if (!locked) {
+      check = DatabaseOutcome::Damaged(dir_, problem);
+    } else if (vouches_->state == ClassificationManifest::kDamaged) {
+      check = DatabaseOutcome::Damaged(dir_ + ClassificationManifest::kFileName, manifest_error);
+    } else if (vouches_->state == ClassificationManifest::kWhole) {
+      check = CheckFiles(CatalogueDatabases(), true, &repairable);
     } else {
-      ClassificationManifest::CheckFolder(dir, opened, &damaged_file, problem);
+      // An older import, which has no manifest: a lost index is still rebuilt.
+      for (ClassificationDatabase w : kTreeDatabases) {
+        if (Exists(dir_ + DataFileName(w)) && !Exists(dir_ + IndexFileName(w))) {
+          repairable.push_back(w);
+        }
+      }
+    }
+    if (round == 0 && !repairable.empty()) {
+      lock.Unlock();
+      std::string why;
+      if (RepairIndexes(dir_, repairable, &rebuilt, &why)) continue;
+      if (check.what == DatabaseOutcome::kDone) {
+        check = DatabaseOutcome::Damaged(dir_ + IndexFileName(repairable[0]), why);
+      } else {
+        check.message += "; " + why;
+      }
+      // Read again under the lock: the manifest may have changed meanwhile.
+      vouches_->state = vouches_->manifest.Read(dir_, &manifest_error);
+      if (vouches_->state == ClassificationManifest::kDamaged) vouches_->manifest = ClassificationManifest();
+      LockForReading(dir_, &lock, &problem);
+    }
+    OpeningReport report =
+        OpenDatabases(OpeningPolicy::kBrowser, CatalogueDatabases(),
+                      vouches_->state == ClassificationManifest::kWhole);
+    report.rebuilt = rebuilt;
+    if (report.check.what == DatabaseOutcome::kDone) report.check = check;
+    return report;
+  }
+}
+
+OpeningReport ClassificationDatabases::OpenForQuery(OpeningPolicy policy, ManifestCheck check) {
+  FolderLock lock;  // held until the files are open
+  std::string problem;
+  DatabaseOutcome found;
+  if (!LockForReading(dir_, &lock, &problem)) found = DatabaseOutcome::Damaged(dir_, problem);
+  const std::vector<ClassificationDatabase> needed = Needed(policy);
+  bool checked = false;
+  if (check == ManifestCheck::kChecked) {
+    std::string manifest_error;
+    vouches_->state = vouches_->manifest.Read(dir_, &manifest_error);
+    if (vouches_->state == ClassificationManifest::kDamaged && found.what == DatabaseOutcome::kDone) {
+      found = DatabaseOutcome::Damaged(dir_ + ClassificationManifest::kFileName, manifest_error);
+    }
+    checked = vouches_->state == ClassificationManifest::kWhole;
+    if (checked && found.what == DatabaseOutcome::kDone) found = CheckFiles(needed, false, nullptr);
+  }
+  OpeningReport report = OpenDatabases(policy, needed, checked);
+  if (found.what != DatabaseOutcome::kDone) report.check = found;
+  return report;
+}
+
+OpeningReport ClassificationDatabases::OpenDatabases(
+    OpeningPolicy policy, const std::vector<ClassificationDatabase>& which, bool checked) {
+  OpeningReport report;
+  for (ClassificationDatabase w : which) {
+    const CatalogueEntry& entry = CatalogueEntryOf(w);
+    // A database an edition may lack is looked for only where it is: in a
+    // checked folder, where the manifest names it.
+    if (!entry.always && (checked ? !vouches_->manifest.Names(w) : !Exists(dir_ + entry.data_file))) {
+      continue;
+    }
+    // The window reads only the tree's databases at its start.
+    if (policy == OpeningPolicy::kBrowser && !InTree(w)) {
+      deferred_[w] = true;
+      deferred_checked_ = checked;
+      continue;
+    }
+    report.databases.push_back(OpenOne(w, policy, checked));
+    const DatabaseOpening& o = report.databases.back();
+    // A header piece not as vouched fails the opening: told as the check tells it.
+    const DatabaseOutcome damage = Damage(w, "", "");
+    if (damage.damaged() && report.check.what == DatabaseOutcome::kDone) report.check = damage;
+    if (w == kDetailsDatabase && !o.opened()) {
+      details_problem_ = damage.damaged() ? damage
+                                          : DatabaseOutcome::Damaged(o.data_file,
+                                                                     o.data_file + ": " + o.message);
     }
   }
-  std::vector<DatabaseOpening> openings =
-      scope == kCodesAlone ? OpenCodes(dir, access) : Open(dir, access);
-  gxdFPTRForgetVouches();
-  // A file header not as vouched fails the opening: told as the check tells it.
-  if (problem->empty() && *gxdFPTRBrokenVouch() != 0) {
-    *problem = ClassificationManifest::ChangedSinceImport(gxdFPTRBrokenVouch());
-  }
-  check_details_ = !verified.empty();
-  return openings;
+  NoteIdentity();
+  return report;
 }
 
-std::vector<DatabaseOpening> ClassificationDatabases::OpenCodes(const std::string& dir,
-                                                                Access access) {
-  Close();
-  dir_ = dir;
-  return {OpenOne(kCodeDatabase, access)};
-}
-
-DatabaseOpening ClassificationDatabases::OpenOne(ClassificationDatabase which, Access access) {
+DatabaseOpening ClassificationDatabases::OpenOne(ClassificationDatabase which,
+                                                 OpeningPolicy policy, bool checked) {
   DatabaseOpening o;
   o.which = which;
   o.data_file = dir_ + DataFileName(which);
   o.index_file = dir_ + IndexFileName(which);
-  gxDatabaseError err = access == kReadOnly ? OpenReadOnly(Database(which), dir_, o)
-                                            : OpenAsTheBrowser(Database(which), dir_, o);
+  gxdFileVouch* data_vouch = nullptr;
+  gxdFileVouch* index_vouch = nullptr;
+  if (checked && vouches_->manifest.VouchFor(DataFileName(which), &vouches_->files[which][0]) &&
+      vouches_->manifest.VouchFor(IndexFileName(which), &vouches_->files[which][1])) {
+    data_vouch = &vouches_->files[which][0];
+    index_vouch = &vouches_->files[which][1];
+  }
+  const bool writes = (policy == OpeningPolicy::kBrowser || policy == OpeningPolicy::kSelfCheck) &&
+                      InTree(which);
+  gxDatabaseError err = writes ? OpenAsTheBrowser(Database(which), dir_, o)
+                               : OpenReadOnly(Database(which), dir_, o, data_vouch, index_vouch);
   o.error = err;
   if (err != gxErrNone) o.message = gxDatabaseExceptionMessage(err);
   return o;
 }
 
-int ClassificationDatabases::Close() {
-  Database(kDetailsDatabase).Close();
-  details_tried_ = details_open_ = details_damaged_ = check_details_ = false;
-  Database(kGroupDatabase).Close();
-  Database(kKapitelDatabase).Close();
-  return Database(kCodeDatabase).Close();
+void ClassificationDatabases::NoteIdentity() {
+  identity_path_ = dir_ + (vouches_->state != ClassificationManifest::kNoManifest
+                               ? ClassificationManifest::kFileName
+                               : DataFileName(kCodeDatabase));
+  struct stat st;
+  if (stat(identity_path_.c_str(), &st) != 0) {
+    identity_path_.clear();
+    return;
+  }
+  identity_device_ = st.st_dev;
+  identity_inode_ = st.st_ino;
+  identity_mtime_ns_ = MtimeNs(st);
 }
 
-int ClassificationDatabases::Walk(ClassificationTreeBuilder& builder, std::string* message) {
-  NoteDamage("", "");
-  std::string file;
-  const int whole = WalkClassification(Database(kKapitelDatabase), Database(kGroupDatabase),
-                                       Database(kCodeDatabase), builder, message, &file);
-  NoteDamage(file, *message);
-  if (!damaged_file_.empty()) *message = damage_;
-  return whole;
+bool ClassificationDatabases::OpenDeferred(ClassificationDatabase which) {
+  if (!deferred_[which]) return IsOpen(which);
+  deferred_[which] = false;
+  FolderLock lock;  // no import replaces the files while they are opened
+  std::string problem;
+  if (!LockForReading(dir_, &lock, &problem)) {
+    details_problem_ = DatabaseOutcome::Damaged(dir_, problem);
+    return false;
+  }
+  if (EditionReplaced()) {
+    details_problem_.what = DatabaseOutcome::kReplaced;
+    details_problem_.file = dir_;
+    details_problem_.message =
+        dir_ + ": the edition was replaced since it was opened; open the folder again to read it";
+    return false;
+  }
+  const DatabaseOpening o = OpenOne(which, OpeningPolicy::kBrowser, deferred_checked_);
+  const DatabaseOutcome damage = Damage(which, "", "");
+  if (!o.opened()) {
+    details_problem_ =
+        damage.damaged() ? damage : DatabaseOutcome::Damaged(o.data_file, o.data_file + ": " + o.message);
+  }
+  return o.opened();
 }
 
-void ClassificationDatabases::NoteDamage(const std::string& file, const std::string& what) {
-  damaged_file_ = file.empty() ? std::string() : dir_ + file;
-  damage_ = file.empty() ? std::string() : damaged_file_ + ": damaged: " + what;
+bool ClassificationDatabases::EditionReplaced() const {
+  if (identity_path_.empty()) return false;
+  struct stat st;
+  if (stat(identity_path_.c_str(), &st) != 0) return true;
+  return st.st_dev != identity_device_ || st.st_ino != identity_inode_ ||
+         MtimeNs(st) != identity_mtime_ns_;
+}
+
+void ClassificationDatabases::TakeEdition() {
+  if (vouches_->state == ClassificationManifest::kWhole) {
+    edition_ = EditionOfKey(vouches_->manifest.edition().key);
+    return;
+  }
+  // An import without a manifest names the edition in its details alone.
+  edition_ = Edition();
+  Edition stored;
+  if (HasDetails() && LookUpEdition(&stored)) edition_ = stored;
+}
+
+DatabaseOutcome ClassificationDatabases::Damage(ClassificationDatabase which,
+                                                const std::string& file,
+                                                const std::string& what) const {
   // A read that found a piece not as the manifest vouched says so, whatever
   // step failed with it.
-  if (!file.empty() && *gxdFPTRBrokenVouch() != 0) {
-    damaged_file_ = gxdFPTRBrokenVouch();
-    damage_ = ClassificationManifest::ChangedSinceImport(damaged_file_);
+  for (int i = 0; i < 2; ++i) {
+    if (vouches_->files[which][i].broken) {
+      const std::string path = dir_ + (i == 0 ? DataFileName(which) : IndexFileName(which));
+      return DatabaseOutcome::Damaged(path, ClassificationManifest::ChangedSinceImport(path));
+    }
   }
-  gxdFPTRForgetBrokenVouch();
+  if (file.empty()) return DatabaseOutcome::Done();
+  return DatabaseOutcome::Damaged(dir_ + file, dir_ + file + ": damaged: " + what);
+}
+
+DatabaseOutcome ClassificationDatabases::Walk(ClassificationTreeBuilder& builder) {
+  std::string message, file;
+  const int whole = WalkClassification(Database(kKapitelDatabase), Database(kGroupDatabase),
+                                       Database(kCodeDatabase), builder, &message, &file);
+  if (whole) return DatabaseOutcome::Done();
+  if (file.empty()) {
+    DatabaseOutcome incomplete;
+    incomplete.what = DatabaseOutcome::kIncomplete;
+    incomplete.message = message;
+    return incomplete;
+  }
+  ClassificationDatabase which = kCodeDatabase;
+  DatabaseOfFile(file, &which);
+  for (ClassificationDatabase w : kTreeDatabases) {
+    // Whichever step failed, a piece of any of the three found changed is the cause.
+    DatabaseOutcome changed = Damage(w, "", "");
+    if (changed.damaged()) return changed;
+  }
+  return Damage(which, file, message);
 }
 
 template <class M>
-int ClassificationDatabases::SearchWith(const std::string& text_utf8, SearchHitSink& sink) {
-  NoteDamage("", "");
+DatabaseOutcome ClassificationDatabases::SearchWith(const std::string& text_utf8,
+                                                    SearchHitSink& sink) {
   std::string latin1;
   size_t stop;
   // No title holds a character that has no ISO-8859-1 form.
-  if (!Latin1FromUtf8(text_utf8.data(), text_utf8.size(), &latin1, &stop)) return 0;
+  if (!Latin1FromUtf8(text_utf8.data(), text_utf8.size(), &latin1, &stop)) {
+    return DatabaseOutcome::Nothing();
+  }
   M matcher(latin1);
   std::string file, what;
   const int found = SearchCodes(Database(kCodeDatabase), matcher, sink, &file, &what);
-  NoteDamage(file, what);
-  return found;
+  if (found < 0) return Damage(kCodeDatabase, file, what);
+  return found > 0 ? DatabaseOutcome::Done() : DatabaseOutcome::Nothing();
 }
 
-int ClassificationDatabases::Search(const std::string& text_utf8, SearchHitSink& sink) {
+DatabaseOutcome ClassificationDatabases::Search(const std::string& text_utf8,
+                                                SearchHitSink& sink) {
   return SearchWith<WordMatcher>(text_utf8, sink);
 }
 
-int ClassificationDatabases::SearchPhrase(const std::string& text_utf8, SearchHitSink& sink) {
+DatabaseOutcome ClassificationDatabases::SearchPhrase(const std::string& text_utf8,
+                                                      SearchHitSink& sink) {
   return SearchWith<PhraseMatcher>(text_utf8, sink);
 }
 
-bool ClassificationDatabases::LookUpCode(const std::string& code, std::string* stored_code,
-                                         std::string* title) {
-  NoteDamage("", "");
+DatabaseOutcome ClassificationDatabases::LookUpCode(const std::string& code,
+                                                    std::string* stored_code, std::string* title) {
   ICD10Code record(&Database(kCodeDatabase));
-  std::string file, what;
-  const LookUp found =
-      FindAndRead(Database(kCodeDatabase), kCodeDatabase, record, code, &file, &what);
+  std::string what;
+  const LookUp found = FindAndRead(Database(kCodeDatabase), record, code, &what);
   if (found == LookUp::kFound) {
     *stored_code = Text(record.code);
     *title = Text(record.title);
   }
   record.clear();
-  NoteDamage(file, what);
-  return found == LookUp::kFound;
+  switch (found) {
+    case LookUp::kFound:
+      return DatabaseOutcome::Done();
+    case LookUp::kNotFound:
+      return DatabaseOutcome::Nothing();
+    case LookUp::kIndexFailed:
+      return Damage(kCodeDatabase, IndexFileName(kCodeDatabase), what);
+    default:
+      return Damage(kCodeDatabase, DataFileName(kCodeDatabase), what);
+  }
 }
 
-bool ClassificationDatabases::FindStoredCode(const std::string& code, std::string* stored_code) {
-  const std::string bare = BareCode(code);
-  if (bare.size() < 3 || bare.size() > 5) return false;
-  const std::string stem = bare.size() == 3 ? bare : bare.substr(0, 3) + "." + bare.substr(3);
-  // The marks a stored code may carry after its characters.
-  static const char* const kMarks[] = {"", "-", ".-", "*", "!", "-!", "-*", ".-!", ".-*"};
-  for (const char* marks : kMarks) {
+DatabaseOutcome ClassificationDatabases::FindStoredCode(const std::string& code,
+                                                        std::string* stored_code) {
+  for (const std::string& candidate : StoredCodeCandidates(code)) {
     std::string title;
-    if (LookUpCode(stem + marks, stored_code, &title)) return true;
-    if (!damaged_file_.empty()) return false;
+    DatabaseOutcome found = LookUpCode(candidate, stored_code, &title);
+    if (found.what != DatabaseOutcome::kNothing) return found;
   }
-  return false;
+  return DatabaseOutcome::Nothing();
 }
 
-bool ClassificationDatabases::HasDetails() {
-  if (!details_tried_) {
-    details_tried_ = true;
-    details_open_ = OpenDetails();
-  }
-  return details_open_;
-}
+bool ClassificationDatabases::HasDetails() { return OpenDeferred(kDetailsDatabase); }
 
-// Read-only whatever the others: only the importer writes details. When the
-// opening checked its files, the details are checked the same way, under
-// the folder's shared lock, before they are opened.
-bool ClassificationDatabases::OpenDetails() {
-  FolderLock lock;
-  if (check_details_) {
-    std::string file, problem;
-    const std::vector<std::string> names = {DataFileName(kDetailsDatabase),
-                                            IndexFileName(kDetailsDatabase)};
-    if (!LockForReading(dir_, &lock, &problem) ||
-        ClassificationManifest::VouchFolder(dir_, names, &file, &problem) ==
-            ClassificationManifest::kDamaged) {
-      details_damaged_ = true;
-      damaged_file_ = details_damaged_file_ =
-          file.empty() ? dir_ + DataFileName(kDetailsDatabase) : file;
-      damage_ = details_damage_ = problem;
-      return false;
-    }
+DatabaseOutcome ClassificationDatabases::LookUpDetails(const std::string& stored_code,
+                                                       CodeDetails* details) {
+  if (!HasDetails()) {
+    return details_problem_ ? DatabaseOutcome::Nothing() : details_problem_;
   }
-  DatabaseOpening o;
-  o.which = kDetailsDatabase;
-  o.data_file = dir_ + DataFileName(kDetailsDatabase);
-  o.index_file = dir_ + IndexFileName(kDetailsDatabase);
-  gxdFPTRForgetBrokenVouch();
-  const bool opened = OpenReadOnly(Database(kDetailsDatabase), dir_, o) == gxErrNone;
-  gxdFPTRForgetVouches();
-  if (*gxdFPTRBrokenVouch() != 0) {
-    details_damaged_ = true;
-    damaged_file_ = details_damaged_file_ = gxdFPTRBrokenVouch();
-    damage_ = details_damage_ = ClassificationManifest::ChangedSinceImport(damaged_file_);
-    gxdFPTRForgetBrokenVouch();
-  }
-  return opened;
-}
-
-bool ClassificationDatabases::LookUpDetails(const std::string& stored_code,
-                                            CodeDetails* details) {
-  if (!StartDetailsLookUp()) return false;
   ICD10Details record(&Database(kDetailsDatabase));
-  std::string file, what;
-  const LookUp found =
-      FindAndRead(Database(kDetailsDatabase), kDetailsDatabase, record, stored_code, &file, &what);
+  std::string what;
+  const LookUp found = FindAndRead(Database(kDetailsDatabase), record, stored_code, &what);
   if (found == LookUp::kFound) *details = DetailsOf(record);
   record.clear();
-  NoteDamage(file, what);
-  return found == LookUp::kFound;
+  switch (found) {
+    case LookUp::kFound:
+      return DatabaseOutcome::Done();
+    case LookUp::kNotFound:
+      return DatabaseOutcome::Nothing();
+    case LookUp::kIndexFailed:
+      return Damage(kDetailsDatabase, IndexFileName(kDetailsDatabase), what);
+    default:
+      return Damage(kDetailsDatabase, DataFileName(kDetailsDatabase), what);
+  }
 }
 
-bool ClassificationDatabases::LookUpEdition(EditionInfo* edition) {
-  if (!StartDetailsLookUp()) return false;
+DatabaseOutcome ClassificationDatabases::LookUpEdition(Edition* edition) {
+  if (!HasDetails()) {
+    return details_problem_ ? DatabaseOutcome::Nothing() : details_problem_;
+  }
   ICD10Edition record(&Database(kDetailsDatabase));
-  std::string file, what;
-  const LookUp found = FindAndRead(Database(kDetailsDatabase), kDetailsDatabase, record,
-                                   kEditionRecordCode, &file, &what);
+  std::string what;
+  const LookUp found = FindAndRead(Database(kDetailsDatabase), record, kEditionRecordCode, &what);
   if (found == LookUp::kFound) {
     edition->name = Text(record.title);
     edition->attribution = Text(record.attribution);
+    edition->key = EditionKey();
+    edition->key.year = YearOfEditionName(edition->name);
   }
   record.clear();
-  NoteDamage(file, what);
-  return found == LookUp::kFound;
-}
-
-// Damage noted before is not this lookup's; details found damaged by their
-// manifest stay so.
-bool ClassificationDatabases::StartDetailsLookUp() {
-  NoteDamage("", "");
-  const bool open = HasDetails();
-  if (details_damaged_) {
-    damaged_file_ = details_damaged_file_;
-    damage_ = details_damage_;
+  switch (found) {
+    case LookUp::kFound:
+      return DatabaseOutcome::Done();
+    case LookUp::kNotFound:
+      return DatabaseOutcome::Nothing();
+    case LookUp::kIndexFailed:
+      return Damage(kDetailsDatabase, IndexFileName(kDetailsDatabase), what);
+    default:
+      return Damage(kDetailsDatabase, DataFileName(kDetailsDatabase), what);
   }
-  return open;
 }
 
 long ClassificationDatabases::KeyCount() const {
   long keys = 0;
-  for (ClassificationDatabase which : kOpeningOrder) {
+  for (ClassificationDatabase which : kTreeDatabases) {
     gxBtree* index = Database(which).Index(0);
     if (index != nullptr && index->NumKeys() > 0) keys += index->NumKeys();
   }
   return keys;
 }
 
-bool ClassificationDatabases::CheckIndexes(std::string* error) {
-  return IndexComplete<ICD10Kapitel>(Database(kKapitelDatabase),
-                                     dir_ + DataFileName(kKapitelDatabase), error) &&
-         IndexComplete<ICD10Group>(Database(kGroupDatabase),
-                                   dir_ + DataFileName(kGroupDatabase), error) &&
-         IndexComplete<ICD10Code>(Database(kCodeDatabase),
-                                  dir_ + DataFileName(kCodeDatabase), error) &&
-         (!HasDetails() ||
-          (IndexComplete<ICD10Details>(Database(kDetailsDatabase),
-                                       dir_ + DataFileName(kDetailsDatabase), error) &&
-           IndexComplete<ICD10Edition>(Database(kDetailsDatabase),
-                                       dir_ + DataFileName(kDetailsDatabase), error)));
+DatabaseOutcome ClassificationDatabases::CheckIndexes() {
+  for (ClassificationDatabase which : CatalogueDatabases()) {
+    if (!OpenDeferred(which)) continue;
+    if (!CatalogueIndexComplete(Database(which), which)) {
+      const std::string file = dir_ + DataFileName(which);
+      return DatabaseOutcome::Damaged(file, file + ": the index does not hold every record");
+    }
+  }
+  return DatabaseOutcome::Done();
 }

@@ -1,182 +1,246 @@
-// ClassificationDatabases: the databases of the classification in one
-// folder, and all the browser does with them: open them, walk them into the
-// tree, search the codes, look up one code and its details. The window, ordovis-query and
-// the importer's self-check all use the databases through this class.
+// ClassificationDatabases: the databases of one edition in one folder, and
+// all the browser does with them: open them, walk them into the tree,
+// search the codes, look up one code and its details. The window,
+// ordovis-query and the importer's self-check all use the databases through
+// this class; one object holds one edition, and everything it hands out
+// comes from the files it opened.
 //
-// It writes nothing to standard output or standard error: what goes wrong
-// comes back as error codes and messages for the caller to show.
+// Every call returns its outcome (DatabaseOutcome): done, nothing found, or
+// the file that could not be used and a line that says why. Nothing is kept
+// for a caller to ask about later, and nothing is written to standard
+// output or standard error.
 #ifndef ORDOVIS_CORE_CLASSIFICATIONDATABASES_H_
 #define ORDOVIS_CORE_CLASSIFICATIONDATABASES_H_
+
+#include <sys/types.h>
 
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "core/classificationfiles.h"
 #include "core/classificationwalk.h"
 #include "core/codedetails.h"
 #include "core/codesearch.h"
+#include "core/databasecatalogue.h"
+#include "core/edition.h"
 
 class POD;
+struct EditionVouches;
+struct EditionVouches;
+
+// What one call met.
+struct DatabaseOutcome {
+  enum What {
+    kDone,        // found; the search had hits; the walk ran to its end
+    kNothing,     // not found, or no hit: nothing was wrong
+    kIncomplete,  // the walk stopped at a missing index ("No Index for Kapitel: 0")
+    kDamaged,     // a file could not be read as it should; what was handed out before stands
+    kReplaced     // the edition was replaced since it was opened; nothing was read of the new one
+  };
+
+  What what = kDone;
+  std::string file;     // the file concerned, with its folder; "" for none
+  std::string message;  // one line that names the file and says what; "" when done or nothing
+
+  explicit operator bool() const { return what == kDone; }
+  bool damaged() const { return what == kDamaged; }
+
+  static DatabaseOutcome Done() { return DatabaseOutcome(); }
+  static DatabaseOutcome Nothing();
+  static DatabaseOutcome Damaged(const std::string& file, const std::string& message);
+};
 
 // How one database of Open went.
 struct DatabaseOpening {
   ClassificationDatabase which;
   std::string data_file, index_file;  // as named to the store
-  int error;                          // 0, or the store's gxDatabaseError
+  int error = 0;                      // 0, or the store's gxDatabaseError
   std::string message;                // the error's text; "" when opened
-  bool index_rebuilt = false;         // a lost index file was rebuilt from the data file
 
   bool opened() const { return error == 0; }
 };
 
+// How Open went: each database the policy opens, in catalogue order, and
+// what the check of the folder found (its outcome is kDone, or kDamaged
+// naming the file; the databases are opened all the same, to show what can
+// be read).
+struct OpeningReport {
+  std::vector<DatabaseOpening> databases;
+  DatabaseOutcome check;
+  // The databases whose lost or damaged index file was rebuilt from the data file.
+  std::vector<ClassificationDatabase> rebuilt;
+
+  bool Rebuilt(ClassificationDatabase which) const;
+};
+
+// How a program opens an edition's folder.
+enum class OpeningPolicy {
+  // The window: every database of the catalogue the folder holds, under the
+  // folder's shared lock (an interrupted import completed first), so that no
+  // import replaces them halfway, and all at once, so that a window shows
+  // one edition. Chapters, groups and codes are opened for reading and
+  // writing as the browser always opened them (closing rewrites their file
+  // headers as they were; present files that cannot be written are opened
+  // read-only) and checked whole against the import's manifest first; the
+  // others (the details) read-only when they are first needed, checked a
+  // piece at a time as they are read, and only while the folder still holds
+  // the edition opened (else the lookup says kReplaced). An index
+  // file that is lost, or not as the manifest says while its data file is,
+  // is rebuilt as an import replaces an edition (editionrepair.h) by whoever
+  // may write the folder; for others the check says what to do. A missing
+  // data file is an error and nothing is created.
+  kBrowser,
+  // ordovis-query: read-only, never a byte written; a missing file is an
+  // error (gxErrFileOpen); under the shared lock; the files' sizes checked
+  // against the manifest first and each piece as it is read. The tree needs
+  // chapters, groups and codes; a search the codes alone (a search started
+  // as a process of its own spends a good part of its time opening files);
+  // a code's lookup the codes and the details.
+  kQueryTree,
+  kQuerySearch,
+  kQueryCode,
+  // The importer's self-check of the files it has just written into a
+  // folder no program sees yet: as the window opens them, but without lock,
+  // manifest or repair.
+  kSelfCheck
+};
+
+// Whether the files are checked against their import's manifest (queries
+// only: --no-verify).
+enum class ManifestCheck { kChecked, kUnchecked };
+
 class ClassificationDatabases {
  public:
-  enum Access {
-    // As the browser opens them: read and write; a missing data file is an
-    // error; a missing index file beside a present, writable data file is
-    // rebuilt from the data file (index_rebuilt says so), beside a data file
-    // that cannot be written the open fails and creates nothing. Present
-    // files that cannot be written (a read-only folder or file) are opened
-    // read-only instead. Closing rewrites the file headers.
-    kAsTheBrowser,
-    // Read only, for tools that only display: the files are never written,
-    // not even their headers at close; a missing data or index file is an
-    // error (gxErrFileOpen).
-    kReadOnly
-  };
-
   ClassificationDatabases();
   ~ClassificationDatabases();  // closes
   ClassificationDatabases(const ClassificationDatabases&) = delete;
   ClassificationDatabases& operator=(const ClassificationDatabases&) = delete;
 
-  // Closes what is open, then opens the three databases in dir (with a
-  // trailing "/"; "" is the current folder), chapters, groups and codes in
-  // this order, and goes on after a failure. One entry each, in that order.
-  std::vector<DatabaseOpening> Open(const std::string& dir, Access access);
+  // Closes what is open, then opens the databases of dir (with a trailing
+  // "/"; "" is the current folder) as the policy says, and goes on after a
+  // failure.
+  OpeningReport Open(const std::string& dir, OpeningPolicy policy,
+                     ManifestCheck check = ManifestCheck::kChecked);
 
-  // Open as a program that shows the files does (the window, ordovis-query;
-  // not the importer's self-check, whose files no program sees yet): an
-  // interrupted import into dir is completed first, the files are opened
-  // under dir's shared lock, so that no import replaces them halfway, and
-  // the files `verified` (none: no check) are checked against their
-  // import's manifest first (those of the details database, when named, when
-  // the details are first read instead; editionreplacement.h,
-  // classificationmanifest.h). *problem gets what went wrong there, naming
-  // the file ("" when nothing did, also for a folder without a manifest);
-  // the databases are opened all the same: the three as Open does, or the
-  // code database alone as OpenCodes does (scope). Read-only (kReadOnly),
-  // the files are checked a piece at a time as they are read, where the
-  // manifest gives pieces (ClassificationManifest::VouchFolder): a piece
-  // found changed then fails that read, and the walk, search or lookup
-  // names the file with the check's words; the sizes, and a changed file
-  // header, are told here.
-  enum Scope { kAllDatabases, kCodesAlone };
-  std::vector<DatabaseOpening> OpenChecked(const std::string& dir, Access access,
-                                           const std::vector<std::string>& verified,
-                                           std::string* problem,
-                                           Scope scope = kAllDatabases);
-
-  // Closes what is open, then opens the code database alone: enough for
-  // Search, SearchPhrase and LookUpCode, and a search started as a process
-  // of its own spends a good part of its time opening files. One entry.
-  std::vector<DatabaseOpening> OpenCodes(const std::string& dir, Access access);
-
-  // Closes the details, groups, chapters and codes, in this order; the
-  // result of the last.
+  // Closes every database, in reverse catalogue order; the result of the
+  // last (the chapters').
   int Close();
 
-  // The browser's tree (see classificationwalk.h). Returns 1 when the walk
-  // over the codes ran to its end and found the tree whole; 0 when it
-  // stopped early, with the browser's console line for it in *message ("No
-  // Index for Kapitel: 0", ...; for damage Damage(); no line end).
-  int Walk(ClassificationTreeBuilder& builder, std::string* message);
+  // The edition the folder held when it was opened: its key from the
+  // manifest, else its name from the details database; one the import could
+  // not tell has an empty name.
+  const Edition& edition() const { return edition_; }
+
+  // Whether the folder's files were replaced since Open (a later import):
+  // what this object hands out still comes from the files it opened. Cheap:
+  // one look at the manifest's (or the code file's) place in the folder.
+  bool EditionReplaced() const;
+
+  // The browser's tree (see classificationwalk.h): kDone when the walk over
+  // the codes ran to its end and found the tree whole; kIncomplete with the
+  // browser's console line ("No Index for Kapitel: 0") for a missing index;
+  // kDamaged naming the file ("DIR/data3.ndx: damaged: ..."). The items
+  // handed over before stay.
+  DatabaseOutcome Walk(ClassificationTreeBuilder& builder);
 
   // The browser's search for text in UTF-8: every code that has each word
   // of the text in its code or title (wordmatcher.h), in the order of the
   // code index. Titles are ISO-8859-1, stored with plain quotes, dashes,
   // "..." and "+" for the typographic ones; the text is taken the same way.
   // A text with any other character ISO-8859-1 cannot hold, or with bytes
-  // that are not UTF-8, finds nothing. Returns 1 when at least one hit was
-  // reported, else 0; -1 when the search stopped at damage (Damage()), the
-  // hits reported before standing.
-  int Search(const std::string& text_utf8, SearchHitSink& sink);
+  // that are not UTF-8, finds nothing. kDone with hits, kNothing without;
+  // kDamaged when the search stopped at damage, the hits reported before
+  // standing.
+  DatabaseOutcome Search(const std::string& text_utf8, SearchHitSink& sink);
 
   // The same with the first rule: the whole text as one piece of the code or
   // title, whatever its case (phrasematcher.h).
-  int SearchPhrase(const std::string& text_utf8, SearchHitSink& sink);
+  DatabaseOutcome SearchPhrase(const std::string& text_utf8, SearchHitSink& sink);
 
-  // Looks up the code record of `code` (ISO-8859-1) in the code index; true
-  // with the stored code and title, false when it is not found or cannot be
-  // read. A lookup that met damage says so in DamagedFile() and Damage(),
-  // as do FindStoredCode, LookUpDetails and LookUpEdition; not finding is no
-  // damage.
-  bool LookUpCode(const std::string& code, std::string* stored_code,
-                  std::string* title);
-
-  // After a Walk, a search or a lookup that met damaged files: the file, with its
-  // folder, and a line that names it and says what was found ("DIR/data3.ndx:
-  // damaged: ..."); both "" when the last one met none.
-  const std::string& DamagedFile() const { return damaged_file_; }
-  const std::string& Damage() const { return damage_; }
+  // Looks up the code record of `code` (ISO-8859-1) in the code index:
+  // kDone with the stored code and title; kNothing when there is none;
+  // kDamaged when it cannot be read.
+  DatabaseOutcome LookUpCode(const std::string& code, std::string* stored_code,
+                             std::string* title);
 
   // Finds the stored code meant by `code` written in any notation, as the
   // search takes code words: "E119", "e11.9" and "E11.9-" all give
-  // "E11.9-"; "A00" gives "A00.-". False when no such code is in the code
-  // database. REQUIRES: the code database is open.
-  bool FindStoredCode(const std::string& code, std::string* stored_code);
+  // "E11.9-"; "A00" gives "A00.-". kNothing when no such code is in the
+  // code database.
+  DatabaseOutcome FindStoredCode(const std::string& code, std::string* stored_code);
 
-  // The details of a stored code (ISO-8859-1, as LookUpCode gives it). The
-  // details database is opened read-only at the first call, never written,
-  // and stays open; a folder without it has no details. False when there are
-  // none for the code or they cannot be read.
-  bool LookUpDetails(const std::string& stored_code, CodeDetails* details);
-  // The edition named in the details database; false when there is none.
-  bool LookUpEdition(EditionInfo* edition);
+  // The details of a stored code (ISO-8859-1, as LookUpCode gives it):
+  // kDone; kNothing when the code has none or the folder has no details
+  // database; kDamaged when they cannot be read.
+  DatabaseOutcome LookUpDetails(const std::string& stored_code, CodeDetails* details);
 
-  // Whether the details database is there and opens (opening it if needed).
+  // Whether the details database is there and open (opening it if it is
+  // yet to be opened).
   bool HasDetails();
-  // HasDetails found the details database not as the import's manifest says
-  // (after OpenChecked with files to check): DamagedFile() and Damage() say
-  // how, and there are no details.
-  bool DetailsDamaged() const { return details_damaged_; }
+  // Why the details database is not open although the folder has it: the
+  // check found it not as the import's manifest says, or it could not be
+  // opened (kDamaged), or the edition was replaced before it was first
+  // needed (kReplaced); kDone when it is open or not there at all.
+  const DatabaseOutcome& DetailsProblem() const { return details_problem_; }
 
-  // The keys the three index headers count (untrusted: for sizing buffers).
+  // The edition named in the details database: kDone; kNothing when there
+  // is none.
+  DatabaseOutcome LookUpEdition(Edition* edition);
+
+  // The keys the open indexes count (untrusted: for sizing buffers).
   long KeyCount() const;
 
-  // Whether each index holds every record of its data file (of the details
-  // database too, when it is there); false with *error naming the first
-  // data file whose index does not.
-  bool CheckIndexes(std::string* error);
+  // Whether each index holds every record of its data file (those yet to be
+  // opened are opened): kDone, or kDamaged naming the first data file whose
+  // index does not.
+  DatabaseOutcome CheckIndexes();
 
  private:
   POD& Database(ClassificationDatabase which) const { return *pods_[which]; }
-  // Opens one database in dir_.
-  DatabaseOpening OpenOne(ClassificationDatabase which, Access access);
+  bool IsOpen(ClassificationDatabase which) const;
+  // Opens one database in dir_; checked: against the manifest.
+  DatabaseOpening OpenOne(ClassificationDatabase which, OpeningPolicy policy, bool checked);
+  // The databases a policy opens, and the checks before them.
+  std::vector<ClassificationDatabase> Needed(OpeningPolicy policy) const;
+  OpeningReport OpenBrowsing();
+  OpeningReport OpenForQuery(OpeningPolicy policy, ManifestCheck check);
+  OpeningReport OpenDatabases(OpeningPolicy policy, const std::vector<ClassificationDatabase>& which,
+                              bool checked);
+  // Checks the files of `which` against the manifest (whole, or their sizes),
+  // and in *repairable the databases whose index alone is lost or changed.
+  DatabaseOutcome CheckFiles(const std::vector<ClassificationDatabase>& which, bool whole,
+                             std::vector<ClassificationDatabase>* repairable) const;
   // Takes the text as Search says and walks the codes with the rule M.
   template <class M>
-  int SearchWith(const std::string& text_utf8, SearchHitSink& sink);
-  // Keeps what a walk or a search reported: file ("" for none) in dir_.
-  void NoteDamage(const std::string& file, const std::string& what);
+  DatabaseOutcome SearchWith(const std::string& text_utf8, SearchHitSink& sink);
+  // The outcome of damage met in `file` (no folder) of `which`: a piece
+  // that a vouch found changed is told as such, whatever step failed.
+  DatabaseOutcome Damage(ClassificationDatabase which, const std::string& file,
+                         const std::string& what) const;
+  // Notes where the folder's files lie, to tell a replacement later.
+  void NoteIdentity();
+  // Opens a database the browser opens when first needed, under the
+  // folder's shared lock and only while the folder holds the edition opened.
+  bool OpenDeferred(ClassificationDatabase which);
+  // The edition from the manifest, else from the details.
+  void TakeEdition();
 
   std::string dir_;  // as given to Open
-  std::string damaged_file_, damage_;
-  std::unique_ptr<POD> pods_[4];
-  // Opens the details database, checked first when the opening was.
-  bool OpenDetails();
-  // Clears the damage noted before a details lookup; whether the details
-  // are open.
-  bool StartDetailsLookUp();
-
-  // The details database was tried since the last Open: it opened, or not,
-  // or its files were not as the manifest says.
-  bool details_tried_ = false;
-  bool details_open_ = false;
-  bool details_damaged_ = false;
-  std::string details_damaged_file_, details_damage_;  // what Damage() gave then
-  // OpenChecked checked files: the details are checked too, when first read.
-  bool check_details_ = false;
+  std::unique_ptr<POD> pods_[kDatabaseCount];
+  // The folder's manifest, and what vouches for the files opened read-only:
+  // kept while they are open.
+  std::unique_ptr<EditionVouches> vouches_;
+  // Databases to open when first needed, and whether against the manifest.
+  bool deferred_[kDatabaseCount] = {};
+  bool deferred_checked_ = false;
+  DatabaseOutcome details_problem_;
+  Edition edition_;
+  // The folder's manifest (or code file) at Open: which file and when it
+  // was written; a replacement renames another one into its place.
+  std::string identity_path_;
+  dev_t identity_device_ = 0;
+  ino_t identity_inode_ = 0;
+  long long identity_mtime_ns_ = 0;
 };
 
 #endif  // ORDOVIS_CORE_CLASSIFICATIONDATABASES_H_

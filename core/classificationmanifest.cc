@@ -7,16 +7,16 @@
 #include <cstring>
 #include <memory>
 
-#include "core/classificationfiles.h"
 #include "engine/gxcrc32c.h"
-#include "engine/gxdfptr.h"
 
 const char ClassificationManifest::kFileName[] = "ordovis.manifest";
 
 namespace {
 
-const char kFirstLine[] = "ordovis-manifest 2";
-const char kFirstFormLine[] = "ordovis-manifest 1";  // without pieces
+const char kMagic[] = "ordovis-manifest ";
+const int kVersion = 3;         // written; read with the rules it declares
+const int kFirstEndVersion = 3;  // the first with "end": lines it does not know are passed over
+const char kEndLine[] = "end crc32c ";
 // A manifest is a few kilobytes; anything much larger is not one.
 const std::int64_t kMostManifestBytes = 65536;
 // Files are read a piece at a time. With a few dozen pieces a file, the
@@ -92,6 +92,13 @@ bool ParseNumber(const std::string& s, int base, std::uint64_t most, std::uint64
   return true;
 }
 
+bool ParseCrc(const std::string& s, std::uint32_t* crc) {
+  std::uint64_t v = 0;
+  if (s.size() != 8 || !ParseNumber(s, 16, UINT32_MAX, &v)) return false;
+  *crc = static_cast<std::uint32_t>(v);
+  return true;
+}
+
 std::vector<std::string> Words(const std::string& line) {
   std::vector<std::string> words;
   size_t at = 0;
@@ -104,39 +111,77 @@ std::vector<std::string> Words(const std::string& line) {
   return words;
 }
 
+bool IsDatabaseFile(const std::string& name) {
+  ClassificationDatabase which;
+  return DatabaseOfFile(name, &which);
+}
+
+// The manifest's version from its first line, or 0 for none.
+int Version(const std::string& line) {
+  const size_t n = std::strlen(kMagic);
+  std::uint64_t version = 0;
+  if (line.compare(0, n, kMagic) != 0 || !ParseNumber(line.substr(n), 10, 999, &version)) return 0;
+  return static_cast<int>(version);
+}
+
 }  // namespace
 
-bool ClassificationManifest::Measure(const std::string& dir, const std::string& edition,
+bool ClassificationManifest::MeasureFile(const std::string& dir, const std::string& name,
+                                         Entry* entry, std::string* error) {
+  PieceReader reader;
+  entry->name = name;
+  return reader.Checksum(dir + name, &entry->size, &entry->crc, &entry->pieces, error);
+}
+
+bool ClassificationManifest::Measure(const std::string& dir, const Edition& edition,
                                      std::string* error) {
   edition_ = edition;
-  for (char& c : edition_) {
+  for (char& c : edition_.name) {
     if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
   }
   entries_.clear();
-  PieceReader reader;
-  for (const std::string& name : ClassificationFileNames()) {
-    Entry e;
-    e.name = name;
-    if (!reader.Checksum(dir + name, &e.size, &e.crc, &e.pieces, error)) return false;
-    entries_.push_back(e);
+  for (ClassificationDatabase which : CatalogueDatabases()) {
+    const CatalogueEntry& db = CatalogueEntryOf(which);
+    if (!db.always && !gxdFPTRExists((dir + db.data_file).c_str())) continue;
+    for (const char* name : {db.data_file, db.index_file}) {
+      Entry e;
+      if (!MeasureFile(dir, name, &e, error)) return false;
+      entries_.push_back(e);
+    }
+  }
+  return true;
+}
+
+bool ClassificationManifest::Remeasure(const std::string& dir, const std::string& name,
+                                       std::string* error) {
+  Entry measured;
+  if (!MeasureFile(dir, name, &measured, error)) return false;
+  Entry* e = EntryOf(name);
+  if (e != nullptr) {
+    *e = measured;
+  } else {
+    entries_.push_back(measured);
   }
   return true;
 }
 
 bool ClassificationManifest::Write(const std::string& path, std::string* error) const {
-  std::string text = std::string(kFirstLine) + "\nedition " + edition_ + "\n";
+  std::string text = kMagic + std::to_string(kVersion) + "\nedition " + edition_.name + "\n";
+  if (edition_.key.known()) text += "edition-key " + EditionKeyText(edition_.key) + "\n";
   for (const Entry& e : entries_) {
     text += "file " + e.name + " " + std::to_string(e.size) + " crc32c " + Hex(e.crc) + "\n";
     text += "pieces " + e.name + " " + std::to_string(gxdFPTRPieceSize);
     for (std::uint32_t crc : e.pieces) text += " " + Hex(crc);
     text += "\n";
   }
+  text += kEndLine + Hex(calcCRC32C(text.data(), text.size())) + "\n";
   if (gxdFPTRWriteFile(path.c_str(), text.data(), text.size()) == 0) return true;
   *error = path + ": cannot be written (" + Reason(errno) + ")";
   return false;
 }
 
-ClassificationManifest::Check ClassificationManifest::Read(const std::string& dir, std::string* error) {
+ClassificationManifest::Check ClassificationManifest::Read(const std::string& dir,
+                                                           std::string* error) {
   std::string path = dir + kFileName;
   if (!gxdFPTRExists(path.c_str())) return kNoManifest;
   std::string text, problem;
@@ -158,11 +203,10 @@ ClassificationManifest::Check ClassificationManifest::Read(const std::string& di
 
 bool ClassificationManifest::Parse(const std::string& text, std::string* problem) {
   std::vector<std::vector<std::string>> pieces_lines;  // taken once every file is named
-  edition_.clear();
+  edition_ = Edition();
   entries_.clear();
-  std::vector<std::string> names = ClassificationFileNames();
-  std::vector<bool> seen(names.size(), false);
-  bool with_pieces = false;
+  int version = 0;
+  bool ended = false;
   size_t at = 0;
   for (int line = 1; at < text.size(); ++line) {
     size_t end = text.find('\n', at);
@@ -170,44 +214,57 @@ bool ClassificationManifest::Parse(const std::string& text, std::string* problem
       *problem = "line " + std::to_string(line) + " is cut off";
       return false;
     }
-    std::string s = text.substr(at, end - at);
+    const std::string s = text.substr(at, end - at);
+    const size_t line_start = at;
     at = end + 1;
-    std::vector<std::string> w = Words(s);
-    bool ok = false;
-    if (line == 1) {
-      with_pieces = s == kFirstLine;
-      ok = with_pieces || s == kFirstFormLine;
+    const std::vector<std::string> w = Words(s);
+    // Lines a newer version adds are passed over where the end line keeps
+    // the whole from damage.
+    bool ok = version >= kFirstEndVersion;
+    if (ended) {
+      ok = false;
+    } else if (line == 1) {
+      version = Version(s);
+      ok = version >= 1;
     } else if (line == 2 && s.compare(0, 8, "edition ") == 0) {
-      edition_ = s.substr(8);
+      edition_.name = s.substr(8);
       ok = true;
+    } else if (w[0] == "edition-key" && version >= 3) {
+      ok = w.size() >= 2 && ParseEditionKey(s.substr(12), &edition_.key);
     } else if (w[0] == "file" && w.size() == 5 && w[3] == "crc32c") {
       Entry e;
-      std::uint64_t size = 0, crc = 0;
-      for (size_t i = 0; i < names.size(); ++i) {
-        if (names[i] == w[1] && !seen[i]) {
-          seen[i] = ok = ParseNumber(w[2], 10, INT64_MAX, &size) &&
-                         w[4].size() == 8 && ParseNumber(w[4], 16, UINT32_MAX, &crc);
-        }
-      }
+      std::uint64_t size = 0;
       e.name = w[1];
+      const bool known = IsDatabaseFile(e.name);
+      const bool sound = ParseNumber(w[2], 10, INT64_MAX, &size) && ParseCrc(w[4], &e.crc) &&
+                         EntryOf(e.name) == nullptr;
       e.size = static_cast<std::int64_t>(size);
-      e.crc = static_cast<std::uint32_t>(crc);
-      if (ok) entries_.push_back(e);
-    } else if (with_pieces && w[0] == "pieces") {
-      pieces_lines.push_back(w);
+      if (known && sound) entries_.push_back(e);
+      ok = sound && (known || version >= kFirstEndVersion);
+    } else if (w[0] == "pieces" && version >= 2) {
+      if (IsDatabaseFile(w.size() > 1 ? w[1] : "")) pieces_lines.push_back(w);
       ok = true;
+    } else if (s.compare(0, std::strlen(kEndLine), kEndLine) == 0 && version >= kFirstEndVersion) {
+      std::uint32_t crc = 0;
+      ok = ParseCrc(s.substr(std::strlen(kEndLine)), &crc) &&
+           crc == calcCRC32C(text.data(), line_start);
+      if (!ok) {
+        *problem = "its checksum is not that of its lines";
+        return false;
+      }
+      ended = true;
     }
     if (!ok) {
       *problem = "line " + std::to_string(line) + " is not understood";
       return false;
     }
   }
-  for (size_t i = 0; i < names.size(); ++i) {
-    if (!seen[i]) {
-      *problem = "it does not name " + names[i];
-      return false;
-    }
+  if (version >= kFirstEndVersion && !ended) {
+    *problem = "it has no end line";
+    return false;
   }
+  if (edition_.key.year == 0) edition_.key.year = YearOfEditionName(edition_.name);
+  if (!NamesWholeDatabases(problem)) return false;
   for (const std::vector<std::string>& w : pieces_lines) {
     if (!ParsePieces(w)) {
       *problem = "the pieces of " + w[1] + " are not understood";
@@ -215,7 +272,7 @@ bool ClassificationManifest::Parse(const std::string& text, std::string* problem
     }
   }
   for (const Entry& e : entries_) {
-    if (with_pieces && e.pieces.empty() && e.size > 0) {
+    if (version >= 2 && e.pieces.empty() && e.size > 0) {
       *problem = "it gives no pieces of " + e.name;
       return false;
     }
@@ -223,51 +280,51 @@ bool ClassificationManifest::Parse(const std::string& text, std::string* problem
   return true;
 }
 
+bool ClassificationManifest::NamesWholeDatabases(std::string* problem) const {
+  for (ClassificationDatabase which : CatalogueDatabases()) {
+    const CatalogueEntry& db = CatalogueEntryOf(which);
+    const bool data = EntryOf(db.data_file) != nullptr;
+    const bool index = EntryOf(db.index_file) != nullptr;
+    if (data && index) continue;
+    if (!data && !index && !db.always) continue;
+    *problem = std::string("it does not name ") + (data ? db.index_file : db.data_file);
+    return false;
+  }
+  return true;
+}
+
 bool ClassificationManifest::ParsePieces(const std::vector<std::string>& w) {
   if (w.size() < 3 || w[2] != std::to_string(gxdFPTRPieceSize)) return false;
-  for (Entry& e : entries_) {
-    if (e.name != w[1]) continue;
-    const std::int64_t piece = static_cast<std::int64_t>(gxdFPTRPieceSize);
-    const std::int64_t count = (e.size + piece - 1) / piece;
-    // Once, and one CRC for each piece.
-    if (!e.pieces.empty() || static_cast<std::int64_t>(w.size()) - 3 != count) return false;
-    for (size_t i = 3; i < w.size(); ++i) {
-      std::uint64_t crc = 0;
-      if (w[i].size() != 8 || !ParseNumber(w[i], 16, UINT32_MAX, &crc)) return false;
-      e.pieces.push_back(static_cast<std::uint32_t>(crc));
-    }
-    return true;
+  Entry* e = EntryOf(w[1]);
+  if (e == nullptr) return false;
+  const std::int64_t piece = static_cast<std::int64_t>(gxdFPTRPieceSize);
+  const std::int64_t count = (e->size + piece - 1) / piece;
+  // Once, and one CRC for each piece.
+  if (!e->pieces.empty() || static_cast<std::int64_t>(w.size()) - 3 != count) return false;
+  for (size_t i = 3; i < w.size(); ++i) {
+    std::uint32_t crc = 0;
+    if (!ParseCrc(w[i], &crc)) return false;
+    e->pieces.push_back(crc);
   }
-  return false;
+  return true;
 }
 
-std::vector<const ClassificationManifest::Entry*> ClassificationManifest::EntriesOf(
-    const std::vector<std::string>& names) const {
-  std::vector<const Entry*> checked;
+const ClassificationManifest::Entry* ClassificationManifest::EntryOf(const std::string& name) const {
   for (const Entry& e : entries_) {
-    for (const std::string& name : names) {
-      if (e.name == name) checked.push_back(&e);
-    }
+    if (e.name == name) return &e;
   }
-  return checked;
+  return nullptr;
 }
 
-ClassificationManifest::Check ClassificationManifest::VerifySizes(
-    const std::string& dir, const std::vector<const Entry*>& checked, std::string* file,
-    std::string* error) {
-  for (const Entry* e : checked) {
-    std::string path = dir + e->name;
-    std::int64_t size = gxdFPTRFileSize(path.c_str());
-    if (size != e->size) {
-      *file = path;
-      *error = path + (size < 0 ? ": missing; the import's manifest names it"
-                                : ": changed since the import (" + std::to_string(size) +
-                                      " bytes, the import's manifest says " +
-                                      std::to_string(e->size) + ")");
-      return kDamaged;
-    }
+ClassificationManifest::Entry* ClassificationManifest::EntryOf(const std::string& name) {
+  for (Entry& e : entries_) {
+    if (e.name == name) return &e;
   }
-  return kWhole;
+  return nullptr;
+}
+
+bool ClassificationManifest::Names(ClassificationDatabase which) const {
+  return EntryOf(DataFileName(which)) != nullptr;
 }
 
 std::string ClassificationManifest::ChangedSinceImport(const std::string& path) {
@@ -275,59 +332,39 @@ std::string ClassificationManifest::ChangedSinceImport(const std::string& path) 
                 "the one in the import's manifest)";
 }
 
-ClassificationManifest::Check ClassificationManifest::Verify(const std::string& dir,
-                                                             const std::vector<std::string>& names,
-                                                             std::string* file,
-                                                             std::string* error) const {
-  const std::vector<const Entry*> checked = EntriesOf(names);
-  if (VerifySizes(dir, checked, file, error) != kWhole) return kDamaged;
+ClassificationManifest::Check ClassificationManifest::VerifyFile(const std::string& dir,
+                                                                 const std::string& name,
+                                                                 bool whole,
+                                                                 std::string* error) const {
+  const Entry* e = EntryOf(name);
+  if (e == nullptr) return kNoManifest;
+  const std::string path = dir + name;
+  const std::int64_t size = gxdFPTRFileSize(path.c_str());
+  if (size != e->size) {
+    *error = path + (size < 0 ? ": missing; the import's manifest names it"
+                              : ": changed since the import (" + std::to_string(size) +
+                                    " bytes, the import's manifest says " +
+                                    std::to_string(e->size) + ")");
+    return kDamaged;
+  }
+  if (!whole) return kWhole;
   PieceReader reader;
-  for (const Entry* e : checked) {
-    std::string path = dir + e->name;
-    std::int64_t size = 0;
-    std::uint32_t crc = 0;
-    if (!reader.Checksum(path, &size, &crc, nullptr, error)) {
-      *file = path;
-      return kDamaged;
-    }
-    if (size != e->size || crc != e->crc) {
-      *file = path;
-      *error = ChangedSinceImport(path);
-      return kDamaged;
-    }
+  std::int64_t read_size = 0;
+  std::uint32_t crc = 0;
+  if (!reader.Checksum(path, &read_size, &crc, nullptr, error)) return kDamaged;
+  if (read_size != e->size || crc != e->crc) {
+    *error = ChangedSinceImport(path);
+    return kDamaged;
   }
   return kWhole;
 }
 
-ClassificationManifest::Check ClassificationManifest::ReadFolder(const std::string& dir,
-                                                                 std::string* file,
-                                                                 std::string* error) {
-  Check read = Read(dir, error);
-  if (read == kDamaged) *file = dir + kFileName;
-  return read;
-}
-
-ClassificationManifest::Check ClassificationManifest::CheckFolder(
-    const std::string& dir, const std::vector<std::string>& names, std::string* file,
-    std::string* error) {
-  ClassificationManifest manifest;
-  Check read = manifest.ReadFolder(dir, file, error);
-  return read != kWhole ? read : manifest.Verify(dir, names, file, error);
-}
-
-ClassificationManifest::Check ClassificationManifest::VouchFolder(
-    const std::string& dir, const std::vector<std::string>& names, std::string* file,
-    std::string* error) {
-  ClassificationManifest manifest;
-  Check read = manifest.ReadFolder(dir, file, error);
-  if (read != kWhole) return read;
-  const std::vector<const Entry*> checked = manifest.EntriesOf(names);
-  for (const Entry* e : checked) {
-    if (e->pieces.empty() && e->size > 0) return manifest.Verify(dir, names, file, error);
-  }
-  if (VerifySizes(dir, checked, file, error) != kWhole) return kDamaged;
-  for (const Entry* e : checked) {
-    gxdFPTRVouch((dir + e->name).c_str(), e->size, e->pieces.data(), e->pieces.size());
-  }
-  return kWhole;
+bool ClassificationManifest::VouchFor(const std::string& name, gxdFileVouch* vouch) const {
+  const Entry* e = EntryOf(name);
+  if (e == nullptr || (e->pieces.empty() && e->size > 0)) return false;
+  vouch->size = e->size;
+  vouch->crcs = e->pieces.data();
+  vouch->count = e->pieces.size();
+  vouch->broken = 0;
+  return true;
 }

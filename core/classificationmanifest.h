@@ -1,30 +1,44 @@
 // ClassificationManifest: what an import vouches for. It names the edition
-// and gives the size and CRC-32C of each of the eight database files; the
-// importer writes it beside them as "ordovis.manifest", and the browser and
-// the tools check the files against it before they open them, so that a
-// file changed after the import, or the files of two imports mixed, are
-// told from a whole edition.
+// and gives the size and CRC-32C of each database file of the catalogue
+// (databasecatalogue.h) that the import wrote, and of each 32 KB piece of
+// it; the importer writes it beside them as "ordovis.manifest", and the
+// browser and the tools check the files against it before and while they
+// read them, so that a file changed after the import, or the files of two
+// imports mixed, are told from a whole edition.
 //
 // The manifest is text, one item a line, the files in any order:
 //
-//   ordovis-manifest 2
+//   ordovis-manifest 3
 //   edition ICD-10-GM 2015
+//   edition-key 2015
 //   file data1.dat 21539 crc32c 5d0e8a1f
 //   pieces data1.dat 32768 9b1f03c2
-//   file data1.ndx 10008 crc32c 0c61b7e2
+//   file data1.ndx 5920 crc32c 0c61b7e2
 //   pieces data1.ndx 32768 4e0a7d15
-//   ... a "file" and a "pieces" line for each of the eight files
+//   ... a "file" and a "pieces" line for each file of each database
+//   end crc32c 7a3b91c0
 //
-// A "pieces" line gives the CRC-32C of each piece of 32768 bytes of the
-// file, the last one ending with the file: a program that reads a file once,
-// or in part, checks each piece as it reads it instead of reading the file
-// twice (Vouch). Manifests of the first form ("ordovis-manifest 1") have no
-// "pieces" lines; their files are checked whole.
+// "edition-key" gives the edition's key (edition.h; left out when the
+// import could not tell the year). A "pieces" line gives the CRC-32C of each
+// piece of 32768 bytes of the file, the last one ending with the file: a
+// program that reads a file once, or in part, checks each piece as it reads
+// it instead of reading the file twice. The "end" line is last and gives the
+// CRC-32C of every byte before it, so that a manifest is whole or known to
+// be damaged; a reader therefore passes over lines it does not know and
+// files of databases it does not know, which a newer version may write.
+// Every database that each edition has must be named, with both files; one
+// that older imports lack may be left out, and is then not there (a file of
+// it in the folder is not the import's).
 //
-// A manifest is read as untrusted input: one that is too large, has an
-// unknown or repeated line, or misses one of the eight files is damaged. All
-// file access goes through the engine's file layer (and its fault hook).
-// Nothing is printed: results and messages are returned.
+// Older forms: "ordovis-manifest 2" (the same without "edition-key" and
+// "end") and "ordovis-manifest 1" (without "pieces" either: its files are
+// checked whole). Having no "end" line, they are read strictly: a line or a
+// file they do not name makes them damaged.
+//
+// A manifest is read as untrusted input: one that is too large, cut off,
+// has a repeated line or does not add up is damaged. All file access goes
+// through the engine's file layer (and its fault hook). Nothing is printed:
+// results and messages are returned.
 #ifndef ORDOVIS_CORE_CLASSIFICATIONMANIFEST_H_
 #define ORDOVIS_CORE_CLASSIFICATIONMANIFEST_H_
 
@@ -32,14 +46,18 @@
 #include <string>
 #include <vector>
 
+#include "core/databasecatalogue.h"
+#include "core/edition.h"
+#include "engine/gxdfptr.h"
+
 class ClassificationManifest {
  public:
   static const char kFileName[];  // "ordovis.manifest"
 
-  // The result of checking a folder against its manifest.
+  // What reading or checking found.
   enum Check {
     kNoManifest,  // the folder has none (an older import): nothing to check
-    kWhole,       // every file as the manifest says
+    kWhole,       // as the manifest says
     kDamaged      // a file, or the manifest, is not as it should be
   };
 
@@ -50,10 +68,16 @@ class ClassificationManifest {
     std::vector<std::uint32_t> pieces;  // the pieces' CRC-32C; none in the first form
   };
 
-  // Measures the eight files in dir (with a trailing "/") and keeps the
-  // edition's name (one line; other control characters become '?').
-  // Returns false with *error naming the file that cannot be read.
-  bool Measure(const std::string& dir, const std::string& edition, std::string* error);
+  // Measures the files in dir (with a trailing "/") of every database of
+  // the catalogue that each edition has, and of the others whose data file
+  // is there, and keeps the edition (its name on one line: other control
+  // characters become '?'). Returns false with *error naming the file that
+  // cannot be read.
+  bool Measure(const std::string& dir, const Edition& edition, std::string* error);
+
+  // Measures dir's file `name` again and keeps it in place of its entry (a
+  // file rebuilt since the import). False with *error when it cannot be read.
+  bool Remeasure(const std::string& dir, const std::string& name, std::string* error);
 
   // Writes the manifest as the file `path` (not synced). Returns false with
   // *error naming the file and the system's reason.
@@ -63,50 +87,44 @@ class ClassificationManifest {
   // was read, kDamaged with *error when it cannot be read or is malformed.
   Check Read(const std::string& dir, std::string* error);
 
-  // Checks the files `names` of dir (those a program is about to read; each
-  // one of the eight) against this manifest: sizes first, then the checksums.
-  // kWhole, or kDamaged with *file the path of the first file found wrong
-  // and *error saying how.
-  Check Verify(const std::string& dir, const std::vector<std::string>& names, std::string* file,
-               std::string* error) const;
+  // Whether it names the files of the database.
+  bool Names(ClassificationDatabase which) const;
 
-  // Read and Verify in one: what a program does before it opens the files
-  // `names`. *file is the damaged file (the manifest itself when it is the
-  // one).
-  static Check CheckFolder(const std::string& dir, const std::vector<std::string>& names,
-                           std::string* file, std::string* error);
+  // Checks dir's file `name` against its entry: its size, and with `whole`
+  // its checksum too. kWhole; kDamaged with *error naming the file and
+  // saying how (missing, another size, changed); kNoManifest when the
+  // manifest does not name it.
+  Check VerifyFile(const std::string& dir, const std::string& name, bool whole,
+                   std::string* error) const;
 
-  // As CheckFolder, for a program about to open the files `names` for
-  // reading only: their sizes are checked, and the engine's file layer is
-  // given their pieces (gxdFPTRVouch), so that the handles opened next check
-  // each piece as it is read; the caller forgets the vouches once the files
-  // are open (gxdFPTRForgetVouches). A manifest without pieces is checked as
-  // CheckFolder does.
-  static Check VouchFolder(const std::string& dir, const std::vector<std::string>& names,
-                           std::string* file, std::string* error);
+  // Fills *vouch with the file's pieces for the engine's file layer
+  // (gxdFPTROpen), pointing into this manifest, which must outlive the
+  // handles opened with it. False when the manifest gives no pieces of it
+  // (the first form, or a file it does not name).
+  bool VouchFor(const std::string& name, gxdFileVouch* vouch) const;
 
   // What a file's content that is not as its manifest says is called (the
   // whole file's checksum or a piece's).
   static std::string ChangedSinceImport(const std::string& path);
 
-  const std::string& edition() const { return edition_; }
+  const Edition& edition() const { return edition_; }
   const std::vector<Entry>& entries() const { return entries_; }
 
  private:
   bool Parse(const std::string& text, std::string* problem);
-  // Read for CheckFolder and VouchFolder: *file is the manifest when it is
-  // damaged.
-  Check ReadFolder(const std::string& dir, std::string* file, std::string* error);
   // Parses a "pieces" line's words into the entry of its file.
   bool ParsePieces(const std::vector<std::string>& words);
-  // The manifest's entries of the files `names`.
-  std::vector<const Entry*> EntriesOf(const std::vector<std::string>& names) const;
-  // Checks the sizes of the files `checked` in dir: kWhole or kDamaged.
-  static Check VerifySizes(const std::string& dir, const std::vector<const Entry*>& checked,
-                           std::string* file, std::string* error);
+  // Whether the files named are those of whole databases, each one that
+  // every edition has among them.
+  bool NamesWholeDatabases(std::string* problem) const;
+  const Entry* EntryOf(const std::string& name) const;
+  Entry* EntryOf(const std::string& name);
+  // Measures dir + name into *entry.
+  bool MeasureFile(const std::string& dir, const std::string& name, Entry* entry,
+                   std::string* error);
 
-  std::string edition_;
-  std::vector<Entry> entries_;  // one for each of the eight files, once read
+  Edition edition_;
+  std::vector<Entry> entries_;  // one for each file named, once read
 };
 
 #endif  // ORDOVIS_CORE_CLASSIFICATIONMANIFEST_H_

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/classificationfiles.h"
+#include "core/databasecatalogue.h"
 #include "core/codestem.h"
 #include "engine/gxderror.h"
 #include "records/icd10code.h"

@@ -7,16 +7,3 @@ bool CodeDetails::operator==(const CodeDetails& o) const {
          has_content == o.has_content && notifiable == o.notifiable &&
          laboratory_exclusion == o.laboratory_exclusion;
 }
-
-EditionInfo EditionOfYear(int year) {
-  EditionInfo e;
-  if (year == 0) return e;
-  e.name = "ICD-10-GM " + std::to_string(year);
-  const char* publisher =
-      year <= 2019
-          ? "Deutschen Instituts f\xFCr Medizinische Dokumentation und Information (DIMDI)"
-          : "Bundesinstituts f\xFCr Arzneimittel und Medizinprodukte (BfArM)";
-  e.attribution = std::string("Die Erstellung erfolgt unter Verwendung der maschinenlesbaren "
-                              "Fassung des ") + publisher + ".";
-  return e;
-}

@@ -1,8 +1,6 @@
 // CodeDetails: what the publisher says of one code beyond its place in the
 // tree, in a form that is the same for every edition: whether it may be
-// used for coding, and for whom. EditionInfo: which edition the databases
-// hold and the attribution sentence that applies to it. Letters are the
-// publisher's; texts are ISO-8859-1.
+// used for coding, and for whom. Letters are the publisher's.
 #ifndef ORDOVIS_CORE_CODEDETAILS_H_
 #define ORDOVIS_CORE_CODEDETAILS_H_
 
@@ -36,14 +34,5 @@ struct CodeDetails {
   bool operator==(const CodeDetails& o) const;
   bool operator!=(const CodeDetails& o) const { return !(*this == o); }
 };
-
-struct EditionInfo {
-  std::string name;         // "ICD-10-GM 2015"; "" when the import could not tell
-  std::string attribution;  // the publisher's sentence; "" with no name
-};
-
-// The edition's name and attribution for the year of an edition
-// (DIMDI up to 2019, BfArM since 2020); year 0 gives an empty EditionInfo.
-EditionInfo EditionOfYear(int year);
 
 #endif  // ORDOVIS_CORE_CODEDETAILS_H_

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "core/classificationfiles.h"
+#include "core/databasecatalogue.h"
 #include "engine/gxderror.h"
 #include "records/icd10code.h"
 #include "store/pod.h"

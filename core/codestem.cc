@@ -35,3 +35,23 @@ int CodeLevelFromCharacters(const std::string& code) {
   }
   return characters >= 3 && characters <= 5 ? characters : 0;
 }
+
+std::string BareCode(const std::string& code) {
+  std::string bare;
+  for (char c : code) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) bare += c;
+  }
+  return bare;
+}
+
+std::vector<std::string> StoredCodeCandidates(const std::string& code) {
+  const std::string bare = BareCode(code);
+  if (bare.size() < 3 || bare.size() > 5) return {};
+  const std::string stem = bare.size() == 3 ? bare : bare.substr(0, 3) + "." + bare.substr(3);
+  // The marks a stored code may carry after its characters.
+  static const char* const kMarks[] = {"", "-", ".-", "*", "!", "-!", "-*", ".-!", ".-*"};
+  std::vector<std::string> candidates;
+  for (const char* marks : kMarks) candidates.push_back(stem + marks);
+  return candidates;
+}

@@ -10,6 +10,7 @@
 #define ORDOVIS_CORE_CODESTEM_H_
 
 #include <string>
+#include <vector>
 
 // The code without the marks that follow it: "A00.-" -> "A00",
 // "B95.4-!" -> "B95.4", "G01*" -> "G01". A null code gives "".
@@ -28,5 +29,15 @@ size_t ParentCodeStemLength(const char* code, size_t length);
 // The level the code's own characters give, the marks not counted: three
 // characters are level 3, four level 4, five level 5; any other count 0.
 int CodeLevelFromCharacters(const std::string& code);
+
+// The code's letters and digits, capital, as billing data writes codes
+// without dot or marks: "e11.9-" -> "E119", " A02.0!" -> "A020".
+std::string BareCode(const std::string& code);
+
+// The stored codes that a code written in any notation may be, in the
+// order to look them up: the stem of its bare code ("E119" -> "E11.9"),
+// then with each of the marks a stored code may carry ("E11.9-", ...).
+// None for a bare code of other than 3 to 5 characters.
+std::vector<std::string> StoredCodeCandidates(const std::string& code);
 
 #endif  // ORDOVIS_CORE_CODESTEM_H_

@@ -7,12 +7,13 @@
 #include <cerrno>
 #include <cstring>
 
-#include "core/classificationfiles.h"
+#include "core/databasecatalogue.h"
 #include "core/classificationmanifest.h"
 #include "engine/gxdfptr.h"
 
 const char kReplacementJournalName[] = ".ordovis-journal";
 const char kImportFolderPrefix[] = ".ordovis-import-";
+const char kImportLockName[] = ".ordovis-import.lock";
 
 namespace {
 
@@ -180,7 +181,9 @@ bool ReplaceEdition(const std::string& dir, const std::string& temp, bool* commi
   *committed = false;
   // The files and the folder that names them, synced together.
   std::vector<std::string> paths;
-  for (const std::string& name : EditionFileNames()) paths.push_back(temp + name);
+  for (const std::string& name : EditionFileNames()) {
+    if (Exists(temp + name)) paths.push_back(temp + name);
+  }
   paths.push_back(temp);
   std::vector<const char*> names;
   for (const std::string& path : paths) names.push_back(path.c_str());

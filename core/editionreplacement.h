@@ -34,6 +34,9 @@
 
 extern const char kReplacementJournalName[];  // ".ordovis-journal"
 extern const char kImportFolderPrefix[];      // ".ordovis-import-"
+// The lock file by which imports, and the repairs of an index, into one
+// folder take turns.
+extern const char kImportLockName[];          // ".ordovis-import.lock"
 
 // The nine files replaced together: the eight database files, then the
 // manifest.
@@ -55,8 +58,9 @@ bool LockForReading(const std::string& dir, FolderLock* lock, std::string* error
 bool CompleteReplacement(const std::string& dir, std::string* error);
 
 // Puts the files of temp (a folder inside dir, both with a trailing "/")
-// in place of dir's by steps 1 to 3 above. The files in temp must be
-// complete. *committed tells whether step 1 was done: then the new edition
+// in place of dir's by steps 1 to 3 above: those of the edition's files
+// that temp holds (all of them for an import; a rebuilt index and the
+// manifest for a repair), which must be complete. *committed tells whether step 1 was done: then the new edition
 // is what dir holds from now on, even when a later step failed (the next
 // program to open dir completes it). Returns false with *error on a failure.
 bool ReplaceEdition(const std::string& dir, const std::string& temp, bool* committed,

@@ -99,6 +99,11 @@ int gxDatabase::Exists(const char* fname) { return gxdFPTRExists(fname); }
 std::int64_t gxDatabase::FileSize(const char* fname) { return gxdFPTRFileSize(fname); }
 
 gxDatabaseError gxDatabase::Open(const char* fname, gxDatabaseAccessMode mode) {
+  return Open(fname, mode, nullptr);
+}
+
+gxDatabaseError gxDatabase::Open(const char* fname, gxDatabaseAccessMode mode,
+                                 gxdFileVouch* vouch) {
   if (file_handle != nullptr) {
     gxDatabaseError err = Close();
     if (err != gxErrNone) return err;
@@ -106,7 +111,7 @@ gxDatabaseError gxDatabase::Open(const char* fname, gxDatabaseAccessMode mode) {
   int writable = mode != gxOpenReadOnly;
   ready_for_reading = 1;
   ready_for_writing = writable;
-  file_handle = gxdFPTROpen(fname, writable ? gxOpenReadWrite : gxOpenReadOnly);
+  file_handle = gxdFPTROpen(fname, writable ? gxOpenReadWrite : gxOpenReadOnly, vouch);
   if (file_handle == nullptr) {
     ready_for_reading = ready_for_writing = 0;
     return SystemFailure(gxErrFileOpen);

@@ -126,6 +126,10 @@ class gxDatabase {
   // A bad signature gives gxErrWrongFileType, a header whose addresses do not
   // fit the file gxErrFileCorrupt; the file then stays attached but not OK.
   virtual gxDatabaseError Open(const char* fname, gxDatabaseAccessMode mode = gxOpenReadWrite);
+  // The same; opened read-only, the file's pieces are checked against vouch
+  // as they are read (gxdFPTROpen), the header's first.  The vouch stays the
+  // caller's and must outlive the open file.
+  gxDatabaseError Open(const char* fname, gxDatabaseAccessMode mode, gxdFileVouch* vouch);
   // Rewrites the headers of a writable file and detaches it.  Returns
   // gxErrFileClose when the headers could not be written or closing lost
   // output; the file is detached all the same.

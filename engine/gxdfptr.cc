@@ -9,7 +9,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include <string>
 #include <utility>
 #include <vector>
 
@@ -20,22 +19,6 @@ static_assert(gxdFPTRPieceSize == gxdFPTRReadOnlyWindowSize,
               "a vouched piece fills a read-only window");
 
 namespace {
-
-struct Vouch {
-  std::string path;
-  std::int64_t size;
-  std::vector<std::uint32_t> crcs;
-};
-
-std::vector<Vouch>& Vouches() {
-  static std::vector<Vouch> vouches;
-  return vouches;
-}
-
-std::string& BrokenVouch() {
-  static std::string path;
-  return path;
-}
 
 // open(2), after asking the fault hook.
 int OpenFile(const char* fname, int flags) {
@@ -69,35 +52,23 @@ gxdFPTR* NewHandle(int fd, int read_only) {
   stream->writes = 0;
   stream->last_run = 0;
   stream->file_writes = 0;
-  stream->piece_crcs = nullptr;
+  stream->vouch = nullptr;
   stream->piece_checked = nullptr;
   stream->spare = nullptr;
   stream->spare_start = 0;
   stream->spare_length = 0;
   stream->left_start = -1;
   stream->keeps_spare = 0;
-  stream->piece_count = 0;
-  stream->vouched_size = 0;
-  stream->vouched_path = nullptr;
   return stream;
 }
 
-// Gives a read-only handle the pieces vouched for its file, if any.
-void TakeVouch(gxdFPTR* stream, const char* fname) {
-  if (stream == nullptr || !stream->read_only) return;
-  for (const Vouch& v : Vouches()) {
-    if (v.path != fname) continue;
-    stream->piece_count = v.crcs.size();
-    stream->piece_crcs = new std::uint32_t[v.crcs.size() + 1];
-    std::copy(v.crcs.begin(), v.crcs.end(), stream->piece_crcs);
-    // An index's nodes bring its pieces back into the window again and again.
-    stream->piece_checked = new unsigned char[v.crcs.size() + 1]();
-    stream->spare = new unsigned char[stream->window_size];
-    stream->vouched_size = v.size;
-    stream->vouched_path = new char[v.path.size() + 1];
-    std::memcpy(stream->vouched_path, v.path.c_str(), v.path.size() + 1);
-    return;
-  }
+// Gives a read-only handle the pieces of its file's vouch.
+void TakeVouch(gxdFPTR* stream, gxdFileVouch* vouch) {
+  if (stream == nullptr || vouch == nullptr || !stream->read_only) return;
+  stream->vouch = vouch;
+  // An index's nodes bring its pieces back into the window again and again.
+  stream->piece_checked = new unsigned char[vouch->count + 1]();
+  stream->spare = new unsigned char[stream->window_size];
 }
 
 // fsync of the file or folder at path: 0, or -1 with errno set.
@@ -264,18 +235,19 @@ bool FillPiece(gxdFPTR* stream, std::int64_t pos) {
   ChooseWindow(stream, start);
   if (stream->window_length > 0 && stream->window_start == start) return true;
   stream->window_length = 0;
-  if (pos < 0 || pos >= stream->vouched_size || index >= stream->piece_count) {
+  const gxdFileVouch& vouch = *stream->vouch;
+  if (pos < 0 || pos >= vouch.size || index >= vouch.count) {
     errno = 0;
     return false;
   }
   const std::size_t want = static_cast<std::size_t>(
-      std::min<std::int64_t>(gxdFPTRPieceSize, stream->vouched_size - start));
+      std::min<std::int64_t>(gxdFPTRPieceSize, vouch.size - start));
   errno = 0;
   const std::size_t n = FileRead(stream, stream->window, want, start);
   if (n < want && errno != 0) return false;  // a failed read, not a changed file
   if (n < want ||
-      (!stream->piece_checked[index] && calcCRC32C(stream->window, n) != stream->piece_crcs[index])) {
-    BrokenVouch() = stream->vouched_path;
+      (!stream->piece_checked[index] && calcCRC32C(stream->window, n) != vouch.crcs[index])) {
+    stream->vouch->broken = 1;
     errno = EBADMSG;
     return false;
   }
@@ -298,7 +270,7 @@ bool FillPiece(gxdFPTR* stream, std::int64_t pos) {
       std::memcpy(out + done, stream->window + (pos - stream->window_start), n);
       done += n;
       stream->position += static_cast<std::int64_t>(n);
-    } else if (stream->piece_crcs != nullptr) {
+    } else if (stream->vouch != nullptr) {
       if (!FillPiece(stream, pos)) break;
     } else if (bytes - done >= stream->window_size) {
       // Large reads bypass the window.
@@ -394,28 +366,13 @@ gxdFPTR* gxdFPTRCreate(const char* fname) {
   return NewHandle(OpenFile(fname, O_RDWR | O_CREAT | O_TRUNC), 0);
 }
 
-gxdFPTR* gxdFPTROpen(const char* fname, gxDatabaseAccessMode mode) {
+gxdFPTR* gxdFPTROpen(const char* fname, gxDatabaseAccessMode mode, gxdFileVouch* vouch) {
   if (fname == nullptr) return nullptr;
   int read_only = mode == gxOpenReadOnly;
   gxdFPTR* stream = NewHandle(OpenFile(fname, read_only ? O_RDONLY : O_RDWR), read_only);
-  TakeVouch(stream, fname);
+  TakeVouch(stream, vouch);
   return stream;
 }
-
-void gxdFPTRVouch(const char* fname, std::int64_t size, const std::uint32_t* crcs,
-                  std::size_t count) {
-  std::vector<Vouch>& vouches = Vouches();
-  vouches.erase(std::remove_if(vouches.begin(), vouches.end(),
-                               [fname](const Vouch& v) { return v.path == fname; }),
-                vouches.end());
-  vouches.push_back(Vouch{fname, size, std::vector<std::uint32_t>(crcs, crcs + count)});
-}
-
-void gxdFPTRForgetVouches() { Vouches().clear(); }
-
-const char* gxdFPTRBrokenVouch() { return BrokenVouch().c_str(); }
-
-void gxdFPTRForgetBrokenVouch() { BrokenVouch().clear(); }
 
 // The handle is freed also when writing its last output or closing fails.
 int gxdFPTRClose(gxdFPTR* stream) {
@@ -432,10 +389,8 @@ int gxdFPTRClose(gxdFPTR* stream) {
   errno = saved;
   delete[] stream->window;
   delete[] stream->run_bytes;
-  delete[] stream->piece_crcs;
   delete[] stream->piece_checked;
   delete[] stream->spare;
-  delete[] stream->vouched_path;
   delete stream;
   return failed;
 }
@@ -443,7 +398,7 @@ int gxdFPTRClose(gxdFPTR* stream) {
 int gxdFPTRFlush(gxdFPTR* stream) {
   if (stream == nullptr) return 0;
   // What is vouched for does not change: its pieces at hand stay fresh.
-  if (stream->piece_crcs == nullptr) {
+  if (stream->vouch == nullptr) {
     stream->window_length = 0;
     stream->spare_length = 0;
   }
@@ -480,7 +435,7 @@ const unsigned char* gxdFPTRPeek(gxdFPTR* stream, FAU address, unsigned long byt
 // disturb the window or the runs.
 unsigned long gxdFPTRReadFresh(gxdFPTR* stream, void* buf, unsigned long bytes, FAU address) {
   if (stream == nullptr || address < 0) return 0;
-  if (stream->piece_crcs != nullptr) {
+  if (stream->vouch != nullptr) {
     // What is vouched for does not change: checked bytes are fresh.
     stream->position = address;
     return gxdFPTRRead(stream, buf, bytes);

@@ -38,9 +38,22 @@ struct gxdFPTRRun {
 const int gxdFPTRRuns = 8;
 const std::size_t gxdFPTRRunSize = 16384;
 
-// A read-only handle on a file vouched for (gxdFPTRVouch) reads it a whole
+// A read-only handle on a file vouched for (gxdFileVouch) reads it a whole
 // piece at a time and checks each piece against its CRC-32C as it reads it.
 const std::size_t gxdFPTRPieceSize = 32768;
+
+// What vouches for one file: its size, and the CRC-32C of each piece of
+// gxdFPTRPieceSize bytes from its start (the last piece ends with the file;
+// count is their number). It belongs to the caller, who keeps it, and the
+// CRCs it points at, until every handle opened with it is closed; a handle
+// that finds a piece not as vouched sets `broken`, so that the caller can
+// name the file whatever step failed with it.
+struct gxdFileVouch {
+  std::int64_t size = 0;
+  const std::uint32_t* crcs = nullptr;
+  std::size_t count = 0;
+  int broken = 0;
+};
 
 struct gxdFPTR {
   int fd;
@@ -56,42 +69,17 @@ struct gxdFPTR {
   std::uint64_t writes;        // writes so far, the runs' clock
   int last_run;                // the run written last
   std::uint64_t file_writes;   // pwrite calls so far: what batching saves
-  std::uint32_t* piece_crcs;   // the vouched pieces' CRCs, or null: not vouched for
+  gxdFileVouch* vouch;         // what vouches for the file, or null (the caller's)
   unsigned char* piece_checked;  // 1 for each piece found as vouched
   unsigned char* spare;        // a piece left for one elsewhere (see FillPiece)
   std::int64_t spare_start;
   std::size_t spare_length;    // 0: none
   std::int64_t left_start;     // the piece the window last moved on from, or -1
   int keeps_spare;             // 1 once reads went back to that piece
-  std::size_t piece_count;
-  std::int64_t vouched_size;   // the size the file is vouched for
-  char* vouched_path;          // for gxdFPTRBrokenVouch
 };
 
 const std::size_t gxdFPTRWindowSize = 65536;
 const std::size_t gxdFPTRReadOnlyWindowSize = 32768;
-
-// Vouches for the file fname: its size, and the CRC-32C of each piece of
-// gxdFPTRPieceSize bytes from its start (the last piece ends with the file;
-// count must be their number). A handle that gxdFPTROpen opens on exactly
-// this name, for reading only, takes the pieces along: every piece is read
-// whole into the window and checked before any of its bytes are handed out
-// (once: the file is taken not to change while it is open, as it is when
-// checked whole before it is opened; once reads go back to a piece just
-// left, the piece left stays at hand),
-// reads that would pass by the window go through it, and a piece that is
-// not as vouched (or the file's end before the vouched size) fails the read
-// with errno EBADMSG and is named by gxdFPTRBrokenVouch. Vouching for a name
-// again replaces its pieces. For checking files a program reads in part, or
-// once: checking them whole first would read them twice.
-void gxdFPTRVouch(const char* fname, std::int64_t size, const std::uint32_t* crcs,
-                  std::size_t count);
-// Forgets every vouch; handles opened already keep theirs.
-void gxdFPTRForgetVouches();
-// The name of the file whose piece a read last found not as vouched, or ""
-// (also after gxdFPTRForgetBrokenVouch).
-const char* gxdFPTRBrokenVouch();
-void gxdFPTRForgetBrokenVouch();
 
 // Creates or truncates fname for reading and writing ("w+b").  Returns a new
 // handle, or null.
@@ -99,7 +87,18 @@ gxdFPTR* gxdFPTRCreate(const char* fname);
 
 // Mode 0 opens for reading ("rb"), any other mode for reading and writing
 // ("r+b").  Returns a new handle, or null.
-gxdFPTR* gxdFPTROpen(const char* fname, gxDatabaseAccessMode mode);
+//
+// A handle opened for reading only with a vouch takes the file's pieces
+// along: every piece is read whole into the window and checked before any
+// of its bytes are handed out (once: the file is taken not to change while
+// it is open, as it is when checked whole before it is opened; once reads
+// go back to a piece just left, the piece left stays at hand), reads that
+// would pass by the window go through it, and a piece that is not as
+// vouched (or the file's end before the vouched size) fails the read with
+// errno EBADMSG and sets the vouch's `broken`. For checking files a program
+// reads in part, or once: checking them whole first would read them twice.
+// A handle for reading and writing ignores the vouch.
+gxdFPTR* gxdFPTROpen(const char* fname, gxDatabaseAccessMode mode, gxdFileVouch* vouch = nullptr);
 
 // Writes pending output, closes the file and frees the handle, also when
 // that fails.  Returns 0 on success or for a null handle, 1 when closing

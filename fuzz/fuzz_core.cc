@@ -77,19 +77,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string text = params.Name();
 
   ClassificationDatabases databases;
-  if (manifest) {
-    std::vector<std::string> files;
-    for (const auto& pair : names) {
-      for (const std::string& name : pair) files.push_back(name.substr(dir.size()));
-    }
-    std::string problem;
-    databases.OpenChecked(dir, ClassificationDatabases::kReadOnly, files, &problem);
-  } else {
-    databases.Open(dir, ClassificationDatabases::kAsTheBrowser);
-  }
+  databases.Open(dir, manifest ? OpeningPolicy::kQueryTree : OpeningPolicy::kSelfCheck);
   CountingBuilder builder;
-  std::string message;
-  databases.Walk(builder, &message);
+  databases.Walk(builder);
   CountingSink sink;
   // The text's bytes as ISO-8859-1, so that every byte pattern reaches the
   // search itself.

@@ -362,29 +362,32 @@ int ICD10Record::CompareIndex(unsigned int n) {
 }
 
 int ICD10Record::RebuildIndexFile(const char* fname, unsigned int, int num_trees, long order) {
-  gxDatabase* db = DataFile();
-  if (db == nullptr || pod->use_index != 1) return 0;
+  if (DataFile() == nullptr || pod->use_index != 1) return 0;
   ICD10NameKey key;
-  ICD10NameKey compare_key;
   gxBtree tree(key, order);
   if (tree.Create(fname, num_trees, 'E') != gxErrNone) return 0;
+  // Load leaves the file byte for byte as Insert does; closing writes what
+  // it holds and the header, and may fail too.
+  const int loaded = LoadKeysInto(tree);
+  return tree.Close() == gxErrNone && loaded;
+}
+
+int ICD10Record::LoadKeysInto(gxBtree& tree) {
+  gxDatabase* db = DataFile();
+  if (db == nullptr) return 0;
+  ICD10NameKey key;
+  ICD10NameKey compare_key;
   std::unique_ptr<ICD10Record> scratch = NewRecord();
   if (scratch == nullptr) return 0;
-
-  long objects = 0;
-  long inserted = 0;
   BlockScan scan(db, class_id_);
   if (!scan.has_blocks()) return 0;
   for (FAU object = scan.Next(); object != 0; object = scan.Next()) {
-    objects++;
     gxDatabaseError err = scratch->Read(object);
     key.SetObjectName(scratch->code);
     key.object_address = object;
     key.class_id = class_id_;
     scratch->clear();
-    if (err != gxErrNone || !tree.Insert(key, compare_key, 0)) return 0;
-    inserted++;
+    if (err != gxErrNone || !tree.Load(key, compare_key)) return 0;
   }
-  // The tree's destructor closes the file, writing its header.
-  return !scan.failed() && inserted == objects;
+  return !scan.failed();
 }

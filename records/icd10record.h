@@ -73,6 +73,11 @@ class ICD10Record : public gxPersistent {
   // use the new file.  n does not influence the result.
   int RebuildIndexFile(const char* fname, unsigned int n = 0, int num_trees = 1,
                        long order = 29);
+  // Loads the key of every record of this kind in the data file into tree
+  // (gxBtree::Load), in the order the records lie in the file; 1 when every
+  // key went in. A tree that packs loads (gxBtree::PackLoads) gets the
+  // records an import wrote in key order as full as the import's own index.
+  int LoadKeysInto(gxBtree& tree);
 
   // Releases the strings (array delete) and sets them to null.
   virtual void clear() = 0;

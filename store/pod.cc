@@ -65,7 +65,8 @@ gxDatabaseError POD::NewTable(unsigned int num_indexes, DatabaseKeyB& key, long 
 
 gxDatabaseError POD::Open(const char* dname, const char* iname, DatabaseKeyB& key, long order,
                           gxDatabaseAccessMode mode, int use_index_value, long static_size,
-                          int num_trees, char d_rev_letter, char i_rev_letter) {
+                          int num_trees, char d_rev_letter, char i_rev_letter,
+                          gxdFileVouch* data_vouch, gxdFileVouch* index_vouch) {
   gxDatabaseError err = Close();
   if (err != gxErrNone) return err;
   use_index = 0;
@@ -79,10 +80,10 @@ gxDatabaseError POD::Open(const char* dname, const char* iname, DatabaseKeyB& ke
     return CreateIndex(iname, 0, key, order, num_trees, i_rev_letter);
   }
 
-  if (OpenDataFile(dname, mode) != gxErrNone) return GetDataFileError();
+  if (OpenDataFile(dname, mode, data_vouch) != gxErrNone) return GetDataFileError();
   data_file_existed = 1;
   if (use_index == 0) return gxErrNone;
-  if (gxDatabase::Exists(iname)) return OpenIndex(iname, 0, key, order, mode);
+  if (gxDatabase::Exists(iname)) return OpenIndex(iname, 0, key, order, mode, index_vouch);
   index_file->entries[0]->rebuild = 1;
   return CreateIndex(iname, 0, key, order, num_trees, i_rev_letter);
 }
@@ -156,12 +157,13 @@ gxDatabaseError POD::CreateDataFile(const char* fname, long static_size, char re
   return data_file->Create(fname, static_cast<FAU>(static_size), rev_letter);
 }
 
-gxDatabaseError POD::OpenDataFile(const char* fname, gxDatabaseAccessMode mode) {
+gxDatabaseError POD::OpenDataFile(const char* fname, gxDatabaseAccessMode mode,
+                                  gxdFileVouch* vouch) {
   gxDatabaseError err = CloseDataFile();
   if (err != gxErrNone) return err;
   data_file = new (std::nothrow) gxDatabase;
   if (data_file == nullptr) return gxErrMemory;
-  return data_file->Open(fname, mode);
+  return data_file->Open(fname, mode, vouch);
 }
 
 gxDatabaseError POD::CloseDataFile() {
@@ -191,7 +193,7 @@ gxDatabaseError POD::CreateIndex(const char* fname, unsigned int n, DatabaseKeyB
 }
 
 gxDatabaseError POD::OpenIndex(const char* fname, unsigned int n, DatabaseKeyB& key, long order,
-                               gxDatabaseAccessMode mode) {
+                               gxDatabaseAccessMode mode, gxdFileVouch* vouch) {
   PODIndexFile_t* entry = Entry(n);
   if (entry == nullptr) return gxErrNoDatabaseOpen;
   gxDatabaseError err = CloseIndex(n);
@@ -199,7 +201,7 @@ gxDatabaseError POD::OpenIndex(const char* fname, unsigned int n, DatabaseKeyB& 
   entry->btree = new (std::nothrow) gxBtree(key, order);
   if (entry->btree == nullptr) return gxErrMemory;
   entry->in_use = 1;
-  return entry->btree->Open(fname, mode);
+  return entry->btree->Open(fname, mode, vouch);
 }
 
 gxDatabaseError POD::CloseIndex(unsigned int n) {

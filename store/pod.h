@@ -70,12 +70,16 @@ class POD {
   // Single-index open.  A non-zero use_index attaches one index (index 0).
   // With gxOpenNoCreate in mode a missing data file is gxErrFileOpen; a
   // missing index file beside a present data file is created empty and its
-  // entry marked for rebuilding.
+  // entry marked for rebuilding.  Opened read-only, the data and index files
+  // are checked as they are read against data_vouch and index_vouch where
+  // given (gxDatabase::Open); the vouches stay the caller's and must outlive
+  // the open files.
   gxDatabaseError Open(const char* dname, const char* iname, DatabaseKeyB& key,
                        long order = POD_DEFAULT_ORDER,
                        gxDatabaseAccessMode mode = gxOpenReadWrite, int use_index = 1,
                        long static_size = 0, int num_trees = 1, char d_rev_letter = 'E',
-                       char i_rev_letter = 'E');
+                       char i_rev_letter = 'E', gxdFileVouch* data_vouch = nullptr,
+                       gxdFileVouch* index_vouch = nullptr);
   // Several-index open: num_indexes names (capped at POD_MAX_INDEX).  This
   // form creates a missing data file whatever the mode.
   gxDatabaseError Open(const char* dname, char** iname, unsigned int num_indexes,
@@ -92,7 +96,8 @@ class POD {
   gxDatabaseError Close();
 
   gxDatabaseError CreateDataFile(const char* fname, long static_size = 0, char rev_letter = 'E');
-  gxDatabaseError OpenDataFile(const char* fname, gxDatabaseAccessMode mode = gxOpenReadWrite);
+  gxDatabaseError OpenDataFile(const char* fname, gxDatabaseAccessMode mode = gxOpenReadWrite,
+                               gxdFileVouch* vouch = nullptr);
   gxDatabase* OpenDataFile() const { return data_file; }
   gxDatabaseError CloseDataFile();
 
@@ -101,7 +106,8 @@ class POD {
                               char rev_letter = 'E');
   gxDatabaseError OpenIndex(const char* fname, unsigned int n, DatabaseKeyB& key,
                             long order = POD_DEFAULT_ORDER,
-                            gxDatabaseAccessMode mode = gxOpenReadWrite);
+                            gxDatabaseAccessMode mode = gxOpenReadWrite,
+                            gxdFileVouch* vouch = nullptr);
   gxDatabaseError CloseIndex(unsigned int n);
 
   // The tree of index n, or null.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/codedetails.h"
+#include "core/edition.h"
 #include "tools/codefilelayout.h"
 
 struct ClassificationChapter {
@@ -47,7 +48,7 @@ struct Classification {
   std::vector<ClassificationGroup> groups;
   std::vector<ClassificationCode> codes;
   const CodeFileLayout* code_layout = nullptr;  // of the code file read
-  EditionInfo edition;  // told by the files' names; empty when they do not
+  Edition edition;  // told by the files' names; no name when they do not
 };
 
 #endif  // ORDOVIS_TOOLS_CLASSIFICATION_H_

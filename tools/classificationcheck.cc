@@ -54,16 +54,16 @@ void ListCode(const Classification& c, const std::vector<std::vector<int>>& belo
 // Opens the databases in dir as the browser does and walks them into lines.
 bool Walk(ClassificationDatabases& databases, const std::string& dir,
           std::vector<std::string>* lines, std::string* error) {
-  for (const DatabaseOpening& db : databases.Open(dir, ClassificationDatabases::kAsTheBrowser)) {
+  for (const DatabaseOpening& db : databases.Open(dir, OpeningPolicy::kSelfCheck).databases) {
     if (!db.opened()) {
       *error = db.data_file + ": " + db.message;
       return false;
     }
   }
   TreeRecorder recorder;
-  std::string message;
-  if (databases.Walk(recorder, &message) != 1) {
-    *error = dir + ": the walk over the codes stopped early (" + message + ")";
+  const DatabaseOutcome walked = databases.Walk(recorder);
+  if (!walked) {
+    *error = dir + ": the walk over the codes stopped early (" + walked.message + ")";
     return false;
   }
   lines->clear();
@@ -75,7 +75,7 @@ bool Walk(ClassificationDatabases& databases, const std::string& dir,
 bool CheckDetails(const Classification& c, ClassificationDatabases& databases,
                   const std::string& dir, std::string* error) {
   const std::string file = dir + DataFileName(kDetailsDatabase);
-  EditionInfo edition;
+  Edition edition;
   if (!databases.LookUpEdition(&edition) || edition.name != c.edition.name ||
       edition.attribution != c.edition.attribution) {
     *error = "self-check: " + file + " does not name the edition \"" + c.edition.name + "\"";
@@ -137,5 +137,8 @@ bool CheckClassificationDatabases(const Classification& c, const std::string& di
              Utf8FromLatin1(i < walked.size() ? walked[i] : none) + "\"";
     return false;
   }
-  return CheckDetails(c, databases, dir, error) && databases.CheckIndexes(error);
+  if (!CheckDetails(c, databases, dir, error)) return false;
+  const DatabaseOutcome indexes = databases.CheckIndexes();
+  if (!indexes) *error = indexes.message;
+  return static_cast<bool>(indexes);
 }

@@ -354,21 +354,49 @@ bool LoadClassificationFiles(const std::string& chapters,
          ReadFile(codes, &source->codes.bytes, error);
 }
 
-int EditionYearFromName(const std::string& name) {
+namespace {
+
+bool IsFileDate(const std::string& digits) {
+  if (digits.size() != 8 || digits.compare(0, 2, "20") != 0) return false;
+  const int month = std::stoi(digits.substr(4, 2));
+  const int day = std::stoi(digits.substr(6, 2));
+  return month >= 1 && month <= 12 && day >= 1 && day <= 31;
+}
+
+// The key that the component name[begin, end) of a path tells.
+EditionKey KeyOfComponent(const std::string& name, size_t begin, size_t end) {
+  EditionKey key;
+  for (size_t i = begin; i < end;) {
+    size_t j = i;
+    while (j < end && name[j] >= '0' && name[j] <= '9') ++j;
+    const std::string digits = name.substr(i, j - i);
+    if (digits.size() == 4 && key.year == 0) {
+      const int year = std::stoi(digits);
+      if (year >= 2004 && year <= 2099) key.year = year;
+    } else if (key.date.empty() && IsFileDate(digits)) {
+      key.date = digits;
+    }
+    i = j > i ? j : i + 1;
+  }
+  if (key.year == 0) key.date.clear();
+  return key;
+}
+
+}  // namespace
+
+EditionKey EditionKeyFromName(const std::string& name) {
   size_t end = name.size();
   while (end > 0) {
     size_t begin = name.rfind('/', end - 1);
     begin = begin == std::string::npos ? 0 : begin + 1;
-    for (size_t i = begin; i < end;) {
-      size_t j = i;
-      while (j < end && name[j] >= '0' && name[j] <= '9') ++j;
-      if (j - i == 4) {
-        int year = std::stoi(name.substr(i, 4));
-        if (year >= 2004 && year <= 2099) return year;
-      }
-      i = j > i ? j : i + 1;
-    }
+    const EditionKey key = KeyOfComponent(name, begin, end);
+    if (key.known()) return key;
     end = begin == 0 ? 0 : begin - 1;
   }
-  return 0;
+  return EditionKey();
+}
+
+EditionKey EditionKeyOfSource(const ClassificationSource& source, const std::string& from) {
+  const EditionKey key = EditionKeyFromName(source.codes.name);
+  return key.known() ? key : EditionKeyFromName(from);
 }

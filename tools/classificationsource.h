@@ -15,16 +15,21 @@
 
 #include <string>
 
+#include "core/edition.h"
+
 enum SourceFileKind { kChapterFile, kGroupFile, kCodeFile, kOtherFile };
 
 // What a file of this name (a path or a bare name) holds.
 SourceFileKind ClassifySourceFileName(const std::string& name);
 
-// The year of the edition a file or archive name tells ("icd10gm2015syst_kodes.txt",
-// "codes2008.txt", "x1gmt2015.zip/Klassifikationsdateien/...": its last
-// component that holds a run of exactly four digits from 2004 to 2099,
-// the first such run in it), or 0.
-int EditionYearFromName(const std::string& name);
+// The edition a file or archive name tells ("icd10gm2015syst_kodes.txt",
+// "codes2008.txt", "x1gmt2015.zip/Klassifikationsdateien/...",
+// "icd10gm2023syst_kodes_20221206.txt"): its last component that holds a
+// run of exactly four digits from 2004 to 2099 gives the year (the first
+// such run in it), and a run of eight digits there that reads as a date of
+// this century the publisher's date of the files. An unknown key when no
+// component tells a year.
+EditionKey EditionKeyFromName(const std::string& name);
 
 struct SourceFile {
   std::string name;   // the path or archive entry, as messages show it
@@ -36,6 +41,10 @@ struct ClassificationSource {
   SourceFile groups;
   SourceFile codes;
 };
+
+// The edition the source's names tell: the code file's (with the archives
+// it lies in), else the folder or archive `from` it was read from.
+EditionKey EditionKeyOfSource(const ClassificationSource& source, const std::string& from);
 
 // Reads the three files from `path`, a folder or a ZIP archive. Returns true
 // and fills *source, or false with *error set (a file missing, found twice,

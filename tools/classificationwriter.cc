@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "core/classificationpod.h"
+#include "core/catalogueopening.h"
 #include "records/icd10code.h"
 #include "records/icd10details.h"
 #include "records/icd10edition.h"
@@ -31,7 +31,7 @@ std::string DatabaseError(POD& pod, const std::string& file, gxDatabaseError err
 // gxOpenReadWrite without gxOpenNoCreate.
 bool Create(POD& pod, const std::string& dir, ClassificationDatabase which,
             std::string* error) {
-  gxDatabaseError err = OpenClassificationPod(pod, dir, which, gxOpenReadWrite);
+  gxDatabaseError err = OpenCatalogueDatabase(pod, dir, which, gxOpenReadWrite);
   if (err != gxErrNone) *error = DatabaseError(pod, dir + DataFileName(which), err);
   // The records come in key order and the index is only read from then on:
   // nodes filled to the brim halve what a search or the tree walks.
@@ -140,25 +140,31 @@ bool Close(POD& pod, const std::string& file, bool ok, std::string* error) {
   return ok;
 }
 
+// The records of one database of the catalogue.
+bool WriteRecords(const Classification& c, ClassificationDatabase which, POD& pod,
+                  const std::string& file, const WriteProgress& progress, std::string* error) {
+  switch (which) {
+    case kKapitelDatabase:
+      return WriteChapters(c, pod, file, error);
+    case kGroupDatabase:
+      return WriteGroups(c, pod, file, error);
+    case kCodeDatabase:
+      return WriteCodes(c, pod, file, progress, error);
+    case kDetailsDatabase:
+      return WriteDetails(c, pod, file, error);
+  }
+  return false;
+}
+
 }  // namespace
 
 bool WriteClassificationDatabases(const Classification& c, const std::string& dir,
                                   const WriteProgress& progress, std::string* error) {
-  POD kapiteldb, groupdb, codedb, detailsdb;
-  std::string kapitel_file = dir + DataFileName(kKapitelDatabase);
-  std::string group_file = dir + DataFileName(kGroupDatabase);
-  std::string code_file = dir + DataFileName(kCodeDatabase);
-  bool ok = Create(kapiteldb, dir, kKapitelDatabase, error) &&
-            WriteChapters(c, kapiteldb, kapitel_file, error);
-  ok = Close(kapiteldb, kapitel_file, ok, error);
-  ok = ok && Create(groupdb, dir, kGroupDatabase, error) &&
-       WriteGroups(c, groupdb, group_file, error);
-  ok = Close(groupdb, group_file, ok, error);
-  ok = ok && Create(codedb, dir, kCodeDatabase, error) &&
-       WriteCodes(c, codedb, code_file, progress, error);
-  ok = Close(codedb, code_file, ok, error);
-  std::string details_file = dir + DataFileName(kDetailsDatabase);
-  ok = ok && Create(detailsdb, dir, kDetailsDatabase, error) &&
-       WriteDetails(c, detailsdb, details_file, error);
-  return Close(detailsdb, details_file, ok, error);
+  for (ClassificationDatabase which : CatalogueDatabases()) {
+    POD pod;
+    const std::string file = dir + DataFileName(which);
+    bool ok = Create(pod, dir, which, error) && WriteRecords(c, which, pod, file, progress, error);
+    if (!Close(pod, file, ok, error)) return false;
+  }
+  return true;
 }

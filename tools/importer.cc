@@ -21,8 +21,6 @@
 
 namespace {
 
-const char kImportLockName[] = ".ordovis-import.lock";
-
 void Stage(bool show, const char* what) {
   if (show) std::fprintf(stderr, "\r\033[K%s", what);
 }
@@ -70,10 +68,13 @@ void RemoveLeftovers(const std::string& target) {
 
 // The edition as the manifest names it: as the details do, else by the code
 // file's name.
-std::string ManifestEdition(const Classification& c, const ClassificationSource& source) {
-  if (!c.edition.name.empty()) return c.edition.name;
+Edition ManifestEdition(const Classification& c, const ClassificationSource& source) {
+  Edition edition = c.edition;
   const std::string& codes = source.codes.name;
-  return "ICD-10-GM, year not named (" + codes.substr(codes.find_last_of('/') + 1) + ")";
+  if (edition.name.empty()) {
+    edition.name = "ICD-10-GM, year not named (" + codes.substr(codes.find_last_of('/') + 1) + ")";
+  }
+  return edition;
 }
 
 bool Load(const ImportRequest& request, ClassificationSource* source,
@@ -83,13 +84,6 @@ bool Load(const ImportRequest& request, ClassificationSource* source,
   }
   return LoadClassificationFiles(request.chapter_file, request.group_file,
                                  request.code_file, source, error);
-}
-
-// The edition as the code file's name, or else the source's, tells it.
-EditionInfo EditionOf(const ClassificationSource& source, const ImportRequest& request) {
-  int year = EditionYearFromName(source.codes.name);
-  if (year == 0) year = EditionYearFromName(request.source);
-  return EditionOfYear(year);
 }
 
 bool BuildAndCheck(const Classification& c, const std::string& temp,
@@ -106,7 +100,7 @@ bool BuildAndCheck(const Classification& c, const std::string& temp,
   return CheckClassificationDatabases(c, temp, error);
 }
 
-bool WriteManifest(const std::string& temp, const std::string& edition, std::string* error) {
+bool WriteManifest(const std::string& temp, const Edition& edition, std::string* error) {
   ClassificationManifest manifest;
   return manifest.Measure(temp, edition, error) &&
          manifest.Write(temp + ClassificationManifest::kFileName, error);
@@ -114,7 +108,7 @@ bool WriteManifest(const std::string& temp, const std::string& edition, std::str
 
 // Writes the new files into a temporary folder of target and puts them in
 // place; the caller holds the import lock.
-bool Replace(const ImportRequest& request, const Classification& c, const std::string& edition,
+bool Replace(const ImportRequest& request, const Classification& c, const Edition& edition,
              const std::string& target, bool* committed, std::string* error) {
   std::string pattern = target + kImportFolderPrefix + "XXXXXX";
   std::vector<char> buf(pattern.begin(), pattern.end());
@@ -148,7 +142,7 @@ bool RunImport(const ImportRequest& request, ImportCounts* counts,
             ParseClassification(source, request.encoding, &c, warnings, error);
   FolderLock import_lock;
   if (ok && LockImports(target, &import_lock, error)) {
-    c.edition = EditionOf(source, request);
+    c.edition = EditionOfKey(EditionKeyOfSource(source, request.source));
     std::string why;
     ok = CompleteReplacement(target, &why);
     if (!ok) *error = request.target + ": an interrupted import cannot be completed: " + why;

@@ -184,29 +184,19 @@ class HitPrinter : public SearchHitSink {
   TerminalOutput out_;
 };
 
-// Opens the databases read-only (a query must leave the files as they are),
-// after checking those it needs against their import's manifest when
-// `verify`; false, with a line on standard error, when the check or the
-// opening of one of those it needs fails. A search needs the code database
-// alone, and a search started as a process of its own spends a good part of
-// its time opening files.
-bool Open(ClassificationDatabases& databases, const std::string& dir, bool codes_only,
+// Opens the databases as a query does (read-only: a query leaves the files
+// as they are; checked against their import's manifest when `verify`);
+// false, with a line on standard error, when the check or the opening of
+// one of those it needs fails.
+bool Open(ClassificationDatabases& databases, const std::string& dir, OpeningPolicy policy,
           bool verify) {
-  std::vector<std::string> needed;
-  if (verify && codes_only) {
-    needed = {DataFileName(kCodeDatabase), IndexFileName(kCodeDatabase)};
-  } else if (verify) {
-    needed = ClassificationFileNames();
-  }
-  std::string problem;
-  std::vector<DatabaseOpening> openings = databases.OpenChecked(
-      dir, ClassificationDatabases::kReadOnly, needed, &problem,
-      codes_only ? ClassificationDatabases::kCodesAlone : ClassificationDatabases::kAllDatabases);
-  if (!problem.empty()) {
-    std::fprintf(stderr, "ordovis-query: %s\n", problem.c_str());
+  const OpeningReport report = databases.Open(
+      dir, policy, verify ? ManifestCheck::kChecked : ManifestCheck::kUnchecked);
+  if (report.check.damaged()) {
+    std::fprintf(stderr, "ordovis-query: %s\n", report.check.message.c_str());
     return false;
   }
-  for (const DatabaseOpening& db : openings) {
+  for (const DatabaseOpening& db : report.databases) {
     if (!db.opened()) {
       std::fprintf(stderr, "ordovis-query: cannot open %s: %s\n", db.data_file.c_str(),
                    db.message.c_str());
@@ -218,17 +208,16 @@ bool Open(ClassificationDatabases& databases, const std::string& dir, bool codes
 
 int Tree(const std::string& dir, bool verify) {
   ClassificationDatabases databases;
-  if (!Open(databases, dir, false, verify)) return 2;
+  if (!Open(databases, dir, OpeningPolicy::kQueryTree, verify)) return 2;
   // The walk adds a chapter and a group even when empty. The count comes
   // from the files: a damaged header must not ask for more.
   const size_t kMostItemsReserved = 1u << 18;
   const size_t items = static_cast<size_t>(databases.KeyCount()) + 2;
   TreePrinter printer(std::min(items, kMostItemsReserved));
-  std::string message;
-  int complete = databases.Walk(printer, &message);
+  const DatabaseOutcome walked = databases.Walk(printer);
   printer.Print();
-  if (!complete) {
-    std::fprintf(stderr, "ordovis-query: the tree is incomplete: %s\n", message.c_str());
+  if (!walked) {
+    std::fprintf(stderr, "ordovis-query: the tree is incomplete: %s\n", walked.message.c_str());
     return 2;
   }
   return 0;
@@ -236,13 +225,14 @@ int Tree(const std::string& dir, bool verify) {
 
 int Search(const std::string& dir, const std::string& text, bool phrase, bool verify) {
   ClassificationDatabases databases;
-  if (!Open(databases, dir, true, verify)) return 2;
+  if (!Open(databases, dir, OpeningPolicy::kQuerySearch, verify)) return 2;
   HitPrinter printer;
   // The search takes UTF-8; the window hands it the same.
   const std::string utf8 = g_latin1_terminal ? Utf8FromLatin1(text) : text;
-  const int found = phrase ? databases.SearchPhrase(utf8, printer) : databases.Search(utf8, printer);
-  if (found < 0) {
-    std::fprintf(stderr, "ordovis-query: the search is incomplete: %s\n", databases.Damage().c_str());
+  const DatabaseOutcome found =
+      phrase ? databases.SearchPhrase(utf8, printer) : databases.Search(utf8, printer);
+  if (found.damaged()) {
+    std::fprintf(stderr, "ordovis-query: the search is incomplete: %s\n", found.message.c_str());
     return 2;
   }
   return found ? 0 : 1;
@@ -260,18 +250,18 @@ void PrintLabelled(const std::vector<std::pair<std::string, std::string>>& lines
   }
 }
 
-// Opens the code database and finds the code; prints why not on standard
-// error. 0, or the exit status.
+// Opens the code and details databases and finds the code; prints why not
+// on standard error. 0, or the exit status.
 int OpenAndFind(ClassificationDatabases& databases, const std::string& dir, bool verify,
                 const std::string& code, std::string* stored, std::string* title) {
-  if (!Open(databases, dir, true, verify)) return 2;
+  if (!Open(databases, dir, OpeningPolicy::kQueryCode, verify)) return 2;
   // A code's characters are ASCII: it needs no conversion.
-  if (databases.FindStoredCode(code, stored) && databases.LookUpCode(*stored, stored, title)) {
-    return 0;
-  }
-  if (!databases.DamagedFile().empty()) {
+  DatabaseOutcome found = databases.FindStoredCode(code, stored);
+  if (found) found = databases.LookUpCode(*stored, stored, title);
+  if (found) return 0;
+  if (found.damaged()) {
     std::fprintf(stderr, "ordovis-query: the code cannot be looked up: %s\n",
-                 databases.Damage().c_str());
+                 found.message.c_str());
     return 2;
   }
   std::fprintf(stderr, "ordovis-query: no code \"%s\" in %s\n", code.c_str(), dir.c_str());
@@ -282,18 +272,19 @@ int OpenAndFind(ClassificationDatabases& databases, const std::string& dir, bool
 bool Details(ClassificationDatabases& databases, const std::string& dir,
              const std::string& stored, CodeDetails* details) {
   if (!databases.HasDetails()) {
-    if (databases.DetailsDamaged()) {
-      std::fprintf(stderr, "ordovis-query: %s\n", databases.Damage().c_str());
+    if (databases.DetailsProblem().damaged()) {
+      std::fprintf(stderr, "ordovis-query: %s\n", databases.DetailsProblem().message.c_str());
     } else {
       std::fprintf(stderr, "ordovis-query: %s holds no details (%s): import the edition again\n",
                    dir.c_str(), DataFileName(kDetailsDatabase));
     }
     return false;
   }
-  if (!databases.LookUpDetails(stored, details)) {
-    if (!databases.DamagedFile().empty()) {
+  const DatabaseOutcome found = databases.LookUpDetails(stored, details);
+  if (!found) {
+    if (found.damaged()) {
       std::fprintf(stderr, "ordovis-query: the details cannot be read: %s\n",
-                   databases.Damage().c_str());
+                   found.message.c_str());
     } else {
       std::fprintf(stderr, "ordovis-query: no details for the code in %s\n",
                    DataFileName(kDetailsDatabase));
@@ -311,13 +302,14 @@ int Info(const std::string& dir, bool verify, const std::string& code) {
   if (!Details(databases, dir, stored, &details)) return 2;
   std::vector<std::pair<std::string, std::string>> lines = {{"Kode", stored}, {"Titel", title}};
   for (const auto& l : DetailsInfoLines(details)) lines.push_back(l);
-  EditionInfo edition;
-  if (databases.LookUpEdition(&edition) && !edition.name.empty()) {
+  Edition edition;
+  const DatabaseOutcome found = databases.LookUpEdition(&edition);
+  if (found && !edition.name.empty()) {
     lines.push_back({"Ausgabe", edition.name});
     lines.push_back({"Quelle", edition.attribution});
-  } else if (!databases.DamagedFile().empty()) {
+  } else if (found.damaged()) {
     std::fprintf(stderr, "ordovis-query: the edition cannot be read: %s\n",
-                 databases.Damage().c_str());
+                 found.message.c_str());
     return 2;
   }
   PrintLabelled(lines);

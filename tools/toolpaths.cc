@@ -2,7 +2,7 @@
 
 #include <unistd.h>
 
-#include "core/classificationfiles.h"
+#include "core/programfolder.h"
 
 std::string DefaultDataDirectory() {
   std::string here = ExecutableDirectory();

@@ -885,7 +885,8 @@ case_lost_index() {
 }
 
 # Beside a data file that may not be written, a lost index file is not made anew: the "Datafile"
-# box, and no file is created (the folder may be written, as root the browser runs as nobody).
+# box, a second one that says who can rebuild it, and no file is created (the folder may be
+# written, as root the browser runs as nobody).
 case_lost_index_read_only() {
   install_browser
   skip_welcome
@@ -899,10 +900,140 @@ case_lost_index_read_only() {
     start_browser
   fi
   close_datafile_box lost-index-read-only
+  close_datafile_box
   local window
   window=$(wait_window 'Morvane Ordovis 1.0')
   quit_browser "$window"
   [ ! -e "$work/app/data3.ndx" ] || fail "an index file was created beside a read-only data file"
+  grep -q "data3.ndx: lost or damaged, and .*data3.dat may not be written; it is rebuilt when" \
+    "$work/stdout" || fail "no console line saying who can rebuild the index"
+}
+
+# Waits until $1 main windows of the browser are shown and prints their ids; a "Datafile" box
+# meanwhile fails the case.
+wait_main_windows_without_box() {  # count
+  local ids i
+  for i in $(seq 300); do
+    if xdotool search --onlyvisible --name '^Datafile$' >/dev/null 2>&1; then
+      fail "a \"Datafile\" box: $(cat "$work"/stdout* 2>/dev/null)"
+    fi
+    ids=$(xdotool search --onlyvisible --name '^Morvane Ordovis 1\.0$' 2>/dev/null) || true
+    if [ "$(grep -c . <<<"$ids")" -ge "$1" ]; then
+      echo "$ids"
+      return
+    fi
+    sleep 0.1
+  done
+  fail "not $1 main windows"
+}
+
+# A lost index is rebuilt as an import replaces an edition: the import's manifest vouches for the
+# new file, so that neither the next start nor a query calls the folder damaged. Two browsers that
+# start at once rebuild it once.
+case_rebuilt_index() {
+  local query=${case_args[0]}
+  install_browser
+  cp "$(dirname "$executable")/ordovis.manifest" "$work/app/" || fail "no manifest beside the browser"
+  rm "$work/app/data3.ndx"
+  skip_welcome
+  start_display
+  local first second window rebuilt windows
+  HOME="$work/home" "$work/app/ordovis" >"$work/stdout1" 2>&1 &
+  first=$!
+  HOME="$work/home" "$work/app/ordovis" >"$work/stdout2" 2>&1 &
+  second=$!
+  wait_main_windows_without_box 2 >"$work/windows"
+  mapfile -t windows <"$work/windows"
+  # Apart, so that a click reaches each: a window manager gives the focus to the window clicked.
+  xdotool windowmove "${windows[0]}" 0 0 windowmove "${windows[1]}" 424 368
+  sleep 0.3
+  for window in "${windows[@]}"; do
+    xdotool mousemove --window "$window" 300 150 click 1
+    xdotool mousemove 1 1
+    focus "$window"
+    xdotool key alt+d
+    sleep 0.2
+    xdotool key alt+b
+  done
+  for app_pid in "$first" "$second"; do wait_exit; done
+  rebuilt=$(cat "$work/stdout1" "$work/stdout2" | grep -c '^Rebuilt the missing index' || true)
+  [ "$rebuilt" -eq 1 ] || fail "the index was rebuilt $rebuilt times: $(cat "$work"/stdout?)"
+  [ -f "$work/app/data3.ndx" ] || fail "no index file after the rebuild"
+  for f in "$work/app"/.ordovis-import-* "$work/app/.ordovis-journal"; do
+    [ ! -e "$f" ] || fail "left behind: $f"
+  done
+  start_browser
+  window=$(wait_main_windows_without_box 1)
+  sleep 0.5
+  if xdotool search --onlyvisible --name '^Datafile$' >/dev/null 2>&1; then
+    fail "a \"Datafile\" box at the start after the rebuild"
+  fi
+  quit_browser "$window"
+  if grep -q Rebuilt "$work/stdout"; then fail "the index was rebuilt again"; fi
+  "$query" --data "$work/app" --search "$search_text" >"$work/query" 2>&1 ||
+    fail "ordovis-query after the rebuild: $(cat "$work/query")"
+  grep -q "^$first_hit_code"$'\t' "$work/query" || fail "the query found no $first_hit_code"
+}
+
+# The sample as another edition (of 2017) in which A00.0 may not be coded, in folder $1.
+write_variant_sample() {
+  local source=$1 to=$2
+  mkdir -p "$to"
+  cp "$source/sample_kapitel.txt" "$to/variant2017_kapitel.txt"
+  cp "$source/sample_gruppen.txt" "$to/variant2017_gruppen.txt"
+  sed '/;A00\.0;/s/;P;P;/;V;V;/' "$source/sample_kodes.txt" >"$to/variant2017_kodes.txt"
+}
+
+# The status line's right side, where the edition is named: the number of its dark pixels.
+edition_ink() { ink "$1" 150x16+448+382; }
+
+# An import that replaces the edition while the window shows it: the window says so and offers the
+# new one; declined, nothing of the new edition shows (no details read from it, not its name);
+# accepted, the new edition shows whole.
+case_replaced_edition() {
+  local import=${case_args[0]} sample=${case_args[1]}
+  install_browser
+  cp "$(dirname "$executable")/ordovis.manifest" "$work/app/" || fail "no manifest beside the browser"
+  write_variant_sample "$sample" "$work/variant"
+  local window dialog details_new
+  start_main_window
+  [ "$(edition_ink "$window")" -eq 0 ] || fail "the sample is named as an edition"
+  "$import" --quiet -o "$work/app" "$work/variant" || fail "the import of the variant failed"
+  dialog=$(wait_window 'Neue Ausgabe')
+  shot edition-replaced
+  focus "$dialog"
+  xdotool key alt+b
+  wait_window_gone 'Neue Ausgabe' "the old edition was kept"
+  focus "$window"
+  select_first_code "$window"
+  xdotool key Right Down
+  sleep 0.3
+  shot edition-replaced-kept
+  [ "$(edition_ink "$window")" -eq 0 ] || fail "the new edition's name shows beside the old tree"
+  xdotool key ctrl+c
+  expect_clipboard 'A00.0' "Ctrl+C on A00.0 of the old edition"
+  if xdotool search --onlyvisible --name '^Neue Ausgabe$' >/dev/null 2>&1; then
+    fail "the new edition was offered twice"
+  fi
+  quit_browser "$window"
+
+  # The new edition from the start; the sample imported again is shown when accepted.
+  start_browser
+  window=$(wait_window 'Morvane Ordovis 1.0')
+  focus "$window"
+  [ "$(edition_ink "$window")" -gt 100 ] || fail "the 2017 edition is not named"
+  "$import" --quiet -o "$work/app" "$sample" || fail "the import of the sample failed"
+  dialog=$(wait_window 'Neue Ausgabe')
+  focus "$dialog"
+  xdotool key Return
+  wait_window_gone 'Neue Ausgabe' "the new edition was shown"
+  sleep 0.5
+  [ "$(edition_ink "$window")" -eq 0 ] || fail "the new edition (the sample) shows another's name"
+  focus "$window"
+  select_first_code "$window"
+  xdotool key ctrl+c
+  expect_clipboard "$first_hit_code" "Ctrl+C on the first code of the new edition"
+  quit_browser "$window"
 }
 
 # Top-level windows on the screen that were not there when note_top_windows ran (under a window
@@ -1133,6 +1264,8 @@ case "$case_name" in
   menu_bar_floats) case_menu_bar_floats ;;
   search_edition) case_search_edition ;;
   status_line_edition) case_status_line_edition ;;
+  rebuilt_index) case_rebuilt_index ;;
+  replaced_edition) case_replaced_edition ;;
   *) fail "unknown case" ;;
 esac
 echo "ok ($case_name)"

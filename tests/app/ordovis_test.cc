@@ -126,12 +126,13 @@ class OrdovisTest : public ::testing::Test {
 
 TEST_F(OrdovisTest, TreeIsWhatTheCoreWalks) {
   ClassificationDatabases databases;
-  for (const DatabaseOpening& db : databases.Open(window->getAppPath().text(), ClassificationDatabases::kReadOnly)) {
+  for (const DatabaseOpening& db :
+       databases.Open(window->getAppPath().text(), OpeningPolicy::kQueryTree).databases) {
     ASSERT_TRUE(db.opened()) << db.data_file;
   }
   WalkRecorder walk;
-  std::string message;
-  ASSERT_EQ(databases.Walk(walk, &message), 1) << message;
+  const DatabaseOutcome walked = databases.Walk(walk);
+  ASSERT_TRUE(walked) << walked.message;
 
   std::vector<std::string> shown;
   for (FX::FXTreeItem* item = tree->getFirstItem(); item != nullptr;) {

@@ -34,17 +34,16 @@ class WalkTest : public ::testing::Test {
   // core itself writes nothing, on either stream.
   int Walk(std::string* console = nullptr) {
     ClassificationDatabases databases;
-    openings_ = databases.Open(folder_.dir(), ClassificationDatabases::kAsTheBrowser);
-    std::string message = "(untouched)";
+    openings_ = databases.Open(folder_.dir(), OpeningPolicy::kSelfCheck).databases;
     ::testing::internal::CaptureStdout();
     ::testing::internal::CaptureStderr();
-    int result = databases.Walk(recorder_, &message);
+    const DatabaseOutcome walked = databases.Walk(recorder_);
     std::fflush(stdout);
     std::fflush(stderr);
     EXPECT_EQ("", ::testing::internal::GetCapturedStdout());
     EXPECT_EQ("", ::testing::internal::GetCapturedStderr());
-    if (console != nullptr) *console = message;
-    return result;
+    if (console != nullptr) *console = walked.message;
+    return walked ? 1 : 0;
   }
 
   void WriteStandardChaptersAndGroups() {
@@ -230,12 +229,13 @@ TEST_F(WalkTest, ACodeAwayFromItsChapterOrGroupStopsTheWalk) {
     folder.WriteGroups(c.groups);
     folder.WriteCodes(c.codes);
     ClassificationDatabases databases;
-    databases.Open(folder.dir(), ClassificationDatabases::kReadOnly);
+    databases.Open(folder.dir(), OpeningPolicy::kQueryTree);
     ItemRecorder recorder;
-    std::string console;
-    EXPECT_EQ(0, databases.Walk(recorder, &console)) << c.codes.back().code;
+    const DatabaseOutcome walked = databases.Walk(recorder);
+    const std::string& console = walked.message;
+    EXPECT_TRUE(walked.damaged()) << c.codes.back().code;
     const std::string file = folder.IndexPath(c.damaged);
-    EXPECT_EQ(file, databases.DamagedFile()) << console;
+    EXPECT_EQ(file, walked.file) << console;
     EXPECT_EQ(file + ": damaged: ", console.substr(0, file.size() + 11)) << console;
     EXPECT_EQ(c.items, recorder.items.size()) << console;
   }
@@ -358,10 +358,9 @@ TEST_F(WalkTest, MissingIndexFilesAreRebuiltFromTheDataFiles) {
     std::filesystem::remove(folder_.IndexPath(which));
     for (bool expect_rebuilt : {true, false}) {
       ClassificationDatabases databases;
-      const DatabaseOpening opening =
-          databases.Open(folder_.dir(), ClassificationDatabases::kAsTheBrowser)[which];
-      EXPECT_TRUE(opening.opened()) << IndexFileName(which);
-      EXPECT_EQ(expect_rebuilt, opening.index_rebuilt) << IndexFileName(which);
+      const OpeningReport report = databases.Open(folder_.dir(), OpeningPolicy::kBrowser);
+      EXPECT_TRUE(report.databases[which].opened()) << IndexFileName(which);
+      EXPECT_EQ(expect_rebuilt, report.Rebuilt(which)) << IndexFileName(which);
     }
     recorder_.items.clear();
     EXPECT_EQ(1, Walk()) << IndexFileName(which);
@@ -369,8 +368,8 @@ TEST_F(WalkTest, MissingIndexFilesAreRebuiltFromTheDataFiles) {
   }
 }
 
-// A data file whose records cannot all be read gives no index: the open fails, and leaves no
-// part of an index that a later start would take for whole.
+// A data file whose records cannot all be read gives no index: the open fails, says why, and
+// leaves no part of an index that a later start would take for whole.
 TEST_F(WalkTest, IndexThatCannotBeRebuiltIsAnError) {
   WriteStandardChaptersAndGroups();
   const std::vector<FAU> codes = folder_.WriteCodes({{"A00", "Eins", "3", "A00-B99", "A00-A09", 'T'},
@@ -380,12 +379,17 @@ TEST_F(WalkTest, IndexThatCannotBeRebuiltIsAnError) {
   std::filesystem::remove(folder_.IndexPath(kCodeDatabase));
 
   ClassificationDatabases databases;
-  const DatabaseOpening opening =
-      databases.Open(folder_.dir(), ClassificationDatabases::kAsTheBrowser)[kCodeDatabase];
-  EXPECT_EQ(gxErrFileCreate, opening.error);
-  EXPECT_FALSE(opening.index_rebuilt);
+  const OpeningReport report = databases.Open(folder_.dir(), OpeningPolicy::kBrowser);
+  const DatabaseOpening& opening = report.databases[kCodeDatabase];
+  EXPECT_EQ(gxErrFileOpen, opening.error);
+  EXPECT_TRUE(report.rebuilt.empty());
+  EXPECT_EQ(folder_.IndexPath(kCodeDatabase), report.check.file);
+  EXPECT_NE(std::string::npos, report.check.message.find("cannot be rebuilt")) << report.check.message;
   databases.Close();
   EXPECT_FALSE(std::filesystem::exists(folder_.IndexPath(kCodeDatabase)));
+  const std::vector<std::string> left = {".ordovis-import.lock", "data1.dat", "data1.ndx",
+                                         "data2.dat", "data2.ndx", "data3.dat"};
+  EXPECT_EQ(left, FolderEntries(folder_.dir())) << "a temporary folder left";
 }
 
 }  // namespace

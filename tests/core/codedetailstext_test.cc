@@ -96,14 +96,4 @@ TEST(CodeDetailsTextTest, InfoLinesLabelEveryDetail) {
             text);
 }
 
-TEST(CodeDetailsTextTest, EditionByYear) {
-  EXPECT_EQ("", EditionOfYear(0).name);
-  EXPECT_EQ("ICD-10-GM 2019", EditionOfYear(2019).name);
-  EXPECT_NE(std::string::npos, EditionOfYear(2019).attribution.find("(DIMDI)."));
-  EXPECT_EQ("ICD-10-GM 2020", EditionOfYear(2020).name);
-  EXPECT_EQ("Die Erstellung erfolgt unter Verwendung der maschinenlesbaren Fassung des "
-            "Bundesinstituts f\xFCr Arzneimittel und Medizinprodukte (BfArM).",
-            EditionOfYear(2020).attribution);
-}
-
 }  // namespace

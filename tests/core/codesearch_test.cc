@@ -22,11 +22,11 @@ class HitRecorder : public SearchHitSink {
 // Searches the databases in folder for an ISO-8859-1 text, handed over in
 // UTF-8 as the window and ordovis-query do.
 std::vector<std::string> SearchFolder(const TestDatabaseFolder& folder, const std::string& latin1,
-                                      int expected_result) {
+                                      DatabaseOutcome::What expected) {
   ClassificationDatabases databases;
-  databases.Open(folder.dir(), ClassificationDatabases::kAsTheBrowser);
+  databases.Open(folder.dir(), OpeningPolicy::kSelfCheck);
   HitRecorder recorder;
-  EXPECT_EQ(expected_result, databases.Search(Utf8FromLatin1(latin1), recorder)) << latin1;
+  EXPECT_EQ(expected, databases.Search(Utf8FromLatin1(latin1), recorder).what) << latin1;
   return recorder.hits;
 }
 
@@ -43,8 +43,8 @@ class SearchTest : public ::testing::Test {
     });
   }
 
-  std::vector<std::string> Search(const std::string& latin1, int expected_result) {
-    return SearchFolder(folder_, latin1, expected_result);
+  std::vector<std::string> Search(const std::string& latin1) {
+    return SearchFolder(folder_, latin1, DatabaseOutcome::kDone);
   }
 
   TestDatabaseFolder folder_;
@@ -54,25 +54,25 @@ TEST_F(SearchTest, FindsTitlesAndCodesInIndexOrderWhateverTheCase) {
   std::vector<std::string> expected = {"A00.-\tCholera",
                                        "A00.9\tCholera, nicht n\xE4her bezeichnet",
                                        "Z23.0\tImpfung gegen CHOLERA"};
-  EXPECT_EQ(expected, Search("cholera", 1));
-  EXPECT_EQ(expected, Search("CHOLERA", 1));
-  EXPECT_EQ(expected, Search("ChOlErA", 1));
+  EXPECT_EQ(expected, Search("cholera"));
+  EXPECT_EQ(expected, Search("CHOLERA"));
+  EXPECT_EQ(expected, Search("ChOlErA"));
 }
 
 TEST_F(SearchTest, UmlautsFoldWhateverTheLocale) {
   std::vector<std::string> both = {"F42.0\tGr\xFC" "belzwang",
                                    "R11\t\xDC" "belkeit und Erbrechen"};
-  EXPECT_EQ(both, Search("\xFC" "bel", 1));
-  EXPECT_EQ(both, Search("\xDC" "BEL", 1));
+  EXPECT_EQ(both, Search("\xFC" "bel"));
+  EXPECT_EQ(both, Search("\xDC" "BEL"));
   EXPECT_EQ((std::vector<std::string>{"A00.9\tCholera, nicht n\xE4her bezeichnet"}),
-            Search("N\xC4HER", 1));
+            Search("N\xC4HER"));
 }
 
 TEST_F(SearchTest, PartOfACodeFindsCodesAndTitles) {
   EXPECT_EQ((std::vector<std::string>{"A00.-\tCholera",
                                       "A00.9\tCholera, nicht n\xE4her bezeichnet"}),
-            Search("a0", 1));
-  EXPECT_EQ((std::vector<std::string>{"Z23.0\tImpfung gegen CHOLERA"}), Search("z23", 1));
+            Search("a0"));
+  EXPECT_EQ((std::vector<std::string>{"Z23.0\tImpfung gegen CHOLERA"}), Search("z23"));
 }
 
 // Search takes every word anywhere, other spellings and codes in any
@@ -94,20 +94,21 @@ TEST_F(SearchTest, WordsAndPhrase) {
       {"a00.-", {a00, a009}, {a00}},
   };
   ClassificationDatabases databases;
-  databases.Open(folder_.dir(), ClassificationDatabases::kAsTheBrowser);
+  databases.Open(folder_.dir(), OpeningPolicy::kSelfCheck);
   for (const auto& c : cases) {
     HitRecorder words, phrase;
-    EXPECT_EQ(c.words.empty() ? 0 : 1, databases.Search(Utf8FromLatin1(c.latin1), words));
-    EXPECT_EQ(c.phrase.empty() ? 0 : 1,
-              databases.SearchPhrase(Utf8FromLatin1(c.latin1), phrase));
+    EXPECT_EQ(!c.words.empty(),
+              static_cast<bool>(databases.Search(Utf8FromLatin1(c.latin1), words)));
+    EXPECT_EQ(!c.phrase.empty(),
+              static_cast<bool>(databases.SearchPhrase(Utf8FromLatin1(c.latin1), phrase)));
     EXPECT_EQ(c.words, words.hits) << c.latin1;
     EXPECT_EQ(c.phrase, phrase.hits) << c.latin1;
   }
 }
 
 TEST_F(SearchTest, EmptyTextListsEveryCodeAndNoHitGivesZero) {
-  EXPECT_EQ(6u, Search("", 1).size());
-  EXPECT_TRUE(Search("keine solche krankheit", 0).empty());
+  EXPECT_EQ(6u, Search("").size());
+  EXPECT_TRUE(SearchFolder(folder_, "keine solche krankheit", DatabaseOutcome::kNothing).empty());
 }
 
 // The search text comes in UTF-8 and is taken as the titles were stored:
@@ -130,10 +131,10 @@ TEST(SearchTextTest, TextOutsideLatin1IsTakenAsTheTitlesWereStored) {
       {"Was\xC0\xBF", {}},                                            // overlong '?'
   };
   ClassificationDatabases databases;
-  databases.Open(folder.dir(), ClassificationDatabases::kAsTheBrowser);
+  databases.Open(folder.dir(), OpeningPolicy::kSelfCheck);
   for (const auto& c : cases) {
     HitRecorder recorder;
-    EXPECT_EQ(c.hits.empty() ? 0 : 1, databases.Search(c.utf8, recorder)) << c.utf8;
+    EXPECT_EQ(!c.hits.empty(), static_cast<bool>(databases.Search(c.utf8, recorder))) << c.utf8;
     EXPECT_EQ(c.hits, recorder.hits) << c.utf8;
   }
 }
@@ -171,20 +172,19 @@ TEST(SearchDamageTest, ADamagedIndexOrRecordStopsTheSearchAndNamesTheFile) {
     }
     if (what == "root outside the file") PatchBytes(ndx, kRootAt + 2, {0x8a});
     ClassificationDatabases databases;
-    databases.Open(folder.dir(), ClassificationDatabases::kReadOnly);
+    databases.Open(folder.dir(), OpeningPolicy::kQueryTree);
     HitRecorder recorder;
-    EXPECT_EQ(-1, databases.Search("eins", recorder)) << what;
+    const DatabaseOutcome found = databases.Search("eins", recorder);
+    EXPECT_TRUE(found.damaged()) << what;
     EXPECT_EQ(c.hits, recorder.hits) << what;
-    EXPECT_EQ(c.index ? ndx : folder.DataPath(kCodeDatabase), databases.DamagedFile()) << what;
-    EXPECT_EQ(databases.DamagedFile() + ": damaged: ",
-              databases.Damage().substr(0, databases.DamagedFile().size() + 11))
-        << what;
+    EXPECT_EQ(c.index ? ndx : folder.DataPath(kCodeDatabase), found.file) << what;
+    EXPECT_EQ(found.file + ": damaged: ", found.message.substr(0, found.file.size() + 11)) << what;
   }
 }
 
 TEST(SearchWithoutIndexTest, GivesZero) {
   TestDatabaseFolder empty;
-  EXPECT_TRUE(SearchFolder(empty, "", 0).empty());
+  EXPECT_TRUE(SearchFolder(empty, "", DatabaseOutcome::kNothing).empty());
 }
 
 }  // namespace

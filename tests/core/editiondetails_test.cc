@@ -26,7 +26,7 @@ class EditionDetailsTest : public ::testing::TestWithParam<EditionDetailsCase> {
     REQUIRE_SHARED_EDITION();
     ASSERT_TRUE(edition_->imported()) << edition_->error();
     for (const DatabaseOpening& db :
-         databases_.OpenCodes(edition_->dir(), ClassificationDatabases::kReadOnly)) {
+         databases_.Open(edition_->dir(), OpeningPolicy::kQueryCode).databases) {
       ASSERT_TRUE(db.opened()) << db.data_file << ": " << db.message;
     }
   }
@@ -64,21 +64,22 @@ INSTANTIATE_TEST_SUITE_P(Edition2015, EditionDetailsTest, ::testing::ValuesIn(kE
                          });
 
 TEST_F(EditionDetailsTest, EditionAndAttributionFromTheFileNames) {
-  EditionInfo edition;
+  Edition edition;
   ASSERT_TRUE(databases_.LookUpEdition(&edition));
   EXPECT_EQ("ICD-10-GM 2015", edition.name);
+  EXPECT_EQ("ICD-10-GM 2015", databases_.edition().name);
+  EXPECT_EQ(2015, databases_.edition().key.year);
   EXPECT_EQ("Die Erstellung erfolgt unter Verwendung der maschinenlesbaren Fassung des Deutschen "
             "Instituts f\u00fcr Medizinische Dokumentation und Information (DIMDI).",
             Utf8FromLatin1(edition.attribution));
 }
 
 TEST_F(EditionDetailsTest, TheIndexesOfTheFourDatabasesAreWhole) {
-  for (const DatabaseOpening& db :
-       databases_.Open(edition_->dir(), ClassificationDatabases::kReadOnly)) {
-    ASSERT_TRUE(db.opened()) << db.message;
-  }
-  std::string error;
-  EXPECT_TRUE(databases_.CheckIndexes(&error)) << error;
+  const OpeningReport report = databases_.Open(edition_->dir(), OpeningPolicy::kBrowser);
+  ASSERT_EQ(3u, report.databases.size());  // the details when first needed
+  for (const DatabaseOpening& db : report.databases) ASSERT_TRUE(db.opened()) << db.message;
+  const DatabaseOutcome indexes = databases_.CheckIndexes();
+  EXPECT_TRUE(indexes) << indexes.message;
 }
 
 TEST_F(EditionDetailsTest, UnknownCodesAreNotFound) {

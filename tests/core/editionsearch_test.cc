@@ -40,7 +40,7 @@ class EditionSearchTest : public ::testing::Test {
     REQUIRE_SHARED_EDITION();
     ASSERT_TRUE(edition_->imported()) << edition_->error();
     for (const DatabaseOpening& db :
-         databases_.Open(edition_->dir(), ClassificationDatabases::kReadOnly)) {
+         databases_.Open(edition_->dir(), OpeningPolicy::kQueryTree).databases) {
       ASSERT_TRUE(db.opened()) << db.data_file << ": " << db.message;
     }
   }
@@ -130,32 +130,29 @@ TEST_F(EditionSearchTest, APieceChangedAfterTheImportIsFoundWhereItIsRead) {
   const std::string data3 = copy + "data3.dat";
   const long middle = static_cast<long>(std::filesystem::file_size(data3) / 2);
   PatchBytes(data3, middle, {static_cast<unsigned char>(ReadFileBytes(data3)[middle] ^ 0x01)});
-  const std::vector<std::string> code_files = {"data3.dat", "data3.ndx"};
   {
     ClassificationDatabases databases;
-    std::string problem;
-    for (const DatabaseOpening& db : databases.OpenChecked(
-             copy, ClassificationDatabases::kReadOnly, code_files, &problem,
-             ClassificationDatabases::kCodesAlone)) {
-      EXPECT_TRUE(db.opened()) << db.message;
-    }
-    EXPECT_EQ("", problem);
+    const OpeningReport report = databases.Open(copy, OpeningPolicy::kQuerySearch);
+    for (const DatabaseOpening& db : report.databases) EXPECT_TRUE(db.opened()) << db.message;
+    EXPECT_TRUE(report.check) << report.check.message;
     CodeRecorder all;
-    EXPECT_EQ(-1, databases.Search("", all));
+    const DatabaseOutcome found = databases.Search("", all);
+    EXPECT_TRUE(found.damaged());
     EXPECT_GT(all.codes.size(), 1000u);
     EXPECT_LT(all.codes.size(), 15000u);
-    EXPECT_EQ(data3, databases.DamagedFile());
-    EXPECT_EQ(0u, databases.Damage().find(data3 + ": changed since the import")) << databases.Damage();
+    EXPECT_EQ(data3, found.file);
+    EXPECT_EQ(0u, found.message.find(data3 + ": changed since the import")) << found.message;
     std::string code, title;
-    EXPECT_TRUE(databases.LookUpCode("A00.0", &code, &title));
-    EXPECT_EQ("", databases.DamagedFile());
+    const DatabaseOutcome looked_up = databases.LookUpCode("A00.0", &code, &title);
+    EXPECT_TRUE(looked_up);
+    EXPECT_EQ("", looked_up.file);
   }
   {
+    // The browser checks the files it reads whole before it opens them.
     ClassificationDatabases databases;
-    std::string problem;
-    databases.OpenChecked(copy, ClassificationDatabases::kAsTheBrowser, code_files, &problem,
-                          ClassificationDatabases::kCodesAlone);
-    EXPECT_EQ(0u, problem.find(data3 + ": changed since the import")) << problem;
+    const OpeningReport report = databases.Open(copy, OpeningPolicy::kBrowser);
+    EXPECT_EQ(0u, report.check.message.find(data3 + ": changed since the import"))
+        << report.check.message;
   }
   std::filesystem::remove_all(copy);
 }

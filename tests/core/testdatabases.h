@@ -8,8 +8,10 @@
 
 #include <gtest/gtest.h>
 
-#include "core/classificationpod.h"
+#include "core/catalogueopening.h"
 #include "records/icd10code.h"
+#include "records/icd10details.h"
+#include "records/icd10edition.h"
 #include "records/icd10group.h"
 #include "records/icd10kapitel.h"
 #include "tests/support/filebytes.h"
@@ -71,6 +73,26 @@ class TestDatabaseFolder {
     return addresses;
   }
 
+  // The details database: the edition's record, then for each code the
+  // letter `usage` under both sections and no other detail.
+  void WriteDetails(const char* edition, const std::vector<const char*>& codes, char usage = 'P') {
+    POD pod;
+    Create(pod, kDetailsDatabase);
+    ICD10Edition record(&pod);
+    record.code = const_cast<char*>(kEditionRecordCode);
+    record.title = const_cast<char*>(edition);
+    EXPECT_EQ(gxErrNone, record.Write());
+    record.code = record.title = nullptr;
+    ICD10Details details(&pod);
+    details.usage_295 = details.usage_301 = usage;
+    for (const char* code : codes) {
+      details.code = const_cast<char*>(code);
+      EXPECT_EQ(gxErrNone, details.Write()) << code;
+      details.code = nullptr;
+    }
+    pod.Close();
+  }
+
   // Makes the object at address unreadable as a record: another class id.
   void DamageObject(ClassificationDatabase which, FAU address) {
     PatchBytes(DataPath(which), address, {0x01});  // class id 1025
@@ -79,7 +101,7 @@ class TestDatabaseFolder {
  private:
   // Opens the database as the importer does, creating what is missing.
   void Create(POD& pod, ClassificationDatabase which) {
-    ASSERT_EQ(gxErrNone, OpenClassificationPod(pod, dir_, which, gxOpenReadWrite));
+    ASSERT_EQ(gxErrNone, OpenCatalogueDatabase(pod, dir_, which, gxOpenReadWrite));
   }
 
   std::vector<FAU> WriteNamed(ICD10Record& record, const std::vector<TestNamed>& items) {

@@ -284,8 +284,17 @@ std::vector<std::uint32_t> PieceCrcs(const Bytes& content) {
   return crcs;
 }
 
+// A vouch for a file of size bytes with these pieces; crcs must outlive it.
+gxdFileVouch VouchFor(std::size_t size, const std::vector<std::uint32_t>& crcs) {
+  gxdFileVouch vouch;
+  vouch.size = static_cast<std::int64_t>(size);
+  vouch.crcs = crcs.data();
+  vouch.count = crcs.size();
+  return vouch;
+}
+
 // A read-only handle on a vouched file hands out only bytes of pieces found as vouched, by
-// every kind of read; a piece changed since is refused where it is read, and named.
+// every kind of read; a piece changed since is refused where it is read, and marks its vouch broken.
 TEST_F(FilePointerTest, VouchedPiecesAreCheckedAsTheyAreRead) {
   const std::string path = Path("vouched.bin");
   const std::size_t size = 2 * gxdFPTRPieceSize + 500;
@@ -321,14 +330,13 @@ TEST_F(FilePointerTest, VouchedPiecesAreCheckedAsTheyAreRead) {
     Bytes on_disk = content;
     d.change(on_disk);
     WriteFileBytes(path, on_disk);
-    gxdFPTRVouch(path.c_str(), static_cast<std::int64_t>(size), crcs.data(), crcs.size());
-    gxdFPTR* f = gxdFPTROpen(path.c_str(), gxOpenReadOnly);
-    gxdFPTRForgetVouches();
+    gxdFileVouch vouch = VouchFor(size, crcs);
+    gxdFPTR* f = gxdFPTROpen(path.c_str(), gxOpenReadOnly, &vouch);
     ASSERT_NE(f, nullptr);
     for (std::size_t i = 0; i < std::size(reads); ++i) {
       const Case& r = reads[i];
       SCOPED_TRACE(std::string(d.what) + ", " + r.what);
-      gxdFPTRForgetBrokenVouch();
+      vouch.broken = 0;
       Bytes buf(r.length);
       ASSERT_EQ(gxdFPTRSeek(f, static_cast<FAU>(r.at), gxSeekFromStart), 0);
       errno = 0;
@@ -337,30 +345,30 @@ TEST_F(FilePointerTest, VouchedPiecesAreCheckedAsTheyAreRead) {
       if (d.refused[i]) {
         EXPECT_LT(n, r.length);
         EXPECT_EQ(EBADMSG, errno);
-        EXPECT_EQ(path, gxdFPTRBrokenVouch());
+        EXPECT_EQ(1, vouch.broken);
         // What was handed out is what was vouched for.
         EXPECT_EQ(Slice(content, r.at, n), Bytes(buf.begin(), buf.begin() + n));
       } else {
         EXPECT_EQ(r.length, n);
         EXPECT_EQ(Slice(content, r.at, r.length), buf);
-        EXPECT_STREQ("", gxdFPTRBrokenVouch());
+        EXPECT_EQ(0, vouch.broken);
       }
     }
     // Past the vouched end the file ends, as any file does.
     Bytes past(4);
     ASSERT_EQ(gxdFPTRSeek(f, static_cast<FAU>(size), gxSeekFromStart), 0);
-    gxdFPTRForgetBrokenVouch();
+    vouch.broken = 0;
     EXPECT_EQ(0ul, gxdFPTRRead(f, past.data(), 4));
-    EXPECT_STREQ("", gxdFPTRBrokenVouch());
+    EXPECT_EQ(0, vouch.broken);
     EXPECT_EQ(gxdFPTRClose(f), 0);
   }
-  // Handles for writing, and any opened after the vouches were forgotten, read unchecked.
+  // A handle for writing, and one opened without the vouch, read unchecked;
+  // the vouch of one handle is not another's.
   Bytes changed = content;
   changed[piece + 300] ^= 1;
   WriteFileBytes(path, changed);
-  gxdFPTRVouch(path.c_str(), static_cast<std::int64_t>(size), crcs.data(), crcs.size());
-  gxdFPTR* rw = gxdFPTROpen(path.c_str(), gxOpenReadWrite);
-  gxdFPTRForgetVouches();
+  gxdFileVouch vouch = VouchFor(size, crcs);
+  gxdFPTR* rw = gxdFPTROpen(path.c_str(), gxOpenReadWrite, &vouch);
   gxdFPTR* ro = gxdFPTROpen(path.c_str(), gxOpenReadOnly);
   for (gxdFPTR* f : {rw, ro}) {
     ASSERT_NE(f, nullptr);
@@ -369,7 +377,31 @@ TEST_F(FilePointerTest, VouchedPiecesAreCheckedAsTheyAreRead) {
     EXPECT_EQ(changed, buf);
     EXPECT_EQ(gxdFPTRClose(f), 0);
   }
-  gxdFPTRForgetBrokenVouch();
+  EXPECT_EQ(0, vouch.broken);
+}
+
+// Two handles on one file with vouches of their own: the one whose vouch
+// the file breaks says so, the other reads on.
+TEST_F(FilePointerTest, EachHandleKeepsItsOwnVouch) {
+  const std::string path = Path("two.bin");
+  Bytes content(gxdFPTRPieceSize + 100, 3);
+  WriteFileBytes(path, content);
+  const std::vector<std::uint32_t> right = PieceCrcs(content);
+  std::vector<std::uint32_t> wrong = right;
+  wrong[1] ^= 1;
+  gxdFileVouch good = VouchFor(content.size(), right);
+  gxdFileVouch bad = VouchFor(content.size(), wrong);
+  gxdFPTR* a = gxdFPTROpen(path.c_str(), gxOpenReadOnly, &good);
+  gxdFPTR* b = gxdFPTROpen(path.c_str(), gxOpenReadOnly, &bad);
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  Bytes buf(content.size());
+  EXPECT_EQ(content.size(), gxdFPTRRead(a, buf.data(), buf.size()));
+  EXPECT_LT(gxdFPTRRead(b, buf.data(), buf.size()), buf.size());
+  EXPECT_EQ(0, good.broken);
+  EXPECT_EQ(1, bad.broken);
+  EXPECT_EQ(gxdFPTRClose(a), 0);
+  EXPECT_EQ(gxdFPTRClose(b), 0);
 }
 
 // A vouched handle moves its window on in place while the reads go forward,
@@ -395,9 +427,8 @@ TEST_F(FilePointerTest, VouchedWindowKeepsThePieceLeftOnceReadsGoBack) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    gxdFPTRVouch(path.c_str(), static_cast<std::int64_t>(content.size()), crcs.data(), crcs.size());
-    gxdFPTR* f = gxdFPTROpen(path.c_str(), gxOpenReadOnly);
-    gxdFPTRForgetVouches();
+    gxdFileVouch vouch = VouchFor(content.size(), crcs);
+    gxdFPTR* f = gxdFPTROpen(path.c_str(), gxOpenReadOnly, &vouch);
     ASSERT_NE(f, nullptr);
     gxdFaultArm(0, gxdFaultIOError, 1u << gxdOpRead);
     for (int p : c.pieces) {
@@ -422,12 +453,8 @@ TEST_F(FilePointerTest, FlushKeepsTheWindowOfAVouchedFileOnly) {
   const std::vector<std::uint32_t> crcs = PieceCrcs(content);
   for (bool vouched : {false, true}) {
     SCOPED_TRACE(vouched);
-    if (vouched) {
-      gxdFPTRVouch(path.c_str(), static_cast<std::int64_t>(content.size()), crcs.data(),
-                   crcs.size());
-    }
-    gxdFPTR* f = gxdFPTROpen(path.c_str(), gxOpenReadOnly);
-    gxdFPTRForgetVouches();
+    gxdFileVouch vouch = VouchFor(content.size(), crcs);
+    gxdFPTR* f = gxdFPTROpen(path.c_str(), gxOpenReadOnly, vouched ? &vouch : nullptr);
     ASSERT_NE(f, nullptr);
     Bytes buf(16);
     ASSERT_EQ(gxdFPTRRead(f, buf.data(), 16), 16ul);

@@ -6,6 +6,7 @@
 #define ORDOVIS_TESTS_SUPPORT_SCRATCHDIR_H_
 
 #include <string>
+#include <vector>
 
 class ScratchDir {
  public:
@@ -22,5 +23,8 @@ class ScratchDir {
  private:
   std::string path_;
 };
+
+// The names of the entries of a folder (files, folders, links), sorted.
+std::vector<std::string> FolderEntries(const std::string& dir);
 
 #endif  // ORDOVIS_TESTS_SUPPORT_SCRATCHDIR_H_

@@ -332,25 +332,35 @@ TEST(SharedEditionSourceTest, ArchiveAndFolderGiveTheSameBytes) {
 
 namespace {
 
-// The edition's year as the names the editions used tell it.
-TEST(EditionYearTest, FromFileAndArchiveNames) {
+// The edition's key as the names the editions used tell it: the year, and
+// the publisher's date of the files where the name gives one.
+TEST(EditionKeyTest, FromFileAndArchiveNames) {
   const struct {
     const char* name;
     int year;
+    const char* date;
   } cases[] = {
-      {"icd10gm2015syst_kodes.txt", 2015},
-      {"x1gmt2015.zip/Klassifikationsdateien/icd10gm2015syst_kodes.txt", 2015},
-      {"icd10gm2023syst_kodes_20221206.txt", 2023},
-      {"codes2008.txt", 2008},
-      {"icd10gmsyst_kodes2010.txt", 2010},
-      {"x1gmt2004.zip/icd10gm2004syst-meta.zip/Klassifikationsdateien/CODES.txt", 2004},
-      {"/home/u/Downloads/icd10gm2024syst-meta.zip", 2024},
-      {"/srv/2003/Kodes.txt", 0},  // before the first edition
-      {"data/sample/sample_kodes.txt", 0},
-      {"Kodes10.txt", 0},
-      {"", 0},
+      {"icd10gm2015syst_kodes.txt", 2015, ""},
+      {"x1gmt2015.zip/Klassifikationsdateien/icd10gm2015syst_kodes.txt", 2015, ""},
+      {"icd10gm2023syst_kodes_20221206.txt", 2023, "20221206"},
+      {"x1gma2014-20131015.zip", 2014, "20131015"},
+      {"x1gma2014-20131015.zip/Klassifikationsdateien/codes.txt", 2014, "20131015"},
+      {"codes2008.txt", 2008, ""},
+      {"icd10gmsyst_kodes2010.txt", 2010, ""},
+      {"x1gmt2004.zip/icd10gm2004syst-meta.zip/Klassifikationsdateien/CODES.txt", 2004, ""},
+      {"/home/u/Downloads/icd10gm2024syst-meta.zip", 2024, ""},
+      {"icd10gm2023syst_kodes_20221399.txt", 2023, ""},  // no day 99
+      {"/srv/2003/Kodes.txt", 0, ""},  // before the first edition
+      {"data/sample/sample_kodes.txt", 0, ""},
+      {"sample_20221206.txt", 0, ""},  // a date but no year
+      {"Kodes10.txt", 0, ""},
+      {"", 0, ""},
   };
-  for (const auto& c : cases) EXPECT_EQ(c.year, EditionYearFromName(c.name)) << c.name;
+  for (const auto& c : cases) {
+    const EditionKey key = EditionKeyFromName(c.name);
+    EXPECT_EQ(c.year, key.year) << c.name;
+    EXPECT_EQ(c.date, key.date) << c.name;
+  }
 }
 
 }  // namespace

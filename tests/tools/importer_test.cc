@@ -60,7 +60,7 @@ class ImporterTest : public ::testing::Test {
   std::vector<std::string> Search(const std::string& latin1, HitRecorder* recorder) {
     ClassificationDatabases databases;
     for (const DatabaseOpening& db :
-         databases.Open(target_ + "/", ClassificationDatabases::kReadOnly)) {
+         databases.Open(target_ + "/", OpeningPolicy::kQueryTree).databases) {
       EXPECT_TRUE(db.opened()) << db.data_file << ": " << db.message;
     }
     databases.Search(Utf8FromLatin1(latin1), *recorder);
@@ -124,7 +124,9 @@ TEST_F(ImporterTest, SelfCheckCoversTheDetails) {
                 c.codes[3].code + "\" as read",
             error);
   other = c;
-  other.edition = EditionOfYear(2015);
+  EditionKey key;
+  key.year = 2015;
+  other.edition = EditionOfKey(key);
   EXPECT_FALSE(CheckClassificationDatabases(other, dir, &error));
   EXPECT_EQ("self-check: " + dir + "data4.dat does not name the edition \"ICD-10-GM 2015\"", error);
 

@@ -90,12 +90,16 @@ class Lines : public ClassificationTreeBuilder {
 bool OpenWalkSearch(const std::string& dir, std::vector<std::string>* tree,
                     std::vector<std::string>* hits, std::string* error) {
   ClassificationDatabases databases;
-  for (const DatabaseOpening& db : databases.OpenChecked(dir, ClassificationDatabases::kReadOnly,
-                                                         ClassificationFileNames(), error)) {
+  const OpeningReport report = databases.Open(dir, OpeningPolicy::kQueryTree);
+  *error = report.check.message;
+  for (const DatabaseOpening& db : report.databases) {
     if (!db.opened()) *error += db.data_file + ": " + db.message;
   }
   Lines walked;
-  if (!error->empty() || !databases.Walk(walked, error)) return false;
+  if (!error->empty()) return false;
+  const DatabaseOutcome whole = databases.Walk(walked);
+  *error = whole.message;
+  if (!whole) return false;
   Hits found;
   databases.Search("er", found);
   *tree = walked.DepthFirst();

@@ -1,0 +1,58 @@
+#include "core/edition.h"
+
+namespace {
+
+const char kNamePrefix[] = "ICD-10-GM ";
+const int kFirstYear = 2004;
+const int kLastYear = 2099;
+
+bool AllDigits(const std::string& s) {
+  if (s.empty()) return false;
+  for (char c : s) {
+    if (c < '0' || c > '9') return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string EditionKeyText(const EditionKey& key) {
+  if (!key.known()) return "";
+  std::string text = std::to_string(key.year);
+  if (!key.date.empty()) text += " " + key.date;
+  return text;
+}
+
+bool ParseEditionKey(const std::string& text, EditionKey* key) {
+  const size_t space = text.find(' ');
+  const std::string year = text.substr(0, space);
+  const std::string date = space == std::string::npos ? "" : text.substr(space + 1);
+  if (year.size() != 4 || !AllDigits(year)) return false;
+  if (space != std::string::npos && (date.size() != 8 || !AllDigits(date))) return false;
+  const int y = std::stoi(year);
+  if (y < kFirstYear || y > kLastYear) return false;
+  key->year = y;
+  key->date = date;
+  return true;
+}
+
+Edition EditionOfKey(const EditionKey& key) {
+  Edition e;
+  e.key = key;
+  if (!key.known()) return e;
+  e.name = kNamePrefix + std::to_string(key.year);
+  const char* publisher =
+      key.year <= 2019
+          ? "Deutschen Instituts f\xFCr Medizinische Dokumentation und Information (DIMDI)"
+          : "Bundesinstituts f\xFCr Arzneimittel und Medizinprodukte (BfArM)";
+  e.attribution = std::string("Die Erstellung erfolgt unter Verwendung der maschinenlesbaren "
+                              "Fassung des ") + publisher + ".";
+  return e;
+}
+
+int YearOfEditionName(const std::string& name) {
+  const std::string prefix = kNamePrefix;
+  if (name.size() != prefix.size() + 4 || name.compare(0, prefix.size(), prefix) != 0) return 0;
+  EditionKey key;
+  return ParseEditionKey(name.substr(prefix.size()), &key) ? key.year : 0;
+}
