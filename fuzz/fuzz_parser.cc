@@ -16,6 +16,7 @@
 #include "fuzz/fuzz_support.h"
 #include "fuzz/sample_classification.h"
 #include "tools/classificationcheck.h"
+#include "tools/classificationcompletion.h"
 #include "tools/classificationparser.h"
 #include "tools/classificationsource.h"
 #include "tools/classificationwriter.h"
@@ -73,7 +74,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   Classification c;
   std::vector<std::string> warnings;
-  if (!ParseClassification(source, encoding, &c, &warnings, &error)) {
+  if (!(ReadClassificationText(source, encoding, &c, &warnings, &error) &&
+        CompleteClassification(&c, &warnings, &error))) {
     if (error.empty()) fuzz::Fail("the parser refused without saying why");
     return 0;
   }
