@@ -6,6 +6,7 @@
 
 #include "core/classificationmanifest.h"
 #include "core/classificationpod.h"
+#include "core/codedetailsrecord.h"
 #include "core/editionreplacement.h"
 #include "core/folderlock.h"
 #include "core/phrasematcher.h"
@@ -105,32 +106,6 @@ bool IndexComplete(POD& pod, const std::string& data_file, std::string* error) {
 
 // A record's string, or "" for none.
 std::string Text(const char* s) { return s != nullptr ? s : ""; }
-
-AgeLimit Age(gxINT32 value, char unit) {
-  AgeLimit age;
-  if (value >= 0) {
-    age.value = value;
-    age.unit = unit;
-  }
-  return age;
-}
-
-CodeDetails DetailsOf(const ICD10Details& r) {
-  CodeDetails d;
-  d.terminal = r.terminal;
-  d.usage_295 = r.usage_295;
-  d.usage_301 = r.usage_301;
-  d.sex = r.sex;
-  d.sex_error = r.sex_error;
-  d.lowest_age = Age(r.lowest_age, r.lowest_age_unit);
-  d.highest_age = Age(r.highest_age, r.highest_age_unit);
-  d.age_error = r.age_error;
-  d.rare = r.rare;
-  d.has_content = r.has_content;
-  d.notifiable = r.notifiable;
-  d.laboratory_exclusion = r.laboratory_exclusion;
-  return d;
-}
 
 // Looks up the record whose code is `code` in the index of `which` and reads
 // it; the key string stays the caller's. A step that fails is damage, not "no
@@ -376,7 +351,7 @@ bool ClassificationDatabases::LookUpDetails(const std::string& stored_code,
   std::string file, what;
   const LookUp found =
       FindAndRead(Database(kDetailsDatabase), kDetailsDatabase, record, stored_code, &file, &what);
-  if (found == LookUp::kFound) *details = DetailsOf(record);
+  if (found == LookUp::kFound) *details = DetailsFromRecord(record);
   record.clear();
   NoteDamage(file, what);
   return found == LookUp::kFound;
