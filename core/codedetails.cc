@@ -30,7 +30,8 @@ const CodeDetailField kCodeDetailFields[kCodeDetailFieldCount] = {
 
 bool CodeDetails::operator==(const CodeDetails& o) const {
   for (const CodeDetailField& f : kCodeDetailFields) {
-    const bool same = f.letter != nullptr ? this->*f.letter == o.*f.letter : this->*f.age == o.*f.age;
+    const bool same =
+        f.letter != nullptr ? this->*f.letter == o.*f.letter : this->*f.age == o.*f.age;
     if (!same) return false;
   }
   return true;

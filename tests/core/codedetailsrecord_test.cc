@@ -7,23 +7,11 @@
 
 namespace {
 
-// Every detail its own value.
-CodeDetails AllSet() {
-  CodeDetails d;
-  d.terminal = 'T';
-  d.usage_295 = 'P';
-  d.usage_301 = 'O';
-  d.sex = 'W';
-  d.sex_error = 'K';
-  d.lowest_age = {12, 'y'};
-  d.highest_age = {365, 'd'};
-  d.age_error = 'M';
-  d.rare = 'N';
-  d.has_content = 'J';
-  d.notifiable = 'Z';  // not the publisher's: each letter told apart
-  d.laboratory_exclusion = 'X';
-  return d;
-}
+// Every detail its own value, in the order of the members: terminal, the
+// two uses, sex and its error kind, the two age limits and their error
+// kind, rare, content, and the two of the infection-protection act (letters
+// the publisher does not use, to tell each apart).
+CodeDetails AllSet() { return {'T', 'P', 'O', 'W', 'K', {12, 'y'}, {365, 'd'}, 'M', 'N', 'J', 'Z', 'X'}; }
 
 // The places are those of the details databases already written.
 TEST(CodeDetailsRecordTest, EachDetailGoesToItsStoredPlaceAndBack) {
