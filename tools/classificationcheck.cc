@@ -7,8 +7,8 @@
 
 namespace {
 
-void* AddItem(IndentedTree* tree, void* parent, unsigned kind, const std::string& code,
-              const std::string& title) {
+void* Add(IndentedTree* tree, void* parent, unsigned kind, const std::string& code,
+          const std::string& title) {
   return tree->AddItem(parent, kind, code.c_str(), title.c_str());
 }
 
@@ -58,10 +58,10 @@ std::vector<std::string> ExpectedTree(const Classification& c) {
   IndentedTree tree(c.chapters.size() + c.groups.size() + c.codes.size());
   std::vector<void*> chapters, groups;
   for (const ClassificationChapter& chapter : c.chapters) {
-    chapters.push_back(AddItem(&tree, nullptr, kChapterEntry, chapter.code, chapter.title));
+    chapters.push_back(Add(&tree, nullptr, kChapterEntry, chapter.code, chapter.title));
   }
   for (const ClassificationGroup& group : c.groups) {
-    groups.push_back(AddItem(&tree, chapters[group.chapter], kGroupEntry, group.code, group.title));
+    groups.push_back(Add(&tree, chapters[group.chapter], kGroupEntry, group.code, group.title));
   }
   // The codes of each group placed as the walk places them.
   CodePlacement placement;
@@ -75,7 +75,7 @@ std::vector<std::string> ExpectedTree(const Classification& c) {
     const CodePlacement::Place place = placement.PlaceCode(code.level, code.code);
     if (place.under == CodePlacement::kNoItem) continue;
     unsigned kind = code.node_flag == 'N' ? kNodeCodeEntry : kLeafCodeEntry;
-    void* item = AddItem(&tree, parents[place.under], kind, code.code, code.title);
+    void* item = Add(&tree, parents[place.under], kind, code.code, code.title);
     if (place.becomes != CodePlacement::kNoItem) parents[place.becomes] = item;
   }
   return tree.Lines();

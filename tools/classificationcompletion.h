@@ -33,6 +33,8 @@
 // Returns true with *c complete, or false with *error set to one line
 // naming the file, line and field and what is wrong (*c is then only in
 // part complete). The warnings are appended to *warnings, one line each.
+// REQUIRES: each chapter and group index in *c names one of its items (the
+// reader resolved them), and no code is complete yet.
 bool CompleteClassification(Classification* c, std::vector<std::string>* warnings,
                             std::string* error);
 
