@@ -5,8 +5,7 @@
 
 #include "core/catalogueopening.h"
 #include "core/classificationmanifest.h"
-#include "core/catalogueopening.h"
-#include "core/classificationmanifest.h"
+#include "core/codedetailsrecord.h"
 #include "core/codestem.h"
 #include "core/editionrepair.h"
 #include "core/editionreplacement.h"
@@ -67,32 +66,6 @@ gxDatabaseError OpenReadOnly(POD& pod, const std::string& dir, const DatabaseOpe
 
 // A record's string, or "" for none.
 std::string Text(const char* s) { return s != nullptr ? s : ""; }
-
-AgeLimit Age(gxINT32 value, char unit) {
-  AgeLimit age;
-  if (value >= 0) {
-    age.value = value;
-    age.unit = unit;
-  }
-  return age;
-}
-
-CodeDetails DetailsOf(const ICD10Details& r) {
-  CodeDetails d;
-  d.terminal = r.terminal;
-  d.usage_295 = r.usage_295;
-  d.usage_301 = r.usage_301;
-  d.sex = r.sex;
-  d.sex_error = r.sex_error;
-  d.lowest_age = Age(r.lowest_age, r.lowest_age_unit);
-  d.highest_age = Age(r.highest_age, r.highest_age_unit);
-  d.age_error = r.age_error;
-  d.rare = r.rare;
-  d.has_content = r.has_content;
-  d.notifiable = r.notifiable;
-  d.laboratory_exclusion = r.laboratory_exclusion;
-  return d;
-}
 
 // What FindAndRead met.
 enum class LookUp { kFound, kNotFound, kIndexFailed, kReadFailed };
@@ -520,7 +493,7 @@ DatabaseOutcome ClassificationDatabases::LookUpDetails(const std::string& stored
   ICD10Details record(&Database(kDetailsDatabase));
   std::string what;
   const LookUp found = FindAndRead(Database(kDetailsDatabase), record, stored_code, &what);
-  if (found == LookUp::kFound) *details = DetailsOf(record);
+  if (found == LookUp::kFound) *details = DetailsFromRecord(record);
   record.clear();
   switch (found) {
     case LookUp::kFound:

@@ -1,11 +1,10 @@
 #include "core/classificationwalk.h"
 
-#include <cstring>
 #include <string>
 #include <string_view>
 
+#include "core/codeplacement.h"
 #include "core/databasecatalogue.h"
-#include "core/codestem.h"
 #include "engine/gxderror.h"
 #include "records/icd10code.h"
 #include "records/icd10group.h"
@@ -71,7 +70,7 @@ class Walk {
     current_chapter_ = kapitel_views_.code;
     current_group_ = group_views_.code;
     chapter_item_ = Add(nullptr, kChapterEntry, kapitel_views_);
-    group_item_ = Add(chapter_item_, kGroupEntry, group_views_);
+    parents_[CodePlacement::kGroup] = Add(chapter_item_, kGroupEntry, group_views_);
     long codes = 0;
     while (code_read > 0) {
       ++codes;
@@ -99,10 +98,9 @@ class Walk {
                               group_, group_views_);
         if (read < 0) return 0;
         if (read > 0) {
-          group_item_ = Add(chapter_item_, kGroupEntry, group_views_);
+          parents_[CodePlacement::kGroup] = Add(chapter_item_, kGroupEntry, group_views_);
           current_group_ = group_views_.code;
-          // A code of the new group never hangs under one of the group before.
-          level3_ = level4_ = nullptr;
+          placement_.StartGroup();
         }
       }
     }
@@ -201,38 +199,14 @@ class Walk {
     return builder_.AddItem(parent, kind, item_code_.c_str(), item_title_.c_str());
   }
 
-  // A code goes under its parent code when that is in the current group,
-  // else under the group itself: some editions list level-4 codes whose
-  // level-3 code does not exist, and a level-5 code whose level-4 code is
-  // missing goes under its level-3 code.
+  // The code goes where the placement rule says (codeplacement.h).
   void PlaceCode() {
-    const std::string_view level = code_views_.fields[ICD10Code::kLevelField];
+    const CodePlacement::Place place =
+        placement_.PlaceCode(code_views_.fields[ICD10Code::kLevelField], code_views_.code);
+    if (place.under == CodePlacement::kNoItem) return;
     unsigned kind = code_.node_flag == 'N' ? kNodeCodeEntry : kLeafCodeEntry;
-    const char* code = code_views_.code.data();
-    size_t length = code_views_.code.size();
-    if (level == "3") {
-      level3_ = Add(group_item_, kind, code_views_);
-      level3_stem_.assign(code, CodeStemLength(code, length));
-    } else if (level == "4") {
-      bool under3 = IsStem(level3_, level3_stem_, code, ParentCodeStemLength(code, length));
-      level4_ = Add(under3 ? level3_ : group_item_, kind, code_views_);
-      level4_stem_.assign(code, CodeStemLength(code, length));
-    } else if (level == "5") {
-      size_t parent = ParentCodeStemLength(code, length);
-      void* above = group_item_;
-      if (IsStem(level4_, level4_stem_, code, parent)) {
-        above = level4_;
-      } else if (IsStem(level3_, level3_stem_, code, ParentCodeStemLength(code, parent))) {
-        above = level3_;
-      }
-      Add(above, kind, code_views_);
-    }
-  }
-
-  // Whether the remembered item is there and its stem is code[0, length).
-  static bool IsStem(void* item, const std::string& stem, const char* code, size_t length) {
-    return item != nullptr && stem.size() == length &&
-           std::memcmp(stem.data(), code, length) == 0;
+    void* item = Add(parents_[place.under], kind, code_views_);
+    if (place.becomes != CodePlacement::kNoItem) parents_[place.becomes] = item;
   }
 
   // The records read through; their own strings stay empty.
@@ -253,11 +227,10 @@ class Walk {
   std::string last_code_;  // the code read before the current one
   std::string current_chapter_, current_group_;
   void* chapter_item_ = nullptr;
-  void* group_item_ = nullptr;
-  // The last level-3 and level-4 codes of the current group, and their stems.
-  void* level3_ = nullptr;
-  void* level4_ = nullptr;
-  std::string level3_stem_, level4_stem_;
+  // The items of the current group and of the codes the placement last
+  // named as the level-3 and level-4 code, by CodePlacement::Parent.
+  void* parents_[CodePlacement::kNoItem] = {};
+  CodePlacement placement_;
 };
 
 }  // namespace

@@ -5,12 +5,8 @@
 //
 // The walk trusts the order of the data: each change of a code's chapter
 // (group) code from the code before advances the chapter (group) index by
-// one key. A level-"3" code hangs under the current group; a level-"4" code
-// under the last level-"3" code when that is its own parent (the code
-// without its marks, one character shorter: "A00.-" for "A00.1") and lies in
-// the current group, else under the group; a level-"5" code likewise under
-// the last level-"4" code, else its level-"3" code, else the group. Other
-// levels get no item.
+// one key. Each code goes where the placement rule says (codeplacement.h):
+// under the current group or a code of it met before, or nowhere.
 //
 // The walk believes no index step that failed and no record it cannot read
 // to be the end of the index: either stops it as damage. Nor does it show a

@@ -35,4 +35,33 @@ struct CodeDetails {
   bool operator!=(const CodeDetails& o) const { return !(*this == o); }
 };
 
+// What a detail holds: one of the publisher's letters of a kind, or an age
+// limit.
+enum CodeDetailKind {
+  kEndPointLetter,  // T, N
+  kUsageLetter,     // P, O, Z, V
+  kSexLetter,       // M, W, 9
+  kSexErrorLetter,  // M, K, 9: the kind of error a patient of the other sex makes
+  kAgeErrorLetter,  // M, K, 9: the kind of error an age outside the limits makes
+  kYesNoLetter,     // J, N
+  kAgeLimit
+};
+
+// One of the twelve details of CodeDetails.
+struct CodeDetailField {
+  const char* label;  // in German, as ordovis-query --info names it
+  CodeDetailKind kind;
+  char CodeDetails::*letter;   // the letter; null for an age limit
+  AgeLimit CodeDetails::*age;  // the age limit; null for a letter
+  // Its place among the letters (the age limits) the details database
+  // stores: fixed by the files already written.
+  int stored;
+};
+
+// The twelve details, each once, in the order ordovis-query --info lists
+// them. Comparing details, storing them (codedetailsrecord.h) and listing
+// them (DetailsInfoLines) walk this table.
+const int kCodeDetailFieldCount = 12;
+extern const CodeDetailField kCodeDetailFields[kCodeDetailFieldCount];
+
 #endif  // ORDOVIS_CORE_CODEDETAILS_H_

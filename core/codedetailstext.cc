@@ -56,6 +56,26 @@ std::string SexText(char sex) {
   return "";
 }
 
+// The detail's value as ordovis-query --info says it; an error kind is
+// "-" where the detail it goes with restricts nothing.
+std::string InfoValue(const CodeDetails& d, const CodeDetailField& f) {
+  if (f.kind == kAgeLimit) {
+    const AgeLimit& age = d.*f.age;
+    return age.present() ? AgeLimitText(age) : "keine";
+  }
+  const char letter = d.*f.letter;
+  switch (f.kind) {
+    case kEndPointLetter: return letter == 'N' ? "nein" : letter == 'T' ? "ja" : "nicht angegeben";
+    case kUsageLetter: return UsageText(letter);
+    case kSexLetter: return SexText(letter).empty() ? "kein Bezug" : SexText(letter);
+    case kSexErrorLetter: return SexText(d.sex).empty() ? "-" : ErrorKindText(letter);
+    case kAgeErrorLetter: return AgeRangeText(d).empty() ? "-" : ErrorKindText(letter);
+    case kYesNoLetter: return YesNo(letter);
+    case kAgeLimit: break;
+  }
+  return "";
+}
+
 }  // namespace
 
 std::string AgeLimitText(const AgeLimit& age) {
@@ -124,20 +144,7 @@ std::string DetailsStatusText(const CodeDetails& d) {
 }
 
 std::vector<std::pair<std::string, std::string>> DetailsInfoLines(const CodeDetails& d) {
-  std::string sex = SexText(d.sex);
-  std::string range = AgeRangeText(d);
-  return {
-      {"Kodierbarer Endpunkt", d.terminal == 'N' ? "nein" : d.terminal == 'T' ? "ja" : "nicht angegeben"},
-      {"Verwendung nach \xA7 295", UsageText(d.usage_295)},
-      {"Verwendung nach \xA7 301", UsageText(d.usage_301)},
-      {"Geschlecht", sex.empty() ? "kein Bezug" : sex},
-      {"Fehlerart Geschlecht", sex.empty() ? "-" : ErrorKindText(d.sex_error)},
-      {"Untere Altersgrenze", d.lowest_age.present() ? AgeLimitText(d.lowest_age) : "keine"},
-      {"Obere Altersgrenze", d.highest_age.present() ? AgeLimitText(d.highest_age) : "keine"},
-      {"Fehlerart Alter", range.empty() ? "-" : ErrorKindText(d.age_error)},
-      {"In Mitteleuropa sehr selten", YesNo(d.rare)},
-      {"Mit Inhalt belegt", YesNo(d.has_content)},
-      {"IfSG-Meldung", YesNo(d.notifiable)},
-      {"IfSG-Labor", YesNo(d.laboratory_exclusion)},
-  };
+  std::vector<std::pair<std::string, std::string>> lines;
+  for (const CodeDetailField& f : kCodeDetailFields) lines.push_back({f.label, InfoValue(d, f)});
+  return lines;
 }

@@ -2,10 +2,10 @@
 // byte chooses what the rest of the input is: the chapter, group or code
 // file (the other two then come from the sound sample), or all three
 // separated by the byte 0x1E; and whether an encoding is named or
-// recognised. An input the parser accepts is written as databases and
-// checked the way the importer checks an import: the parser promises to
-// refuse whatever the browser's walk would show wrongly, so a check that
-// fails after a successful parse is a finding too.
+// recognised. An input that is read and completed is written as databases
+// and checked the way the importer checks an import: the completion
+// promises to refuse whatever the browser's walk would show wrongly, so a
+// check that fails after it is a finding too.
 #include <stddef.h>
 #include <stdint.h>
 
@@ -16,6 +16,7 @@
 #include "fuzz/fuzz_support.h"
 #include "fuzz/sample_classification.h"
 #include "tools/classificationcheck.h"
+#include "tools/classificationcompletion.h"
 #include "tools/classificationparser.h"
 #include "tools/classificationsource.h"
 #include "tools/classificationwriter.h"
@@ -73,8 +74,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   Classification c;
   std::vector<std::string> warnings;
-  if (!ParseClassification(source, encoding, &c, &warnings, &error)) {
-    if (error.empty()) fuzz::Fail("the parser refused without saying why");
+  if (!(ReadClassificationText(source, encoding, &c, &warnings, &error) &&
+        CompleteClassification(&c, &warnings, &error))) {
+    if (error.empty()) fuzz::Fail("the input was refused without saying why");
     return 0;
   }
   for (const std::string& warning : warnings) {

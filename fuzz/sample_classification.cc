@@ -1,6 +1,7 @@
 #include "fuzz/sample_classification.h"
 
 #include "fuzz/fuzz_support.h"
+#include "tools/classificationcompletion.h"
 #include "tools/classificationparser.h"
 #include "tools/classificationwriter.h"
 
@@ -39,7 +40,8 @@ void WriteSampleDatabases(const std::string& dir) {
   Classification c;
   std::vector<std::string> warnings;
   std::string error;
-  if (!ParseClassification(source, "", &c, &warnings, &error)) {
+  if (!(ReadClassificationText(source, "", &c, &warnings, &error) &&
+        CompleteClassification(&c, &warnings, &error))) {
     Fail(("sample does not parse: " + error).c_str());
   }
   if (!WriteClassificationDatabases(c, dir, WriteProgress(), &error)) {

@@ -3,12 +3,13 @@
 // the code's key: whether it may be used for coding, and for whom.
 //
 // Stored object: class id 1025, object address, `code`, `title` (kept
-// empty: the title lives in the code database), then ten one-byte flags
-// (terminal, use under sections 295 and 301, sex, sex error, age error,
-// rare, content, notifiable, laboratory exclusion) and the two age limits,
-// each a 4-byte value and a one-byte unit; ObjectLength() + 8 bytes.
-// The flags hold the publisher's letters; 0 where the edition has no such
-// field.
+// empty: the title lives in the code database), then ten one-byte letters
+// and two age limits, each a 4-byte value and a one-byte unit;
+// ObjectLength() + 8 bytes. The letters are the publisher's, 0 where the
+// edition has no such field; in stored order they say: terminal, use under
+// sections 295 and 301, sex, sex error, age error, rare, content,
+// notifiable, laboratory exclusion. The age limits are the lowest and the
+// highest. The core puts each detail in its place (core/codedetailsrecord.h).
 #ifndef ORDOVIS_RECORDS_ICD10DETAILS_H_
 #define ORDOVIS_RECORDS_ICD10DETAILS_H_
 
@@ -29,8 +30,15 @@ class ICD10DetailsKey : public ICD10NameKey {
 
 class ICD10Details : public ICD10Record {
  public:
+  static const int kLetterCount = 10;
+  static const int kAgeCount = 2;
   // Bytes after the two strings.
-  static const int kFixedLength = 20;
+  static const int kFixedLength = kLetterCount + kAgeCount * 5;
+
+  struct Age {
+    gxINT32 value = -1;  // -1: no limit
+    char unit = 0;       // d, w, m or y
+  };
 
   explicit ICD10Details(POD* pod);
 
@@ -38,18 +46,8 @@ class ICD10Details : public ICD10Record {
   // Releases code and title; the other fields keep their values.
   void clear() override;
 
-  char terminal;      // T terminal, N not
-  char usage_295;     // P primary, O only as star code, Z only as exclamation code, V not for coding
-  char usage_301;     // the same letters
-  char sex;           // M, W, or 9 for none
-  char sex_error;     // M must, K may, 9 irrelevant
-  char age_error;     // the same letters
-  char rare;          // J: very rare in Central Europe
-  char has_content;   // J/N
-  char notifiable;    // J/N: infection-protection act, notifiable
-  char laboratory_exclusion;  // J/N: infection-protection act, lab exclusion number
-  gxINT32 lowest_age, highest_age;  // -1: no limit
-  char lowest_age_unit, highest_age_unit;  // d, w, m or y
+  char letters[kLetterCount] = {};
+  Age ages[kAgeCount];
 
  protected:
   gxDatabaseError ReadFields(ObjectBytes& bytes) override;

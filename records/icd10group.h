@@ -6,10 +6,8 @@
 #ifndef ORDOVIS_RECORDS_ICD10GROUP_H_
 #define ORDOVIS_RECORDS_ICD10GROUP_H_
 
-#include <memory>
-
 #include "records/icd10namekey.h"
-#include "records/icd10record.h"
+#include "records/icd10titledrecord.h"
 
 const int ClassICD10GroupID = 1024;
 
@@ -18,17 +16,9 @@ class ICD10GroupKey : public ICD10NameKey {
   using ICD10NameKey::ICD10NameKey;
 };
 
-class ICD10Group : public ICD10Record {
+class ICD10Group : public ICD10TitledRecord {
  public:
-  explicit ICD10Group(POD* pod);
-
-  FAU ObjectLength() override;
-  void clear() override;
-
- protected:
-  gxDatabaseError ReadFields(ObjectBytes&) override { return gxErrNone; }
-  void WriteFields(std::string*) override {}
-  std::unique_ptr<ICD10Record> NewRecord() const override;
+  explicit ICD10Group(POD* pod) : ICD10TitledRecord(pod, ClassICD10GroupID) {}
 };
 
 #endif  // ORDOVIS_RECORDS_ICD10GROUP_H_

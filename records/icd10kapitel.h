@@ -7,10 +7,8 @@
 #ifndef ORDOVIS_RECORDS_ICD10KAPITEL_H_
 #define ORDOVIS_RECORDS_ICD10KAPITEL_H_
 
-#include <memory>
-
 #include "records/icd10namekey.h"
-#include "records/icd10record.h"
+#include "records/icd10titledrecord.h"
 
 // Chapters, groups and codes share the class id: the database they live in
 // tells them apart.
@@ -21,17 +19,9 @@ class ICD10KapitelKey : public ICD10NameKey {
   using ICD10NameKey::ICD10NameKey;
 };
 
-class ICD10Kapitel : public ICD10Record {
+class ICD10Kapitel : public ICD10TitledRecord {
  public:
-  explicit ICD10Kapitel(POD* pod);
-
-  FAU ObjectLength() override;
-  void clear() override;
-
- protected:
-  gxDatabaseError ReadFields(ObjectBytes&) override { return gxErrNone; }
-  void WriteFields(std::string*) override {}
-  std::unique_ptr<ICD10Record> NewRecord() const override;
+  explicit ICD10Kapitel(POD* pod) : ICD10TitledRecord(pod, ClassICD10KapitelID) {}
 };
 
 #endif  // ORDOVIS_RECORDS_ICD10KAPITEL_H_

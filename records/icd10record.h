@@ -95,6 +95,8 @@ class ICD10Record : public gxPersistent {
   // A new empty record of the same kind on the same POD, or null.
   virtual std::unique_ptr<ICD10Record> NewRecord() const = 0;
 
+  // The class id the kind's objects carry.
+  gxINT32 class_id() const { return class_id_; }
   // Releases code and title.
   void ClearCodeAndTitle();
   // The data file's error after a failed step, or fallback if the file

@@ -1,9 +1,14 @@
-// The hierarchy of one classification edition as read from its text files:
-// chapters, their groups, and the codes of levels 3, 4 and 5 beneath them.
-// All strings are ISO-8859-1 bytes.
+// The hierarchy of one classification edition: chapters, their groups, and
+// the codes of levels 3, 4 and 5 beneath them. All strings are ISO-8859-1
+// bytes.
 //
-// Every vector is in the order of the record codes' bytes, which is the
-// order of the database indexes; the browser's tree walks them in it.
+// A reader of the publisher's files (classificationparser.h for the text
+// files) fills it as the files give it, each item with the line it was read
+// from; CompleteClassification (classificationcompletion.h) then fills in
+// what they leave out and checks it. Fields marked "completed" are the
+// completion's. Once complete, every vector is in the order of the record
+// codes' bytes, which is the order of the database indexes; the browser's
+// tree walks them in it.
 #ifndef ORDOVIS_TOOLS_CLASSIFICATION_H_
 #define ORDOVIS_TOOLS_CLASSIFICATION_H_
 
@@ -16,17 +21,17 @@
 
 struct ClassificationChapter {
   std::string number;  // as the files write it, e.g. "01"
-  std::string code;    // record code: range of its three-character codes
+  std::string code;    // completed: range of its three-character codes
   std::string title;
   int line = 0;  // in the chapter file
 };
 
 struct ClassificationGroup {
   std::string first;  // first three-character code
-  std::string last;   // last three-character code
-  std::string code;   // record code "first-last", e.g. "A00-A09"
+  std::string last;   // last three-character code; "" where the file gives none
+  std::string code;   // completed: "first-last", e.g. "A00-A09"
   std::string title;
-  int chapter = -1;  // index into chapters
+  int chapter = -1;  // index into chapters; -1 where the file gives none
   int line = 0;      // in the group file
 };
 
@@ -38,7 +43,7 @@ struct ClassificationCode {
   std::string title;
   int chapter = -1;  // index into chapters
   int group = -1;    // index into groups
-  int parent = -1;   // index of the code above (levels 4 and 5); -1: the group
+  int parent = -1;   // completed: index of the code above it in the tree; -1: the group
   int line = 0;      // in the code file
   CodeDetails details;  // from the fields after the title
 };
@@ -47,6 +52,9 @@ struct Classification {
   std::vector<ClassificationChapter> chapters;
   std::vector<ClassificationGroup> groups;
   std::vector<ClassificationCode> codes;
+  // The files the chapters, groups and codes were read from, as messages
+  // name them with a line.
+  std::string chapter_file, group_file, code_file;
   const CodeFileLayout* code_layout = nullptr;  // of the code file read
   Edition edition;  // told by the files' names; no name when they do not
 };

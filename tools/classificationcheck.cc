@@ -1,54 +1,15 @@
 #include "tools/classificationcheck.h"
 
-#include <deque>
-
 #include "core/classificationdatabases.h"
+#include "core/codeplacement.h"
+#include "core/indentedtree.h"
 #include "core/utf8.h"
 
 namespace {
 
-// Keeps the walk's items as a tree, to list them depth-first afterwards.
-class TreeRecorder : public ClassificationTreeBuilder {
- public:
-  void* AddItem(void* parent, unsigned kind, const char* code,
-                const char* title) override {
-    nodes_.push_back(Node{EntryText(kind, code, title), {}});
-    Node* node = &nodes_.back();
-    (parent == nullptr ? roots_ : static_cast<Node*>(parent)->children)
-        .push_back(node);
-    return node;
-  }
-
-  void List(std::vector<std::string>* lines) const {
-    for (const Node* n : roots_) List(*n, 0, lines);
-  }
-
- private:
-  struct Node {
-    std::string text;
-    std::vector<Node*> children;
-  };
-
-  static void List(const Node& n, int depth, std::vector<std::string>* lines) {
-    lines->push_back(std::string(2 * depth, ' ') + n.text);
-    for (const Node* child : n.children) List(*child, depth + 1, lines);
-  }
-
-  std::deque<Node> nodes_;  // stable addresses
-  std::vector<Node*> roots_;
-};
-
-std::string Line(int depth, unsigned kind, const std::string& code,
-                 const std::string& title) {
-  return std::string(2 * depth, ' ') + EntryText(kind, code.c_str(), title.c_str());
-}
-
-void ListCode(const Classification& c, const std::vector<std::vector<int>>& below,
-              int i, int depth, std::vector<std::string>* lines) {
-  const ClassificationCode& code = c.codes[i];
-  unsigned kind = code.node_flag == 'N' ? kNodeCodeEntry : kLeafCodeEntry;
-  lines->push_back(Line(depth, kind, code.code, code.title));
-  for (int child : below[i]) ListCode(c, below, child, depth + 1, lines);
+void* Add(IndentedTree* tree, void* parent, unsigned kind, const std::string& code,
+          const std::string& title) {
+  return tree->AddItem(parent, kind, code.c_str(), title.c_str());
 }
 
 // Opens the databases in dir as the browser does and walks them into lines.
@@ -60,14 +21,13 @@ bool Walk(ClassificationDatabases& databases, const std::string& dir,
       return false;
     }
   }
-  TreeRecorder recorder;
-  const DatabaseOutcome walked = databases.Walk(recorder);
+  IndentedTree tree;
+  const DatabaseOutcome walked = databases.Walk(tree);
   if (!walked) {
     *error = dir + ": the walk over the codes stopped early (" + walked.message + ")";
     return false;
   }
-  lines->clear();
-  recorder.List(lines);
+  *lines = tree.Lines();
   return true;
 }
 
@@ -95,23 +55,30 @@ bool CheckDetails(const Classification& c, ClassificationDatabases& databases,
 }  // namespace
 
 std::vector<std::string> ExpectedTree(const Classification& c) {
-  std::vector<std::vector<int>> below(c.codes.size());
-  std::vector<std::vector<int>> in_group(c.groups.size());
+  IndentedTree tree(c.chapters.size() + c.groups.size() + c.codes.size());
+  std::vector<void*> chapters, groups;
+  for (const ClassificationChapter& chapter : c.chapters) {
+    chapters.push_back(Add(&tree, nullptr, kChapterEntry, chapter.code, chapter.title));
+  }
+  for (const ClassificationGroup& group : c.groups) {
+    groups.push_back(Add(&tree, chapters[group.chapter], kGroupEntry, group.code, group.title));
+  }
+  // The codes of each group placed as the walk places them.
+  CodePlacement placement;
+  void* parents[CodePlacement::kNoItem] = {};
   for (size_t i = 0; i < c.codes.size(); ++i) {
     const ClassificationCode& code = c.codes[i];
-    (code.parent >= 0 ? below[code.parent] : in_group[code.group])
-        .push_back(static_cast<int>(i));
-  }
-  std::vector<std::string> lines;
-  for (size_t ch = 0; ch < c.chapters.size(); ++ch) {
-    lines.push_back(Line(0, kChapterEntry, c.chapters[ch].code, c.chapters[ch].title));
-    for (size_t g = 0; g < c.groups.size(); ++g) {
-      if (c.groups[g].chapter != static_cast<int>(ch)) continue;
-      lines.push_back(Line(1, kGroupEntry, c.groups[g].code, c.groups[g].title));
-      for (int i : in_group[g]) ListCode(c, below, i, 2, &lines);
+    if (i == 0 || code.group != c.codes[i - 1].group) {
+      placement.StartGroup();
+      parents[CodePlacement::kGroup] = groups[code.group];
     }
+    const CodePlacement::Place place = placement.PlaceCode(code.level, code.code);
+    if (place.under == CodePlacement::kNoItem) continue;
+    unsigned kind = code.node_flag == 'N' ? kNodeCodeEntry : kLeafCodeEntry;
+    void* item = Add(&tree, parents[place.under], kind, code.code, code.title);
+    if (place.becomes != CodePlacement::kNoItem) parents[place.becomes] = item;
   }
-  return lines;
+  return tree.Lines();
 }
 
 bool WalkedTree(const std::string& dir, std::vector<std::string>* lines,

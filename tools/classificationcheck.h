@@ -11,7 +11,8 @@
 
 #include "tools/classification.h"
 
-// The hierarchy as the browser's tree should show it, one line per item in
+// The hierarchy as the browser's tree should show it, the codes placed by
+// the rule the walk follows (core/codeplacement.h), one line per item in
 // depth-first order: two blanks per level, then the item's text.
 std::vector<std::string> ExpectedTree(const Classification& c);
 

@@ -1,5 +1,6 @@
-// Reads the three text files of an edition into a Classification and checks
-// that the browser's tree can show it right.
+// Reads the three text files of an edition into a Classification as they
+// give it (classification.h), each item with its line; CompleteClassification
+// (classificationcompletion.h) completes and checks it after.
 //
 // Chapter file: number; title. Group file: first code; last code; chapter
 // number; title, or first code; chapter number; title, or first code; title
@@ -8,16 +9,10 @@
 // fields not used here; title; then the further fields of its layout, which
 // the number of fields on the first line tells (codefilelayout.h).
 //
-// The browser places codes by walking the code index once and advancing the
-// chapter and group indexes at each change, so a chapter's record code is
-// the range of its groups ("A00-B99") and a group's its own range
-// ("A00-A09"): both then sort like the codes that refer to them. The parser
-// refuses every input the walk would show wrongly.
-//
 // Irregularities of the published files are read with a warning, one line
 // naming file, line and field: a level field other than 3, 4 or 5 (the
-// code's characters then give the level), and a level-4 code whose level-3
-// code is missing from the edition (it goes under its group).
+// code's characters then give the level), and a detail the publisher does
+// not define (it is left out).
 #ifndef ORDOVIS_TOOLS_CLASSIFICATIONPARSER_H_
 #define ORDOVIS_TOOLS_CLASSIFICATIONPARSER_H_
 
@@ -31,12 +26,12 @@
 const size_t kMaxCodeLength = 7;
 
 // Decodes (`encoding` empty: recognised per file) and parses the three
-// files. Returns true and fills *out, or false and sets *error to one line
-// naming the file, line and field and what is wrong. *warnings receives
-// the irregularities met, one line each, in either case.
-bool ParseClassification(const ClassificationSource& source,
-                         const std::string& encoding, Classification* out,
-                         std::vector<std::string>* warnings,
-                         std::string* error);
+// files: every line read, every chapter and group a line names defined.
+// Returns true and fills *out, or false and sets *error to one line naming
+// the file, line and field and what is wrong. *warnings receives the
+// irregularities met, one line each, in either case.
+bool ReadClassificationText(const ClassificationSource& source, const std::string& encoding,
+                            Classification* out, std::vector<std::string>* warnings,
+                            std::string* error);
 
 #endif  // ORDOVIS_TOOLS_CLASSIFICATIONPARSER_H_

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/catalogueopening.h"
+#include "core/codedetailsrecord.h"
 #include "records/icd10code.h"
 #include "records/icd10details.h"
 #include "records/icd10edition.h"
@@ -96,23 +97,6 @@ bool WriteCodes(const Classification& c, POD& pod, const std::string& file,
   return true;
 }
 
-void SetDetails(const CodeDetails& d, ICD10Details* r) {
-  r->terminal = d.terminal;
-  r->usage_295 = d.usage_295;
-  r->usage_301 = d.usage_301;
-  r->sex = d.sex;
-  r->sex_error = d.sex_error;
-  r->age_error = d.age_error;
-  r->rare = d.rare;
-  r->has_content = d.has_content;
-  r->notifiable = d.notifiable;
-  r->laboratory_exclusion = d.laboratory_exclusion;
-  r->lowest_age = d.lowest_age.value;
-  r->lowest_age_unit = d.lowest_age.unit;
-  r->highest_age = d.highest_age.value;
-  r->highest_age_unit = d.highest_age.unit;
-}
-
 // The edition's record first, then each code's details.
 bool WriteDetails(const Classification& c, POD& pod, const std::string& file,
                   std::string* error) {
@@ -125,7 +109,7 @@ bool WriteDetails(const Classification& c, POD& pod, const std::string& file,
   ICD10Details record(&pod);
   for (size_t i = 0; ok && i < c.codes.size(); ++i) {
     record.code = Chars(c.codes[i].code);
-    SetDetails(c.codes[i].details, &record);
+    DetailsToRecord(c.codes[i].details, &record);
     ok = WriteRecord(record, pod, file, error);
   }
   return ok;

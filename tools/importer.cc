@@ -14,6 +14,7 @@
 #include "core/editionreplacement.h"
 #include "core/folderlock.h"
 #include "tools/classificationcheck.h"
+#include "tools/classificationcompletion.h"
 #include "tools/classificationparser.h"
 #include "tools/classificationsource.h"
 #include "tools/classificationwriter.h"
@@ -139,7 +140,8 @@ bool RunImport(const ImportRequest& request, ImportCounts* counts,
   warnings->clear();
   counts->committed = false;
   bool ok = CheckTarget(request.target, error) && Load(request, &source, error) &&
-            ParseClassification(source, request.encoding, &c, warnings, error);
+            ReadClassificationText(source, request.encoding, &c, warnings, error) &&
+            CompleteClassification(&c, warnings, error);
   FolderLock import_lock;
   if (ok && LockImports(target, &import_lock, error)) {
     c.edition = EditionOfKey(EditionKeyOfSource(source, request.source));

@@ -34,7 +34,8 @@ struct ImportCounts {
 
 // Returns true and fills *counts, or false with *error (one line).
 // *warnings receives the irregularities of the files that the import
-// survived, one line each (see classificationparser.h).
+// survived, one line each (see classificationparser.h and
+// classificationcompletion.h).
 bool RunImport(const ImportRequest& request, ImportCounts* counts,
                std::vector<std::string>* warnings, std::string* error);
 

@@ -10,10 +10,12 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/classificationdatabases.h"
 #include "core/codedetailstext.h"
+#include "core/indentedtree.h"
 #include "core/plausibilitycheck.h"
 #include "core/utf8.h"
 #include "tools/commandoption.h"
@@ -107,70 +109,6 @@ class TerminalOutput {
   size_t used_ = 0;
 };
 
-// Keeps the walk's items, to print them depth-first afterwards: the walk
-// may append to an item that is no longer the last one printed. Items are
-// linked by index and their texts share one buffer, so that keeping 16,000
-// of them costs next to nothing.
-class TreePrinter : public ClassificationTreeBuilder {
- public:
-  // Room for about `items` items, so that the buffers need not grow.
-  explicit TreePrinter(size_t items) {
-    nodes_.reserve(items);
-    texts_.reserve(items * 96);
-  }
-
-  void* AddItem(void* parent, unsigned kind, const char* code,
-                const char* title) override {
-    Node node;
-    node.text_begin = texts_.size();
-    texts_ += EntryText(kind, code, title);
-    node.text_end = texts_.size();
-    size_t id = nodes_.size() + 1;  // handles count from 1: nullptr is the top
-    size_t parent_id = reinterpret_cast<size_t>(parent);
-    size_t& last = parent_id == 0 ? last_root_ : nodes_[parent_id - 1].last_child;
-    size_t& first = parent_id == 0 ? first_root_ : nodes_[parent_id - 1].first_child;
-    if (last != 0) {
-      nodes_[last - 1].next_sibling = id;
-    } else {
-      first = id;
-    }
-    last = id;
-    nodes_.push_back(node);
-    return reinterpret_cast<void*>(id);
-  }
-
-  void Print() const {
-    TerminalOutput out(TerminalOutput::kLarge);
-    // Depth-first without recursion: the stack holds the next sibling to
-    // visit on each level.
-    std::vector<size_t> stack;
-    if (first_root_ != 0) stack.push_back(first_root_);
-    while (!stack.empty()) {
-      size_t id = stack.back();
-      const Node& n = nodes_[id - 1];
-      stack.back() = n.next_sibling;
-      for (size_t i = 1; i < stack.size(); ++i) {
-        out.Append(' ');
-        out.Append(' ');
-      }
-      out.AppendText(texts_.data() + n.text_begin, n.text_end - n.text_begin);
-      out.Append('\n');
-      if (n.first_child != 0) stack.push_back(n.first_child);
-      while (!stack.empty() && stack.back() == 0) stack.pop_back();
-    }
-  }
-
- private:
-  struct Node {
-    size_t text_begin = 0, text_end = 0;
-    size_t first_child = 0, last_child = 0, next_sibling = 0;  // ids, 0 none
-  };
-
-  std::vector<Node> nodes_;
-  std::string texts_;
-  size_t first_root_ = 0, last_root_ = 0;
-};
-
 class HitPrinter : public SearchHitSink {
  public:
   void AddHit(const char* code, const char* title) override {
@@ -183,6 +121,18 @@ class HitPrinter : public SearchHitSink {
  private:
   TerminalOutput out_;
 };
+
+void PrintTree(const IndentedTree& tree) {
+  TerminalOutput out(TerminalOutput::kLarge);
+  tree.List([&out](size_t depth, std::string_view text) {
+    for (size_t i = 0; i < depth; ++i) {
+      out.Append(' ');
+      out.Append(' ');
+    }
+    out.AppendText(text.data(), text.size());
+    out.Append('\n');
+  });
+}
 
 // Opens the databases as a query does (read-only: a query leaves the files
 // as they are; checked against their import's manifest when `verify`);
@@ -213,9 +163,9 @@ int Tree(const std::string& dir, bool verify) {
   // from the files: a damaged header must not ask for more.
   const size_t kMostItemsReserved = 1u << 18;
   const size_t items = static_cast<size_t>(databases.KeyCount()) + 2;
-  TreePrinter printer(std::min(items, kMostItemsReserved));
-  const DatabaseOutcome walked = databases.Walk(printer);
-  printer.Print();
+  IndentedTree tree(std::min(items, kMostItemsReserved));
+  const DatabaseOutcome walked = databases.Walk(tree);
+  PrintTree(tree);
   if (!walked) {
     std::fprintf(stderr, "ordovis-query: the tree is incomplete: %s\n", walked.message.c_str());
     return 2;

@@ -6,11 +6,11 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <deque>
 #include <string>
 #include <vector>
 
 #include "core/classificationdatabases.h"
+#include "core/indentedtree.h"
 #include "core/utf8.h"
 #include "tests/app/xvfbdisplay.h"
 
@@ -43,21 +43,6 @@ bool DetailsFileOpen() {
   if (fds != nullptr) closedir(fds);
   return open;
 }
-
-// What the core's walk gives, item by item: depth and text as the toolkit shows it.
-class WalkRecorder : public ClassificationTreeBuilder {
- public:
-  void* AddItem(void* parent, unsigned kind, const char* code, const char* title) override {
-    const int depth = parent == nullptr ? 0 : *static_cast<int*>(parent) + 1;
-    depths_.push_back(depth);
-    items.push_back(std::to_string(depth) + " " + Utf8FromLatin1(EntryText(kind, code, title)));
-    return &depths_.back();
-  }
-  std::vector<std::string> items;
-
- private:
-  std::deque<int> depths_;  // a deque keeps the addresses handed out as parents
-};
 
 class OrdovisTest : public ::testing::Test {
  protected:
@@ -130,15 +115,18 @@ TEST_F(OrdovisTest, TreeIsWhatTheCoreWalks) {
        databases.Open(window->getAppPath().text(), OpeningPolicy::kQueryTree).databases) {
     ASSERT_TRUE(db.opened()) << db.data_file;
   }
-  WalkRecorder walk;
-  const DatabaseOutcome walked = databases.Walk(walk);
-  ASSERT_TRUE(walked) << walked.message;
+  IndentedTree walk;
+  const DatabaseOutcome whole = databases.Walk(walk);
+  ASSERT_TRUE(whole) << whole.message;
+  std::vector<std::string> walked;
+  for (const std::string& line : walk.Lines()) walked.push_back(Utf8FromLatin1(line));
 
+  // The window's items depth-first in the same form, two blanks a level.
   std::vector<std::string> shown;
   for (FX::FXTreeItem* item = tree->getFirstItem(); item != nullptr;) {
     int depth = 0;
     for (FX::FXTreeItem* p = item->getParent(); p != nullptr; p = p->getParent()) ++depth;
-    shown.push_back(std::to_string(depth) + " " + item->getText().text());
+    shown.push_back(std::string(2 * depth, ' ') + item->getText().text());
     if (item->getFirst() != nullptr) {
       item = item->getFirst();
       continue;
@@ -146,9 +134,9 @@ TEST_F(OrdovisTest, TreeIsWhatTheCoreWalks) {
     while (item != nullptr && item->getNext() == nullptr) item = item->getParent();
     if (item != nullptr) item = item->getNext();
   }
-  EXPECT_EQ(shown, walk.items);
+  EXPECT_EQ(shown, walked);
   ASSERT_GT(shown.size(), 10u);
-  EXPECT_EQ(shown[0], "0 A00-B98 - Bestimmte Infektionskrankheiten und Parasitosen (Auswahl)");
+  EXPECT_EQ(shown[0], "A00-B98 - Bestimmte Infektionskrankheiten und Parasitosen (Auswahl)");
 }
 
 TEST_F(OrdovisTest, ItemsCarryKindAndCode) {

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "core/catalogueopening.h"
+#include "core/codedetailsrecord.h"
 #include "records/icd10code.h"
 #include "records/icd10details.h"
 #include "records/icd10edition.h"
@@ -84,7 +85,9 @@ class TestDatabaseFolder {
     EXPECT_EQ(gxErrNone, record.Write());
     record.code = record.title = nullptr;
     ICD10Details details(&pod);
-    details.usage_295 = details.usage_301 = usage;
+    CodeDetails letters;
+    letters.usage_295 = letters.usage_301 = usage;
+    DetailsToRecord(letters, &details);
     for (const char* code : codes) {
       details.code = const_cast<char*>(code);
       EXPECT_EQ(gxErrNone, details.Write()) << code;

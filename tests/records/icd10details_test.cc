@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "records/icd10edition.h"
@@ -26,20 +27,9 @@ class ICD10DetailsTest : public ::testing::Test {
 TEST_F(ICD10DetailsTest, FlagsThenTwoAgesAfterTheStrings) {
   ICD10Details d(&db_.pod);
   d.code = const_cast<char*>("O80");
-  d.terminal = 'T';
-  d.usage_295 = 'P';
-  d.usage_301 = 'O';
-  d.sex = 'W';
-  d.sex_error = 'K';
-  d.age_error = 'M';
-  d.rare = 'N';
-  d.has_content = 'J';
-  d.notifiable = 'N';
-  d.laboratory_exclusion = 0;
-  d.lowest_age = 12;
-  d.lowest_age_unit = 'y';
-  d.highest_age = 365;
-  d.highest_age_unit = 'd';
+  memcpy(d.letters, "TPOWKMNJN", 10);  // the tenth 0
+  d.ages[0] = {12, 'y'};
+  d.ages[1] = {365, 'd'};
   EXPECT_EQ(7 + 5 + 20, d.ObjectLength());
   ASSERT_EQ(gxErrNone, d.Write());
   std::vector<unsigned char> expected = {1, 4, 0, 0};  // class id 1025
@@ -60,14 +50,11 @@ TEST_F(ICD10DetailsTest, FlagsThenTwoAgesAfterTheStrings) {
   ASSERT_EQ(1, back.ReadObject());
   EXPECT_STREQ("O80", back.code);
   EXPECT_STREQ("", back.title);
-  const char flags[] = {back.terminal, back.usage_295, back.usage_301, back.sex, back.sex_error,
-                        back.age_error, back.rare, back.has_content, back.notifiable,
-                        back.laboratory_exclusion};
-  EXPECT_EQ(std::string("TPOWKMNJN", 10), std::string(flags, 10));
-  EXPECT_EQ(12, back.lowest_age);
-  EXPECT_EQ('y', back.lowest_age_unit);
-  EXPECT_EQ(365, back.highest_age);
-  EXPECT_EQ('d', back.highest_age_unit);
+  EXPECT_EQ(std::string("TPOWKMNJN", 10), std::string(back.letters, 10));
+  EXPECT_EQ(12, back.ages[0].value);
+  EXPECT_EQ('y', back.ages[0].unit);
+  EXPECT_EQ(365, back.ages[1].value);
+  EXPECT_EQ('d', back.ages[1].unit);
   back.clear();
 }
 
@@ -78,8 +65,8 @@ TEST_F(ICD10DetailsTest, NoLimitIsMinusOne) {
   d.code = nullptr;
   ICD10Details back(&db_.pod);
   ASSERT_EQ(gxErrNone, back.Read(d.object_address));
-  EXPECT_EQ(-1, back.lowest_age);
-  EXPECT_EQ(-1, back.highest_age);
+  EXPECT_EQ(-1, back.ages[0].value);
+  EXPECT_EQ(-1, back.ages[1].value);
   back.clear();
 }
 

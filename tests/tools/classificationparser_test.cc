@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/core/shareddata.h"
+#include "tools/classificationcompletion.h"
 #include "tools/codefilelayout.h"
 
 namespace {
@@ -74,6 +75,13 @@ ClassificationSource MakeSource(const std::vector<Edit>& edits) {
   return s;
 }
 
+// The three files read and what they hold completed, as the import does.
+bool ReadAndComplete(const ClassificationSource& s, Classification* c,
+                     std::vector<std::string>* warnings, std::string* error) {
+  return ReadClassificationText(s, "", c, warnings, error) &&
+         CompleteClassification(c, warnings, error);
+}
+
 std::vector<std::string> ChapterCodes(const Classification& c) {
   std::vector<std::string> codes;
   for (const auto& ch : c.chapters) codes.push_back(ch.code);
@@ -84,7 +92,7 @@ TEST(ClassificationParserTest, BuildsTheHierarchyInIndexOrder) {
   Classification c;
   std::vector<std::string> warnings;
   std::string error;
-  ASSERT_TRUE(ParseClassification(MakeSource({}), "", &c, &warnings, &error)) << error;
+  ASSERT_TRUE(ReadAndComplete(MakeSource({}), &c, &warnings, &error)) << error;
   EXPECT_TRUE(warnings.empty());
   EXPECT_EQ(30u, c.code_layout->field_count);
   EXPECT_EQ((std::vector<std::string>{"A00-A09", "B00-B09", "U00-U49", "Z00-Z09"}),
@@ -128,8 +136,8 @@ TEST(ClassificationParserTest, CrlfAndUtf8GiveTheSameResult) {
   Classification a, b;
   std::vector<std::string> warnings;
   std::string error;
-  ASSERT_TRUE(ParseClassification(MakeSource({}), "", &a, &warnings, &error)) << error;
-  ASSERT_TRUE(ParseClassification(s, "", &b, &warnings, &error)) << error;
+  ASSERT_TRUE(ReadAndComplete(MakeSource({}), &a, &warnings, &error)) << error;
+  ASSERT_TRUE(ReadAndComplete(s, &b, &warnings, &error)) << error;
   ASSERT_EQ(a.codes.size(), b.codes.size());
   for (size_t i = 0; i < a.codes.size(); ++i) {
     EXPECT_EQ(a.codes[i].code, b.codes[i].code);
@@ -147,7 +155,7 @@ TEST(ClassificationParserTest, OlderGroupLayoutsTakeTheRestFromTheCodes) {
     Classification c;
     std::vector<std::string> warnings;
     std::string error;
-    ASSERT_TRUE(ParseClassification(s, "", &c, &warnings, &error)) << error;
+    ASSERT_TRUE(ReadAndComplete(s, &c, &warnings, &error)) << error;
     EXPECT_EQ("A00-A01", c.groups[0].code);
     EXPECT_EQ("Gruppe A", c.groups[0].title);
     EXPECT_EQ(0, c.groups[0].chapter);
@@ -169,7 +177,7 @@ TEST_P(ValidationTest, NamesFileLineFieldAndProblem) {
   Classification c;
   std::vector<std::string> warnings;
   std::string error;
-  ASSERT_FALSE(ParseClassification(MakeSource(GetParam().edits), "", &c, &warnings, &error));
+  ASSERT_FALSE(ReadAndComplete(MakeSource(GetParam().edits), &c, &warnings, &error));
   EXPECT_EQ(0u, error.find(GetParam().error)) << error;
 }
 
@@ -339,13 +347,13 @@ TEST(ClassificationParserTest, EachCodeFileLayoutGivesTheSameTree) {
   Classification expected;
   std::vector<std::string> warnings;
   std::string error;
-  ASSERT_TRUE(ParseClassification(MakeSource({}), "", &expected, &warnings, &error)) << error;
+  ASSERT_TRUE(ReadAndComplete(MakeSource({}), &expected, &warnings, &error)) << error;
   for (const LayoutCase& lc : kLayoutCases) {
     SCOPED_TRACE(lc.fields);
     ClassificationSource s = MakeSource({});
     s.codes.bytes = CodesWithTail(lc.tail);
     Classification c;
-    ASSERT_TRUE(ParseClassification(s, "", &c, &warnings, &error)) << error;
+    ASSERT_TRUE(ReadAndComplete(s, &c, &warnings, &error)) << error;
     EXPECT_TRUE(warnings.empty());
     ASSERT_EQ(lc.fields, c.code_layout->field_count);
     EXPECT_STREQ(lc.editions, c.code_layout->editions);
@@ -390,7 +398,7 @@ TEST_P(IrregularityTest, IsReadWithAWarning) {
   Classification c;
   std::vector<std::string> warnings;
   std::string error;
-  ASSERT_TRUE(ParseClassification(MakeSource(ic.edits), "", &c, &warnings, &error)) << error;
+  ASSERT_TRUE(ReadAndComplete(MakeSource(ic.edits), &c, &warnings, &error)) << error;
   EXPECT_EQ(ic.warnings, warnings);
   std::map<std::string, std::string> parents, levels;
   for (const ClassificationCode& code : c.codes) {
@@ -489,13 +497,13 @@ TEST(ClassificationParserTest, EveryPublishedEncodingIsRecognised) {
   Classification expected;
   std::vector<std::string> warnings;
   std::string error;
-  ASSERT_TRUE(ParseClassification(MakeSource({}), "", &expected, &warnings, &error)) << error;
+  ASSERT_TRUE(ReadAndComplete(MakeSource({}), &expected, &warnings, &error)) << error;
   for (const auto& ec : cases) {
     SCOPED_TRACE(ec.name);
     ClassificationSource s = MakeSource({});
     for (SourceFile* f : {&s.chapters, &s.groups, &s.codes}) f->bytes = ec.bom + ec.encode(f->bytes);
     Classification c;
-    ASSERT_TRUE(ParseClassification(s, "", &c, &warnings, &error)) << error;
+    ASSERT_TRUE(ReadAndComplete(s, &c, &warnings, &error)) << error;
     EXPECT_EQ("Kapitel f\xFCr Sonderzwecke", c.chapters[2].title);
     ASSERT_EQ(expected.codes.size(), c.codes.size());
     for (size_t i = 0; i < c.codes.size(); ++i) EXPECT_EQ(expected.codes[i].title, c.codes[i].title);
@@ -504,7 +512,7 @@ TEST(ClassificationParserTest, EveryPublishedEncodingIsRecognised) {
   // file's umlauts at their ISO-8859-1 places tell it apart.
   ClassificationSource s = MakeSource({{2, "Beta;Beta", "\x84" "Beta\x93 und \x84" "Gamma\x94;Beta"}});
   Classification c;
-  ASSERT_TRUE(ParseClassification(s, "", &c, &warnings, &error)) << error;
+  ASSERT_TRUE(ReadAndComplete(s, &c, &warnings, &error)) << error;
   EXPECT_EQ("\"Beta\" und \"Gamma\"", c.codes[4].title);
   EXPECT_EQ("\xDC" "bel null", c.codes[7].title);
 }
@@ -516,7 +524,7 @@ TEST(SharedEditionParserTest, ReadsThe2015Edition) {
   ASSERT_TRUE(LoadClassificationSource(SharedEditionDir(), &source, &error)) << error;
   Classification c;
   std::vector<std::string> warnings;
-  ASSERT_TRUE(ParseClassification(source, "", &c, &warnings, &error)) << error;
+  ASSERT_TRUE(ReadAndComplete(source, &c, &warnings, &error)) << error;
   EXPECT_TRUE(warnings.empty());
   EXPECT_EQ(30u, c.code_layout->field_count);
   EXPECT_EQ(22u, c.chapters.size());

@@ -17,6 +17,7 @@
 #include "tests/support/scratchdir.h"
 #include "tests/tools/irregularedition.h"
 #include "tools/classificationcheck.h"
+#include "tools/classificationcompletion.h"
 #include "tools/classificationparser.h"
 
 namespace {
@@ -83,7 +84,9 @@ Classification Parse(const std::string& path) {
   std::vector<std::string> warnings;
   std::string error;
   EXPECT_TRUE(LoadClassificationSource(path, &source, &error)) << error;
-  EXPECT_TRUE(ParseClassification(source, "", &c, &warnings, &error)) << error;
+  EXPECT_TRUE(ReadClassificationText(source, "", &c, &warnings, &error) &&
+              CompleteClassification(&c, &warnings, &error))
+      << error;
   return c;
 }
 

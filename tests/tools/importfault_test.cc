@@ -21,6 +21,7 @@
 
 #include "core/classificationdatabases.h"
 #include "core/editionreplacement.h"
+#include "core/indentedtree.h"
 #include "engine/gxdfault.h"
 #include "tests/tools/irregularedition.h"
 #include "tools/importer.h"
@@ -57,33 +58,6 @@ class Hits : public SearchHitSink {
   std::vector<std::string> codes;
 };
 
-// The walk's items depth-first, two blanks a level: the walk may add to an
-// item other than the last one.
-class Lines : public ClassificationTreeBuilder {
- public:
-  void* AddItem(void* parent, unsigned kind, const char* code, const char* title) override {
-    texts_.push_back(EntryText(kind, code, title));
-    children_.emplace_back();
-    children_[reinterpret_cast<size_t>(parent)].push_back(texts_.size());
-    return reinterpret_cast<void*>(texts_.size());
-  }
-  std::vector<std::string> DepthFirst() const {
-    std::vector<std::string> lines;
-    Add(0, 0, &lines);
-    return lines;
-  }
-
- private:
-  void Add(size_t item, size_t depth, std::vector<std::string>* lines) const {
-    for (size_t child : children_[item]) {
-      lines->push_back(std::string(2 * depth, ' ') + texts_[child - 1]);
-      Add(child, depth + 1, lines);
-    }
-  }
-  std::vector<std::string> texts_;
-  std::vector<std::vector<size_t>> children_{1};  // [0]: the top level
-};
-
 // What a program does when it starts: completes an interrupted import under
 // the folder's lock, checks the manifest, opens, walks and searches.
 // True with the tree and the hits of "er", or false with *error.
@@ -95,14 +69,14 @@ bool OpenWalkSearch(const std::string& dir, std::vector<std::string>* tree,
   for (const DatabaseOpening& db : report.databases) {
     if (!db.opened()) *error += db.data_file + ": " + db.message;
   }
-  Lines walked;
+  IndentedTree walked;
   if (!error->empty()) return false;
   const DatabaseOutcome whole = databases.Walk(walked);
   *error = whole.message;
   if (!whole) return false;
   Hits found;
   databases.Search("er", found);
-  *tree = walked.DepthFirst();
+  *tree = walked.Lines();
   *hits = found.codes;
   return true;
 }
