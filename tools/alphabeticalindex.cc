@@ -56,15 +56,17 @@ std::string Quote(std::string_view s) { return "\"" + std::string(s) + "\""; }
 
 std::string Fields(size_t n) { return std::to_string(n) + (n == 1 ? " field" : " fields"); }
 
-// The line's fields between separators, all of them.
+// The line's fields between separators, all of them. Byte by byte: the
+// fields are short, a search call for each costs more.
 void SplitFields(std::string_view line, char separator, std::vector<std::string_view>* fields) {
   fields->clear();
-  for (size_t start = 0;;) {
-    const size_t end = line.find(separator, start);
-    fields->push_back(line.substr(start, end - start));
-    if (end == std::string_view::npos) return;
-    start = end + 1;
+  size_t start = 0;
+  for (size_t i = 0; i < line.size(); ++i) {
+    if (line[i] != separator) continue;
+    fields->push_back(line.substr(start, i - start));
+    start = i + 1;
   }
+  fields->push_back(line.substr(start));
 }
 
 // The first layout whose fields the line has, *fields then split by it; or
@@ -94,6 +96,9 @@ class IndexReader {
     std::string text;
     if (!DecodeToLatin1(file_.bytes, encoding, file_.name, &text, error_)) return false;
     const std::string_view all(text);
+    out_->entries.reserve(static_cast<size_t>(std::count(all.begin(), all.end(), '\n')) + 1);
+    // Fields are looked at for a NUL byte only in a file that has one.
+    has_nul_ = all.find('\0') != std::string_view::npos;
     int number = 0;
     for (size_t pos = 0; pos < all.size();) {
       size_t end = all.find('\n', pos);
@@ -147,13 +152,13 @@ class IndexReader {
       SplitFields(text, out_->layout->separator, &fields_);
     }
     if (out_->layout == nullptr) {
-      if (text.find('\0') != std::string_view::npos) return Fail(line, "a NUL byte");
+      if (has_nul_ && text.find('\0') != std::string_view::npos) return Fail(line, "a NUL byte");
       return Fail(line, "unknown layout of the alphabetical index: the line has " +
                             Fields(CountFields(text, ';')) + " separated by ';', " +
                             Fields(CountFields(text, '|')) + " by '|'; the known layouts have " +
                             KnownLayouts());
     }
-    for (size_t i = 0; i < fields_.size(); ++i) {
+    for (size_t i = 0; has_nul_ && i < fields_.size(); ++i) {
       if (fields_[i].find('\0') != std::string_view::npos) return Fail(line, i + 1, "a NUL byte");
     }
     const IndexLayout& layout = *out_->layout;
@@ -208,7 +213,7 @@ class IndexReader {
         number.find_first_not_of("0123456789") != std::string_view::npos) {
       return Fail(line, kNumberField, Quote(number) + " is not a number");
     }
-    entry->number = std::stol(std::string(number));
+    for (const char digit : number) entry->number = entry->number * 10 + (digit - '0');
     return true;
   }
 
@@ -246,23 +251,18 @@ class IndexReader {
   // empty, or would leave empty and holds a code.
   void CheckKindFits(const IndexEntry& entry) {
     const KindOfCoding& kind = kKinds[entry.kind];
-    const std::string what = "kind " + std::to_string(entry.kind) + " (" + kind.name + ")";
-    const std::string read = "; the entry is read as its fields say";
     for (size_t i = 0; i < kCodeFieldCount; ++i) {
       const CodeField& f = kCodeFields[i];
-      if (f.field >= out_->layout->fields) {
-        if (!kind.fills[i]) continue;
-        warnings_->push_back(Where(entry.line) + Field(kKindField) + what +
-                             " has a " + f.name + ", which the file's layout has no field for" +
-                             read);
-        return;
-      }
-      const std::string_view code = Trim(fields_[f.field - 1]);
+      const bool in_layout = f.field < out_->layout->fields;
+      const std::string_view code = in_layout ? Trim(fields_[f.field - 1]) : std::string_view();
       if (kind.fills[i] == !code.empty()) continue;
-      warnings_->push_back(Where(entry.line) + Field(f.field) +
-                           (code.empty() ? "empty, but " + what + " has one"
-                                         : Quote(code) + ", but " + what + " has none") +
-                           read);
+      const std::string what = "kind " + std::to_string(entry.kind) + " (" + kind.name + ")";
+      const std::string misfit =
+          !in_layout ? Field(kKindField) + what + " has a " + f.name +
+                           ", which the file's layout has no field for"
+          : code.empty() ? Field(f.field) + "empty, but " + what + " has one"
+                         : Field(f.field) + Quote(code) + ", but " + what + " has none";
+      warnings_->push_back(Where(entry.line) + misfit + "; the entry is read as its fields say");
       return;
     }
   }
@@ -271,6 +271,7 @@ class IndexReader {
   AlphabeticalIndex* out_;
   std::vector<std::string>* warnings_;
   std::string* error_;
+  bool has_nul_ = false;                 // somewhere in the decoded text
   int layout_line_ = 0;                  // the line that told the layout
   std::vector<std::string_view> fields_;  // the line's, room kept
 };
