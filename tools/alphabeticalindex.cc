@@ -124,7 +124,7 @@ class IndexReader {
     if (field == kPrintField) return "print flag";
     if (field == text_field) return "text";
     for (const CodeField& f : kCodeFields) {
-      if (f.field == field && field < text_field) return f.name;
+      if (f.field == field) return f.name;
     }
     return "";
   }
@@ -166,7 +166,9 @@ class IndexReader {
     const size_t count = fields_.size() - (closed ? 1 : 0);
     if (count != layout.fields || closed != layout.closing_separator) {
       return Fail(line, "the line has " + Fields(count) +
-                            (layout.closing_separator && !closed ? " and no closing ';'" : "") +
+                            (layout.closing_separator && !closed
+                                 ? std::string(" and no closing '") + layout.separator + "'"
+                                 : "") +
                             ", but the file's layout (line " + std::to_string(layout_line_) +
                             ") has " + layout.name);
     }
