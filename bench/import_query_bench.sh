@@ -36,41 +36,7 @@ trap 'rm -rf "$work"' EXIT
 db=$work/db
 mkdir "$db"
 
-# Median wall time of a command in milliseconds; output is thrown away.
-# With hyperfine the mean CPU time (user + system) of the runs is left in
-# $work/cpu (a loaded machine stretches wall times, not CPU times).
-median_ms() {
-  local n=$1; shift
-  if command -v hyperfine > /dev/null; then
-    local quoted
-    quoted=$(printf '%q ' "$@")
-    # -i: grep and ordovis-query end with status 1 when they find nothing.
-    hyperfine -N -i --style none --warmup 3 --runs "$n" --export-csv "$work/t.csv" \
-      -- "$quoted" > /dev/null 2>&1
-    awk -F, 'NR == 2 { printf "%.2f", ($5 + $6) * 1000 }' "$work/t.csv" > "$work/cpu"
-    awk -F, 'NR == 2 { printf "%.2f", $4 * 1000 }' "$work/t.csv"
-  else
-    local i start end
-    echo "-" > "$work/cpu"
-    for ((i = 0; i < 3; i++)); do "$@" > /dev/null 2>&1 || true; done
-    for ((i = 0; i < n; i++)); do
-      start=$(date +%s%N)
-      "$@" > /dev/null 2>&1 || true
-      end=$(date +%s%N)
-      echo $(((end - start) / 1000))
-    done | sort -n | awk '{ t[NR] = $1 } END { printf "%.2f", t[int((NR + 1) / 2)] / 1000 }'
-  fi
-}
-
-ratio() {
-  awk -v a="$1" -v b="$2" 'BEGIN { if (a == "-" || b == "-") print "-"; else printf "%.2f", a / b }'
-}
-
-# The median of the numbers given ("-" when one of them is "-").
-median() {
-  printf '%s\n' "$@" | sort -g | awk '/^-$/ { none = 1 } { t[NR] = $1 }
-    END { if (none) print "-"; else printf "%.2f", (t[int((NR + 1) / 2)] + t[int(NR / 2) + 1]) / 2 }'
-}
+. "$repo/bench/timing.sh"
 
 "$import" --quiet -o "$db" "$edition"
 echo "edition:  $edition"
@@ -118,19 +84,8 @@ printf '%-48s %12s %12s %6s   %10s %10s %6s\n' "command" "wall" "grep wall" "rat
   "CPU" "grep CPU" "ratio"
 compare() {  # label, grep's text, ordovis-query's arguments
   local label=$1 word=$2; shift 2
-  local r g_ms g_cpu q_ms q_cpu
-  local -a grep_ms grep_cpu ms cpu wall_ratio cpu_ratio
-  for ((r = 0; r < rounds; r++)); do
-    g_ms=$(median_ms $((runs / rounds)) grep -ci "$word" "$codes")
-    g_cpu=$(cat "$work/cpu")
-    q_ms=$(median_ms $((runs / rounds)) "$query" --data "$db" "$@")
-    q_cpu=$(cat "$work/cpu")
-    grep_ms+=("$g_ms") grep_cpu+=("$g_cpu") ms+=("$q_ms") cpu+=("$q_cpu")
-    wall_ratio+=("$(ratio "$q_ms" "$g_ms")") cpu_ratio+=("$(ratio "$q_cpu" "$g_cpu")")
-  done
-  printf '%-48s %9s ms %9s ms %6s   %7s ms %7s ms %6s\n' "$label" "$(median "${ms[@]}")" \
-    "$(median "${grep_ms[@]}")" "$(median "${wall_ratio[@]}")" "$(median "${cpu[@]}")" \
-    "$(median "${grep_cpu[@]}")" "$(median "${cpu_ratio[@]}")"
+  local -a grep_command=(grep -ci "$word" "$codes") query_command=("$query" --data "$db" "$@")
+  compare_with "$label" grep_command query_command
 }
 compare "ordovis-query --tree" diabetes --tree
 for text in diabetes "diabetes mellitus niere" E119; do

@@ -38,21 +38,26 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
-// The code form of a word written as a code: the letter and digits of its
-// stem (codestem.h), small ("E11.9-" -> "e119"); "" for any other word. A
-// stem is a letter, two digits and maybe a dot and one or two digits.
-std::string CodeForm(std::string_view word) {
-  const size_t stem = CodeStemLength(word.data(), word.size());
-  std::string code;
-  for (size_t i = 0; i < stem; ++i) {
-    const char c = word[i];
-    if (i == 0 ? IsAsciiLetter(c) : IsDigit(c)) {
-      code += static_cast<char>(SmallLatin1(static_cast<unsigned char>(c)));
-    } else if (i != 3 || c != '.') {
-      return "";
+// ISO-8859-1 letters: A-Z, a-z and 0xC0..0xFF but the multiplication and
+// division signs.
+bool IsLatin1Letter(unsigned char c) {
+  return IsAsciiLetter(static_cast<char>(c)) || (c >= 0xC0 && c != 0xD7 && c != 0xF7);
+}
+
+bool IsDigitsOnly(std::string_view word) {
+  return !word.empty() && std::all_of(word.begin(), word.end(), IsDigit);
+}
+
+// Whether text holds the digits as a whole number: a word run of its own.
+bool HoldsNumber(std::string_view text, std::string_view digits) {
+  for (size_t at = text.find(digits); at != std::string_view::npos;
+       at = text.find(digits, at + 1)) {
+    const size_t end = at + digits.size();
+    if ((at == 0 || !WordRunAt(text, at - 1)) && (end == text.size() || !WordRunAt(text, end))) {
+      return true;
     }
   }
-  return code.size() >= 3 && code.size() <= 5 ? code : "";
+  return false;
 }
 
 // Whether code, without its dots and small, begins with the code form
@@ -80,6 +85,40 @@ bool SpellsFrom(std::string_view stored, size_t i, std::string_view form) {
 }
 
 }  // namespace
+
+// A stem (codestem.h) is a letter, two digits and maybe a dot and one or
+// two digits.
+std::string CodeForm(std::string_view word) {
+  const size_t stem = CodeStemLength(word.data(), word.size());
+  std::string code;
+  for (size_t i = 0; i < stem; ++i) {
+    const char c = word[i];
+    if (i == 0 ? IsAsciiLetter(c) : IsDigit(c)) {
+      code += static_cast<char>(SmallLatin1(static_cast<unsigned char>(c)));
+    } else if (i != 3 || c != '.') {
+      return "";
+    }
+  }
+  return code.size() >= 3 && code.size() <= 5 ? code : "";
+}
+
+bool WordRunAt(std::string_view text, size_t i) {
+  const unsigned char c = static_cast<unsigned char>(text[i]);
+  if (IsDigit(static_cast<char>(c)) || IsLatin1Letter(c)) return true;
+  return (c == '.' || c == ',') && i > 0 && i + 1 < text.size() && IsDigit(text[i - 1]) &&
+         IsDigit(text[i + 1]);
+}
+
+std::vector<std::string_view> SearchWords(std::string_view text) {
+  const std::string_view blanks(kBlanks, sizeof(kBlanks) - 1);
+  std::vector<std::string_view> words;
+  for (size_t start = text.find_first_not_of(blanks); start != std::string_view::npos;) {
+    const size_t end = std::min(text.find_first_of(blanks, start), text.size());
+    words.push_back(text.substr(start, end - start));
+    start = text.find_first_not_of(blanks, end);
+  }
+  return words;
+}
 
 std::string SearchForm(std::string_view latin1) {
   std::string form;
@@ -116,17 +155,12 @@ std::string PlainPiece(std::string_view form) {
 }
 
 WordMatcher::WordMatcher(const std::string& text_latin1) {
-  const std::string_view text(text_latin1);
-  const std::string_view blanks(kBlanks, sizeof(kBlanks) - 1);
-  for (size_t start = text.find_first_not_of(blanks); start != std::string_view::npos;) {
-    const size_t end = std::min(text.find_first_of(blanks, start), text.size());
-    const std::string_view word = text.substr(start, end - start);
+  for (const std::string_view word : SearchWords(text_latin1)) {
     std::string form = SearchForm(word);
     std::string piece = PlainPiece(form);
     const bool piece_is_form = piece == form;
     words_.push_back({std::move(form), SubstringFinder(std::move(piece), kSmallLatin1.bytes),
-                      piece_is_form, CodeForm(word)});
-    start = text.find_first_not_of(blanks, end);
+                      piece_is_form, CodeForm(word), IsDigitsOnly(word)});
   }
   std::stable_sort(words_.begin(), words_.end(), [](const Word& a, const Word& b) {
     return a.piece.size() > b.piece.size();
@@ -135,6 +169,10 @@ WordMatcher::WordMatcher(const std::string& text_latin1) {
 
 bool WordMatcher::Matches(std::string_view code, std::string_view title) {
   for (const Word& word : words_) {
+    if (word.number) {
+      if (!word.piece.FoundIn(title) || !HoldsNumber(title, word.form)) return false;
+      continue;
+    }
     // Most records fail on the piece, found many places at once; it is all
     // there is to find for most words.
     const bool spelt = (word.piece.FoundIn(title) || word.piece.FoundIn(code)) &&

@@ -13,9 +13,13 @@
 //   the code without its dot and marks, whatever the case: "E119",
 //   "e11.9", "E11.9-" find E11.9-, E11.90 and E11.91; "E11" and "E11.-"
 //   every code from E11.- to E11.91.
+// A word of digits only is a number: it is found only in the title, as a
+// whole number, a run of the title's words of its own (WordRunAt): "2"
+// finds "Typ 2" and "Typ-2-Diabetes", not "Typ 21", "FEV1", "2,5" or the
+// 2 of a code (E11.2), whether the code is the record's or in its title.
 // A text without words finds every code. A text of one word finds every
 // code that PhraseMatcher finds for it, and those that the other spelling
-// and the code form add.
+// and the code form add, except a number, which finds fewer.
 //
 // Matches allocates nothing: the records of a search cost no allocation.
 #ifndef ORDOVIS_CORE_WORDMATCHER_H_
@@ -30,6 +34,20 @@
 
 // The search form of ISO-8859-1 text: "Übelkeit" -> "uebelkeit".
 std::string SearchForm(std::string_view latin1);
+
+// The words of a search text: what lies between blanks (space, tab, line
+// breaks, no-break space), in the text's order; views into text.
+std::vector<std::string_view> SearchWords(std::string_view text);
+
+// The code form of a word written as a code: the letter and digits of its
+// stem, small ("E11.9-" -> "e119"; see above); "" for any other word.
+std::string CodeForm(std::string_view word);
+
+// Whether the character at i of ISO-8859-1 text belongs to one of its word
+// runs: a letter or digit, or a '.' or ',' between two digits, which joins
+// a number written with a decimal ("2,5", "11.2"). A title's words, as
+// whole words and numbers are told, are these runs.
+bool WordRunAt(std::string_view text, size_t i);
 
 // Whether the stored ISO-8859-1 text, from one of its characters on,
 // spells the search form `form`.
@@ -52,6 +70,7 @@ class WordMatcher : public CodeMatcher {
     SubstringFinder piece;   // PlainPiece, in the stored text, any case
     bool piece_is_form;      // then finding the piece is finding the word
     std::string code;        // the code form ("e119"), "" when no code
+    bool number;             // digits only: a whole number of the title
   };
 
   std::vector<Word> words_;  // the longest piece first: it is the rarest

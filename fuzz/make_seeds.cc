@@ -242,6 +242,30 @@ void SaveTexts() {
        "4;T;X;22;U00;U00.1;U00.1;U001;Vorl\xE4ufig" + kEmpty + "\r\n");
 }
 
+// The alphabetical index in each of its layouts, invented entries of every
+// kind of coding; the first byte 0: the encoding recognised.
+void SaveIndexTexts() {
+  Save("index", "semicolons-latin1",
+       std::string(1, '\0') +
+           "1;1;1;A00.0;;;Erdachte Cholera - s.a. Erdachtes Erbrechen;\n"
+           "0;2;1;;;;Erdachtes - s. Art der Krankheit;\n"
+           "2;3;0;A01.0+;G01*;;Erdachte Typhus-Meningitis;\n"
+           "3;4;1;A09.9;;E86;Erdachter Durchfall mit Austrocknung;\n"
+           "4;5;1;A41.9+;J17.0*;R65.1!;Erdachte Lungenentz\xFCndung bei Sepsis;\n"
+           "5;6;1;;;B96.5!;Erdachter Erreger;\n");
+  Save("index", "seven-bars-utf8",
+       std::string(1, '\0') +
+           "1|1|1|A00.0|||Erdachte Cholera 2 - s.a. Erdachtes Erbrechen\n"
+           "2|3|0|A01.0\xE2\x80\xA0|G01*||Erdachte Typhus-Meningitis\n"
+           "5|6|1|||B96.5!|Erdachter Erreger \xC3\xA4\n");
+  Save("index", "eight-bars-utf8-crlf",
+       std::string(1, '\0') +
+           "1|1|1|A00.0||||Erdachte Cholera - s.a. Erdachtes\r\n"
+           "4|5|1|A41.9\xE2\x80\xA0|J17.0*|R65.1!||Erdachte Sepsis\r\n"
+           "6|7|1|S52.50|||S62.0|Erdachte Cholera und Fraktur\r\n"
+           "0|2|1|||||Erdacht - kodiere Art\r\n");
+}
+
 }  // namespace
 
 // A whole manifest of the core harness's own sample, so that its files are
@@ -282,6 +306,7 @@ int main(int argc, char** argv) {
   SaveIndexShapes();
   if (argc > 3) SaveCutDown(std::string(argv[3]) + "/");
   SaveTexts();
+  SaveIndexTexts();
   SaveManifest();
   return 0;
 }

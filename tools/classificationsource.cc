@@ -180,7 +180,9 @@ struct Found {
 
 void Note(const Candidate& c, Found* found) {
   SourceFileKind kind = ClassifySourceFileName(c.name);
-  if (kind != kOtherFile) found->files[kind].push_back(c);
+  if (kind == kChapterFile || kind == kGroupFile || kind == kCodeFile) {
+    found->files[kind].push_back(c);
+  }
 }
 
 void ScanFolder(const std::string& dir, int depth, Found* found) {
@@ -303,6 +305,11 @@ SourceFileKind ClassifySourceFileName(const std::string& name) {
   std::string base = Lower(BaseName(name));
   if (base.size() < 4 || base.compare(base.size() - 4, 4, ".txt") != 0) {
     return kOtherFile;
+  }
+  // Before the edition's names: an index name could hold one of them. A
+  // description beside the index ("..._liesmich...") is not the index.
+  if (base.find("alpha_edv") != std::string::npos) {
+    return base.find("liesmich") == std::string::npos ? kAlphabeticalIndexFile : kOtherFile;
   }
   if (base.find("kapitel") != std::string::npos) return kChapterFile;
   if (base.find("gruppen") != std::string::npos) return kGroupFile;

@@ -17,9 +17,12 @@
 
 #include "core/edition.h"
 
-enum SourceFileKind { kChapterFile, kGroupFile, kCodeFile, kOtherFile };
+enum SourceFileKind { kChapterFile, kGroupFile, kCodeFile, kAlphabeticalIndexFile, kOtherFile };
 
-// What a file of this name (a path or a bare name) holds.
+// What a file of this name (a path or a bare name) holds. The edition's
+// alphabetical index (alphabeticalindex.h), published apart from it, is
+// named "icd10gm2010alpha_edv_ascii_20091030.txt" or
+// "icd10gmYYYYalpha_edvtxt_DATE.txt"; it is none of the edition's three.
 SourceFileKind ClassifySourceFileName(const std::string& name);
 
 // The edition a file or archive name tells ("icd10gm2015syst_kodes.txt",

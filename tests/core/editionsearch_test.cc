@@ -83,7 +83,8 @@ bool HasOtherSpelling(const std::string& latin1) {
 }
 
 // A text of one word finds at least what the first rule finds, and exactly
-// that unless the word has another spelling: tried with every 16th of the
+// that unless the word has another spelling; a number finds at most that,
+// only the titles that hold it whole: tried with every 16th of the
 // edition's own words (split at blanks) and codes.
 TEST_F(EditionSearchTest, OneWordFindsWhatTheFirstRuleFinds) {
   CodeRecorder all;
@@ -99,23 +100,31 @@ TEST_F(EditionSearchTest, OneWordFindsWhatTheFirstRuleFinds) {
   }
   std::sort(words.begin(), words.end());
   words.erase(std::unique(words.begin(), words.end()), words.end());
-  int same = 0, more = 0;
+  int same = 0, more = 0, fewer = 0;
   for (size_t i = 0; i < words.size(); i += 16) {
     WordMatcher by_words(words[i]);
     PhraseMatcher by_phrase(words[i]);
-    int extra = 0;
+    const bool number = std::all_of(words[i].begin(), words[i].end(), IsDigit);
+    int extra = 0, left_out = 0;
     for (const auto& [code, title] : all.records) {
       const bool found = by_words.Matches(code, title);
-      ASSERT_TRUE(found || !by_phrase.Matches(code, title)) << words[i] << " lost " << code;
-      extra += found && !by_phrase.Matches(code, title);
+      const bool by_first_rule = by_phrase.Matches(code, title);
+      if (number) {
+        ASSERT_TRUE(by_first_rule || !found) << words[i] << " found " << code;
+      } else {
+        ASSERT_TRUE(found || !by_first_rule) << words[i] << " lost " << code;
+      }
+      extra += found && !by_first_rule;
+      left_out += by_first_rule && !found;
     }
-    if (!HasOtherSpelling(words[i])) {
+    if (!number && !HasOtherSpelling(words[i])) {
       ASSERT_EQ(0, extra) << words[i];
     }
-    (extra == 0 ? same : more) += 1;
+    (left_out > 0 ? fewer : extra == 0 ? same : more) += 1;
   }
   EXPECT_GT(same, 1000);
   EXPECT_GT(more, 50);  // codes with a dash find their subdivisions
+  EXPECT_GT(fewer, 0);  // numbers of codes, in longer numbers and in words
 }
 
 // Read-only, the code files are checked a piece at a time as the search reads them: a byte

@@ -130,6 +130,43 @@ TEST(WordMatcherTest, CodesInAnyNotation) {
   ExpectMatches(std::begin(cases), std::end(cases));
 }
 
+TEST(WordMatcherTest, AWordOfDigitsIsAWholeNumberOfTheTitle) {
+  const char kTyp1Niere[] = "Diabetes mellitus, Typ 1: Mit Nierenkomplikationen";
+  const char kFev[] = "Mit akuter Exazerbation: FEV1 >=35 % und <50 % des Sollwertes";
+  const MatchCase cases[] = {
+      {"2", "E11.-", kTyp2, true},
+      {"Diabetes Typ 2", "E11.-", kTyp2, true},
+      {"2", "E10.2-", kTyp1Niere, false},  // the 2 of the code
+      {"Diabetes Typ 2", "E10.2-", kTyp1Niere, false},
+      {"2", "X", "Typ 21", false},
+      {"21", "X", "Typ 21", true},
+      {"1", "J44.01", kFev, false},  // inside a word
+      {"35", "J44.01", kFev, true},  // after a sign
+      {"50", "J44.01", kFev, true},
+      {"5", "X", "2,5 kg", false},  // inside a decimal
+      {"2", "X", "2,5 kg", false},
+      {"2,5", "X", "2,5 kg", true},  // no number: found as a piece, as before
+      {"11", "X", "Folgen (E11.2)", false},
+      {"2", "X", "Folgen (E11.2)", false},
+      {"2", "X", "Typ-2-Diabetes", true},
+      {"2", "X", "Verbrennung 2. Grades", true},
+      {"2", "X", "2", true},
+      {"02", "X", "Typ 2", false},
+      {"2", "X", "Typ \xBD" "2\xB2", true},  // signs, not letters, beside it
+      {"2", "X", "\xC4" "2", false},
+      {"1190", "E11.90", kTyp2Plain, false},
+      {"E11", "E11.90", kTyp2Plain, true},  // a code, as before
+      {"e11.2", "E11.20", kTyp2, true},
+  };
+  ExpectMatches(std::begin(cases), std::end(cases));
+}
+
+TEST(SearchWordsTest, WhatLiesBetweenBlanks) {
+  EXPECT_EQ((std::vector<std::string_view>{"typ", "2", "E11.9-"}),
+            SearchWords(" typ\t2\xA0\nE11.9- "));
+  EXPECT_TRUE(SearchWords(" \t ").empty());
+}
+
 TEST(WordMatcherTest, GermanSpellingBothWaysAndEveryCase) {
   const MatchCase cases[] = {
       {"Uebelkeit", "R11", kUebelkeit, true},

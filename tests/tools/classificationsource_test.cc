@@ -47,6 +47,12 @@ TEST(ClassifySourceFileNameTest, KnowsEveryEditionsNames) {
       {"icd10gm2015syst_metadaten_liesmich.txt", kOtherFile},
       {"kapitel.pdf", kOtherFile},
       {"kapitel", kOtherFile},
+      {"icd10gm2010alpha_edv_ascii_20091030.txt", kAlphabeticalIndexFile},
+      {"x1gae2017.zip/icd10gm2017alpha_edvtxt_20160916.txt", kAlphabeticalIndexFile},
+      {"ICD10GM2026ALPHA_EDVTXT_20250912.TXT", kAlphabeticalIndexFile},
+      {"icd10gm2017alpha_edvtxt_kodes_20160916.txt", kAlphabeticalIndexFile},
+      {"icd10gm2017alpha_edvtxt_liesmich_20160916.txt", kOtherFile},
+      {"icd10gm2017alpha_edvtxt_20160916.pdf", kOtherFile},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(c.kind, ClassifySourceFileName(c.name)) << c.name;
@@ -71,6 +77,7 @@ TEST_F(SourceFolderTest, FindsFilesOneLevelDownWhateverTheirCase) {
   Put("Klassifikationsdateien/Gruppen.txt", "g");
   Put("Klassifikationsdateien/CODES.txt", "c");
   Put("Klassifikationsdateien/morbl_2015.txt", "m");
+  Put("icd10gm2015alpha_edvtxt_kodes_20140919.txt", "i");  // the index beside the edition
   ClassificationSource source;
   std::string error;
   ASSERT_TRUE(LoadClassificationSource(dir_, &source, &error)) << error;

@@ -1,0 +1,290 @@
+#include "tools/alphabeticalindex.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "tools/classificationparser.h"
+#include "tools/sourcedecoding.h"
+
+namespace {
+
+const IndexLayout kLayouts[] = {
+    {';', 7, true, "7 fields separated by ';' and a closing ';'"},
+    {'|', 7, false, "7 fields separated by '|'"},
+    {'|', 8, false, "8 fields separated by '|'"},
+};
+
+// Fields by their number from 1, as messages give them; the text is the
+// last one, after the codes.
+const size_t kKindField = 1, kNumberField = 2, kPrintField = 3;
+
+// The code fields, in the order of the line.
+struct CodeField {
+  size_t field;
+  const char* name;
+};
+const CodeField kCodeFields[] = {
+    {4, "primary code"}, {5, "star code"}, {6, "additional code"}, {7, "second primary code"}};
+const size_t kCodeFieldCount = sizeof(kCodeFields) / sizeof(kCodeFields[0]);
+
+// The kinds of coding and the code fields each fills.
+struct KindOfCoding {
+  const char* name;
+  bool fills[kCodeFieldCount];
+};
+const KindOfCoding kKinds[] = {
+    {"a cross-reference", {false, false, false, false}},
+    {"one code", {true, false, false, false}},
+    {"a dagger code and its star code", {true, true, false, false}},
+    {"a primary and an additional code", {true, false, true, false}},
+    {"dagger, star and additional code", {true, true, true, false}},
+    {"an additional code alone", {false, false, true, false}},
+    {"two primary codes", {true, false, false, true}},
+};
+const int kKindCount = sizeof(kKinds) / sizeof(kKinds[0]);
+
+// The longest number the field holds: the publisher's have six digits.
+const size_t kMaxNumberDigits = 9;
+
+std::string_view Trim(std::string_view s) {
+  const size_t b = s.find_first_not_of(" \t");
+  if (b == std::string_view::npos) return {};
+  return s.substr(b, s.find_last_not_of(" \t") - b + 1);
+}
+
+std::string Quote(std::string_view s) { return "\"" + std::string(s) + "\""; }
+
+std::string Fields(size_t n) { return std::to_string(n) + (n == 1 ? " field" : " fields"); }
+
+// The line's fields between separators, all of them. Byte by byte: the
+// fields are short, a search call for each costs more.
+void SplitFields(std::string_view line, char separator, std::vector<std::string_view>* fields) {
+  fields->clear();
+  size_t start = 0;
+  for (size_t i = 0; i < line.size(); ++i) {
+    if (line[i] != separator) continue;
+    fields->push_back(line.substr(start, i - start));
+    start = i + 1;
+  }
+  fields->push_back(line.substr(start));
+}
+
+// The first layout whose fields the line has, *fields then split by it; or
+// null. A text may hold the other layout's separator.
+const IndexLayout* LayoutOf(std::string_view line, std::vector<std::string_view>* fields) {
+  for (const IndexLayout& layout : kLayouts) {
+    SplitFields(line, layout.separator, fields);
+    if (layout.closing_separator ? fields->size() == layout.fields + 1 && fields->back().empty()
+                                 : fields->size() == layout.fields) {
+      return &layout;
+    }
+  }
+  return nullptr;
+}
+
+size_t CountFields(std::string_view line, char separator) {
+  return 1 + static_cast<size_t>(std::count(line.begin(), line.end(), separator));
+}
+
+class IndexReader {
+ public:
+  IndexReader(const SourceFile& file, AlphabeticalIndex* out,
+              std::vector<std::string>* warnings, std::string* error)
+      : file_(file), out_(out), warnings_(warnings), error_(error) {}
+
+  bool Run(const std::string& encoding) {
+    std::string text;
+    if (!DecodeToLatin1(file_.bytes, encoding, file_.name, &text, error_)) return false;
+    const std::string_view all(text);
+    out_->entries.reserve(static_cast<size_t>(std::count(all.begin(), all.end(), '\n')) + 1);
+    // Fields are looked at for a NUL byte only in a file that has one.
+    has_nul_ = all.find('\0') != std::string_view::npos;
+    int number = 0;
+    for (size_t pos = 0; pos < all.size();) {
+      size_t end = all.find('\n', pos);
+      if (end == std::string_view::npos) end = all.size();
+      std::string_view line = all.substr(pos, end - pos);
+      pos = end + 1;
+      ++number;
+      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+      if (line.find_first_not_of(" \t") == std::string_view::npos) continue;
+      if (!ReadLine(number, line)) return false;
+    }
+    if (out_->entries.empty()) return Fail(1, "no entries in the file");
+    return true;
+  }
+
+ private:
+  std::string Where(int line) const { return file_.name + ":" + std::to_string(line) + ": "; }
+
+  std::string FieldName(size_t field) const {
+    const size_t text_field = out_->layout->fields;
+    if (field == kKindField) return "kind";
+    if (field == kNumberField) return "number";
+    if (field == kPrintField) return "print flag";
+    if (field == text_field) return "text";
+    for (const CodeField& f : kCodeFields) {
+      if (f.field == field) return f.name;
+    }
+    return "";
+  }
+
+  std::string Field(size_t field) const {
+    const std::string name = out_->layout != nullptr ? FieldName(field) : "";
+    return "field " + std::to_string(field) + (name.empty() ? "" : " (" + name + ")") + ": ";
+  }
+
+  bool Fail(int line, const std::string& what) {
+    *error_ = Where(line) + what;
+    return false;
+  }
+
+  bool Fail(int line, size_t field, const std::string& what) {
+    return Fail(line, Field(field) + what);
+  }
+
+  // The first line tells the layout; every line must have it.
+  bool ReadLine(int line, std::string_view text) {
+    if (out_->layout == nullptr) {
+      out_->layout = LayoutOf(text, &fields_);
+      layout_line_ = line;
+    } else {
+      SplitFields(text, out_->layout->separator, &fields_);
+    }
+    if (out_->layout == nullptr) {
+      if (has_nul_ && text.find('\0') != std::string_view::npos) return Fail(line, "a NUL byte");
+      return Fail(line, "unknown layout of the alphabetical index: the line has " +
+                            Fields(CountFields(text, ';')) + " separated by ';', " +
+                            Fields(CountFields(text, '|')) + " by '|'; the known layouts have " +
+                            KnownLayouts());
+    }
+    for (size_t i = 0; has_nul_ && i < fields_.size(); ++i) {
+      if (fields_[i].find('\0') != std::string_view::npos) return Fail(line, i + 1, "a NUL byte");
+    }
+    const IndexLayout& layout = *out_->layout;
+    const bool closed = layout.closing_separator && fields_.size() > 1 && fields_.back().empty();
+    const size_t count = fields_.size() - (closed ? 1 : 0);
+    if (count != layout.fields || closed != layout.closing_separator) {
+      return Fail(line, "the line has " + Fields(count) +
+                            (layout.closing_separator && !closed
+                                 ? std::string(" and no closing '") + layout.separator + "'"
+                                 : "") +
+                            ", but the file's layout (line " + std::to_string(layout_line_) +
+                            ") has " + layout.name);
+    }
+    return ReadEntry(line);
+  }
+
+  static std::string KnownLayouts() {
+    std::string names;
+    for (const IndexLayout& layout : kLayouts) {
+      names += (names.empty() ? "" : ", or ") + std::string(layout.name);
+    }
+    return names;
+  }
+
+  bool ReadEntry(int line) {
+    IndexEntry entry;
+    entry.line = line;
+    if (!ReadKind(line, &entry) || !ReadNumber(line, &entry) || !ReadPrintFlag(line, &entry) ||
+        !ReadCodes(line, &entry)) {
+      return false;
+    }
+    const size_t text_field = out_->layout->fields;
+    entry.text = Trim(fields_[text_field - 1]);
+    if (entry.text.empty()) return Fail(line, text_field, "empty");
+    CheckKindFits(entry);
+    out_->entries.push_back(std::move(entry));
+    return true;
+  }
+
+  bool ReadKind(int line, IndexEntry* entry) {
+    const std::string_view kind = Trim(fields_[kKindField - 1]);
+    if (kind.size() != 1 || kind[0] < '0' || kind[0] >= '0' + kKindCount) {
+      return Fail(line, kKindField,
+                  "unknown kind of coding " + Quote(kind) + " (0 to " +
+                      std::to_string(kKindCount - 1) + " expected)");
+    }
+    entry->kind = kind[0] - '0';
+    return true;
+  }
+
+  bool ReadNumber(int line, IndexEntry* entry) {
+    const std::string_view number = Trim(fields_[kNumberField - 1]);
+    if (number.empty() || number.size() > kMaxNumberDigits ||
+        number.find_first_not_of("0123456789") != std::string_view::npos) {
+      return Fail(line, kNumberField, Quote(number) + " is not a number");
+    }
+    for (const char digit : number) entry->number = entry->number * 10 + (digit - '0');
+    return true;
+  }
+
+  bool ReadPrintFlag(int line, IndexEntry* entry) {
+    const std::string_view flag = Trim(fields_[kPrintField - 1]);
+    if (flag != "0" && flag != "1") {
+      return Fail(line, kPrintField, "unknown print flag " + Quote(flag) + " (0 or 1 expected)");
+    }
+    entry->printed = flag == "1";
+    return true;
+  }
+
+  // The codes of the fields the layout has; the primary code is the dagger
+  // code where the kind gives it a star code.
+  bool ReadCodes(int line, IndexEntry* entry) {
+    const IndexCodeRole roles[kCodeFieldCount] = {
+        kKinds[entry->kind].fills[1] ? kDaggerCode : kPrimaryCode, kStarCode, kAdditionalCode,
+        kSecondPrimaryCode};
+    for (size_t i = 0; i < kCodeFieldCount; ++i) {
+      const size_t field = kCodeFields[i].field;
+      if (field >= out_->layout->fields) break;
+      const std::string_view code = Trim(fields_[field - 1]);
+      if (code.empty()) continue;
+      if (code.size() > kMaxCodeLength) {
+        return Fail(line, field,
+                    Quote(code) + " is longer than " + std::to_string(kMaxCodeLength) +
+                        " characters");
+      }
+      entry->codes.push_back({roles[i], std::string(code)});
+    }
+    return true;
+  }
+
+  // One warning for the first code field that the kind would fill and is
+  // empty, or would leave empty and holds a code.
+  void CheckKindFits(const IndexEntry& entry) {
+    const KindOfCoding& kind = kKinds[entry.kind];
+    for (size_t i = 0; i < kCodeFieldCount; ++i) {
+      const CodeField& f = kCodeFields[i];
+      const bool in_layout = f.field < out_->layout->fields;
+      const std::string_view code = in_layout ? Trim(fields_[f.field - 1]) : std::string_view();
+      if (kind.fills[i] == !code.empty()) continue;
+      const std::string what = "kind " + std::to_string(entry.kind) + " (" + kind.name + ")";
+      const std::string misfit =
+          !in_layout ? Field(kKindField) + what + " has a " + f.name +
+                           ", which the file's layout has no field for"
+          : code.empty() ? Field(f.field) + "empty, but " + what + " has one"
+                         : Field(f.field) + Quote(code) + ", but " + what + " has none";
+      warnings_->push_back(Where(entry.line) + misfit + "; the entry is read as its fields say");
+      return;
+    }
+  }
+
+  const SourceFile& file_;
+  AlphabeticalIndex* out_;
+  std::vector<std::string>* warnings_;
+  std::string* error_;
+  bool has_nul_ = false;                 // somewhere in the decoded text
+  int layout_line_ = 0;                  // the line that told the layout
+  std::vector<std::string_view> fields_;  // the line's, room kept
+};
+
+}  // namespace
+
+bool ReadAlphabeticalIndex(const SourceFile& file, const std::string& encoding,
+                           AlphabeticalIndex* out, std::vector<std::string>* warnings,
+                           std::string* error) {
+  *out = AlphabeticalIndex();
+  warnings->clear();
+  IndexReader reader(file, out, warnings, error);
+  return reader.Run(encoding);
+}
