@@ -2,7 +2,7 @@
 //
 //   make_fuzz_seeds CORPUS_DIR SAMPLE_DB_DIR [FULL_DB_DIR]
 //
-// SAMPLE_DB_DIR and FULL_DB_DIR hold the six databases of an import (the
+// SAMPLE_DB_DIR and FULL_DB_DIR hold the databases of an import (the
 // bundled sample, and a full edition). Every seed stays small: the full
 // edition gives a cut-down copy of its first records, written afresh.
 #include <stdio.h>
@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/classificationmanifest.h"
 #include "core/utf8.h"
 #include "btree/gxbtree.h"
 #include "engine/gxcrc32c.h"
@@ -273,25 +274,16 @@ void SaveIndexTexts() {
 void SaveManifest() {
   const std::string dir = fuzz::EmptyScratchFolder("manifest-seed");
   fuzz::WriteSampleDatabases(dir);
-  std::string text = "ordovis-manifest 2\nedition Beispiel\n";
-  char hex[9];
-  for (int i = 0; i < 3; ++i) {
-    for (const char* name : {kDataFiles[i], kIndexFiles[i]}) {
-      const std::string bytes = Contents(dir + name);
-      snprintf(hex, sizeof(hex), "%08x", calcCRC32C(bytes.data(), bytes.size()));
-      text += std::string("file ") + name + " " + std::to_string(bytes.size()) + " crc32c " + hex +
-              "\npieces " + name + " " + std::to_string(gxdFPTRPieceSize);
-      for (size_t at = 0; at < bytes.size(); at += gxdFPTRPieceSize) {
-        const size_t n = std::min(gxdFPTRPieceSize, bytes.size() - at);
-        snprintf(hex, sizeof(hex), "%08x", calcCRC32C(bytes.data() + at, n));
-        text += std::string(" ") + hex;
-      }
-      text += "\n";
-    }
+  ClassificationManifest manifest;
+  std::string error;
+  Edition edition;
+  edition.name = "Beispiel";
+  if (!manifest.Measure(dir, edition, &error) ||
+      !manifest.Write(dir + ClassificationManifest::kFileName, &error)) {
+    fuzz::Fail(error.c_str());
   }
-  text += "file data4.dat 0 crc32c 00000000\npieces data4.dat 32768\n"
-          "file data4.ndx 0 crc32c 00000000\npieces data4.ndx 32768\n";
-  Save("core", "sample-manifest", std::string(1, '\6') + text);
+  Save("core", "sample-manifest",
+       std::string(1, '\6') + Contents(dir + ClassificationManifest::kFileName));
 }
 
 int main(int argc, char** argv) {

@@ -13,7 +13,7 @@ extern const char kSampleChapters[];
 extern const char kSampleGroups[];
 extern const char kSampleCodes[];
 
-// Writes the browser's six databases of the sample into dir (with a
+// Writes the databases of the sample's tree (chapters, groups, codes) into dir (with a
 // trailing "/"); stops the process when that fails.
 void WriteSampleDatabases(const std::string& dir);
 

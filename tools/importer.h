@@ -1,8 +1,8 @@
-// One import: reads an edition's text files, writes the browser's eight
-// database files into a temporary folder inside the target folder, checks
+// One import: reads an edition's text files, writes the browser's database
+// files (core/databasecatalogue.h) into a temporary folder inside the target folder, checks
 // them (the browser's walk against the files' hierarchy, each index against
 // its data file), adds the manifest that vouches for them (naming the
-// edition), and only then puts the seven files in place, durably and as one
+// edition), and only then puts the files in place, durably and as one
 // (editionreplacement.h). Imports into one folder take turns by the lock
 // file ".ordovis-import.lock" in it: a second one says on standard error
 // that it waits, and waits. Each import first completes what an
@@ -22,7 +22,7 @@ struct ImportRequest {
   std::string source;  // folder or ZIP archive; empty when files are named
   std::string chapter_file, group_file, code_file;  // named one by one
   std::string encoding;  // empty: recognised per file
-  std::string target;    // folder that receives the eight files; must exist
+  std::string target;    // folder that receives the edition's files; must exist
   bool show_progress = false;  // a progress line on standard error
 };
 

@@ -74,7 +74,7 @@ convert -size 400x300 xc:white -fill "$mist" -draw 'rectangle 0,0 400,58' "${dia
   -annotate +18+116 'Browser für die Klassifikation ICD-10-GM' \
   -annotate +18+146 'Kapitel, Gruppen und Codes der Diagnosen' \
   -annotate +18+162 'in einem Baum, mit Suche und Zwischenablage.' \
-  -annotate +18+192 'Die Klassifikation liegt in drei Datenbanken' \
+  -annotate +18+192 'Die Klassifikation liegt in den Datenbanken' \
   -annotate +18+208 'neben dem Programm.' \
   -font "$bold" -fill "$teal" -annotate +18+238 'Morvane' \
   "${know_pulse[@]}" \

@@ -69,9 +69,7 @@ install_browser() {
   cp "$executable" "$work/app/ordovis"
   local dir
   dir=$(dirname "$executable")
-  for f in data1 data2 data3 data4; do
-    cp "$dir/$f.dat" "$dir/$f.ndx" "$work/app/" || fail "no sample database $dir/$f.dat beside the browser"
-  done
+  cp "$dir"/data*.dat "$dir"/data*.ndx "$work/app/" || fail "no sample databases beside the browser"
 }
 
 start_display() {
@@ -365,7 +363,7 @@ select_hit() {  # window, result row
 }
 
 database_sums() {
-  (cd "$work/app" && md5sum data1.dat data1.ndx data2.dat data2.ndx data3.dat data3.ndx)
+  (cd "$work/app" && md5sum data*.dat data*.ndx)
 }
 
 registry_value() {
@@ -637,7 +635,7 @@ case_damaged_index() {
     fail "no console line naming data3.ndx: $(cat "$work/stdout")"
 }
 
-# Start, browse, search, copy, About, Tips, quit: the six database files keep every byte.
+# Start, browse, search, copy, About, Tips, quit: the database files keep every byte.
 case_files_unchanged() {
   install_browser
   skip_welcome

@@ -32,7 +32,7 @@ namespace fs = std::filesystem;
 
 typedef std::map<std::string, std::string> Files;
 
-// The seven files of the edition in dir.
+// The files of the edition in dir.
 Files EditionFiles(const std::string& dir) {
   Files files;
   for (const std::string& name : EditionFileNames()) {
@@ -121,7 +121,7 @@ class ImportFaultTest : public ::testing::Test {
     fs::remove_all(dir_);
   }
 
-  // Imports source into the fresh folder dir_/name; its seven files.
+  // Imports source into the fresh folder dir_/name; the files of its edition.
   Files ImportInto(const std::string& name, const std::string& source) {
     fs::create_directory(dir_ + "/" + name);
     std::string error;
