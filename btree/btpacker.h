@@ -11,8 +11,8 @@
 // parent first, then each child's subtree in key order, so that a walk in
 // key order reads the file from front to back.
 //
-// Take refuses a key (and the tree then goes on as before, through the
-// loader or Insert) when packing is off, when the tree held keys before the
+// Take refuses a key (and the tree then goes on as before, through Insert)
+// when packing is off, when the tree held keys before the
 // first key was taken (an empty tree's root leaf, read to make sure, becomes
 // the packed root), when the key does not sort after the last one taken, or
 // when memory for it runs out; a refused key ends the taking, as does any

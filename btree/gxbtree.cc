@@ -32,7 +32,7 @@ gxBtree::gxBtree(DatabaseKeyB& key, long order, size_t node_cache_bytes)
       class_key_size(static_cast<long>(key.SizeOfDatabaseKey())),
       header_error(gxErrNoDatabaseOpen), closed_error(gxErrNone),
       nodes(header, node_cache_bytes), cursor(header, nodes),
-      editor(header, nodes), loader(header, nodes), packer(header, nodes) {
+      editor(header, nodes), packer(header, nodes) {
   memset(header_on_disk, 0, sizeof(header_on_disk));
   header.order = static_cast<int32_t>(class_order);
   header.key_size = static_cast<int32_t>(class_key_size);
@@ -290,7 +290,7 @@ gxDatabaseError gxBtree::WriteBtreeHeader() {
 gxDatabaseError gxBtree::ReadBtreeHeader() {
   ++header_reads;
   if (database == nullptr) return Fail(gxErrNoDatabaseOpen);
-  // Nodes the loader holds go into the file first; a failure there is not
+  // Keys the packer holds go into the file first; a failure there is not
   // covered by the header read after it.
   gxDatabaseError held = FinishLoads();
   if (held != gxErrNone) return held;
@@ -495,9 +495,7 @@ gxDatabaseError gxBtree::WriteLoads() {
     load_error = gxErrNone;
     return err;
   }
-  // Packer and loader never hold keys at once: Load asks the loader only
-  // after the packer has built what it took.
-  if (!packer.HasKeys()) return loader.Finish();
+  if (!packer.HasKeys()) return gxErrNone;
   gxDatabaseError err = packer.Finish();
   // The empty tree's root leaf is an inner node now: the header on disk
   // must not go on calling it a leaf.
@@ -515,7 +513,7 @@ int gxBtree::Load(DatabaseKeyB& key, DatabaseKeyB& compare_key) {
   if (err == gxErrNone) err = CheckKey(compare_key);
   if (err == gxErrNone && !packer.Take(key, compare_key)) {
     err = packer.Finish();
-    if (err == gxErrNone) err = loader.Add(key, compare_key, editor);
+    if (err == gxErrNone) err = editor.Insert(key, compare_key);
   }
   return FinishChange(err, 0);
 }

@@ -10,8 +10,8 @@
 // One object works on one tree of a file at a time (header_address selects
 // it). While open, the in-memory header is the truth; it reaches the file on
 // Flush(1), Close(), ReConnect(), a flushing ReInit() and the flush flag of
-// Insert and Delete. Nodes are written at once, except those Load holds (or,
-// packing, has yet to build): they are written before any other call of
+// Insert and Delete. Nodes are written at once, except those Load, packing,
+// has yet to build: they are written before any other call of
 // this object reads or changes nodes, the header or the file (a caller that
 // reaches the file past the object, through gxDatabasePtr(), calls Flush
 // first).
@@ -39,8 +39,8 @@
 // The work is shared out: this class keeps the file and the tree header
 // (open, create, close, flush, header reads and writes, the checks of every
 // call) and hands node transfer to a BtreeNodeFile, the searches to a
-// BtreeCursor, the changes to a BtreeEditor, and Load to a BtreeLoader or,
-// packing, a BtreePacker.
+// BtreeCursor, the changes to a BtreeEditor, and Load, packing, to a
+// BtreePacker.
 //
 // Node images written through this object, and inner node images read
 // through it, are kept in memory (up to the budget given to the
@@ -62,7 +62,6 @@
 
 #include "btree/btcursor.h"
 #include "btree/bteditor.h"
-#include "btree/btloader.h"
 #include "btree/btnode.h"
 #include "btree/btnodefile.h"
 #include "btree/btpacker.h"
@@ -195,13 +194,10 @@ class gxBtree {
   // Remove the key without any repair; nodes may become sparse or empty.
   int LazyDelete(DatabaseKeyB& key, DatabaseKeyB& compare_key, int flush = 1);
   int FastDelete(DatabaseKeyB& key, DatabaseKeyB& compare_key, int flush = 1);
-  // Insert without flush, fast for keys that come in ascending order: the
-  // nodes on the right-hand path stay in memory until they are split off or
-  // another call of this object comes (see BtreeLoader). The file ends up
-  // byte for byte as after Insert. With PackLoads on, the keys loaded into
-  // an empty tree wait in memory instead, until another call of this object
-  // comes, and then fill nodes as full as the order allows (see
-  // BtreePacker); a key that cannot be packed goes on as without.
+  // Insert without flush. With PackLoads on, the keys loaded into an empty
+  // tree in ascending order wait in memory instead, until another call of
+  // this object comes, and then fill nodes as full as the order allows (see
+  // BtreePacker); a key that cannot be packed goes on as Insert.
   int Load(DatabaseKeyB& key, DatabaseKeyB& compare_key);
   // For an index written once and then read: Load packs (off by default).
   void PackLoads(bool on) { packer.SwitchOn(on); }
@@ -282,11 +278,10 @@ class gxBtree {
   gxDatabaseError CheckOpen();
   // CheckOpen, then FinishLoads.
   gxDatabaseError CheckReady();
-  // Builds what the packer took and writes the nodes the loader holds; the
-  // test inline and small, as every search step asks it first.
+  // Builds what the packer took; the test inline and small, as every
+  // search step asks it first.
   gxDatabaseError FinishLoads() {
-    return packer.HasKeys() || loader.HoldsNodes() || load_error != gxErrNone ? WriteLoads()
-                                                                               : gxErrNone;
+    return packer.HasKeys() || load_error != gxErrNone ? WriteLoads() : gxErrNone;
   }
   gxDatabaseError WriteLoads();
   // FinishLoads for the accessors, which return no error: a failure is
@@ -325,7 +320,6 @@ class gxBtree {
   BtreeNodeFile nodes;
   BtreeCursor cursor;
   BtreeEditor editor;
-  BtreeLoader loader;
   BtreePacker packer;
 };
 

@@ -107,9 +107,8 @@ int gxPersistent::AddKey(DatabaseKeyB& key, DatabaseKeyB& compare_key, unsigned 
                          int flush) {
   gxBtree* tree = IndexTree(n);
   if (tree == nullptr) return 0;
-  // Objects are often written in key order: Load holds the right-hand nodes
-  // until the tree is used otherwise, and leaves the same file as Insert
-  // (unless the tree packs its loads: see gxBtree::PackLoads).
+  // Objects are often written in key order: a tree told to pack its loads
+  // builds full nodes from them (gxBtree::PackLoads); else Load is Insert.
   return flush ? tree->Insert(key, compare_key, 1) : tree->Load(key, compare_key);
 }
 

@@ -73,7 +73,8 @@ class gxPersistent {
   int DeleteObject(FAU object_address);
 
   // Insert, find or delete a key in the tree of index n; 1 on success.
-  // AddKey without flush inserts through gxBtree::Load.
+  // AddKey without flush inserts through gxBtree::Load (which packs where
+  // the tree is told to).
   int AddKey(DatabaseKeyB& key, DatabaseKeyB& compare_key, unsigned int n = 0, int flush = 0);
   int FindKey(DatabaseKeyB& key, DatabaseKeyB& compare_key, unsigned int n = 0, int flush = 0);
   int DeleteKey(DatabaseKeyB& key, DatabaseKeyB& compare_key, unsigned int n = 0, int flush = 0);

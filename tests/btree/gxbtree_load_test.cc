@@ -140,8 +140,7 @@ class LoadedTreeTest : public ::testing::Test {
   gxBtree tree_{proto_, 5};
 };
 
-// Every other call writes the nodes Load holds first: a search between two
-// loads finds the keys loaded so far, in the file as well as in memory.
+// A search between two loads finds the keys loaded so far.
 TEST_F(LoadedTreeTest, SearchesBetweenLoadsSeeEveryKeyLoaded) {
   for (int n = 1; n <= 300; ++n) {
     Load(n, n);
@@ -157,7 +156,7 @@ TEST_F(LoadedTreeTest, SearchesBetweenLoadsSeeEveryKeyLoaded) {
   EXPECT_EQ(Expected(1, 300), report.keys);
 }
 
-TEST_F(LoadedTreeTest, FlushPutsTheHeldNodesIntoTheFile) {
+TEST_F(LoadedTreeTest, FlushPutsTheLoadedKeysIntoTheFile) {
   Load(1, 500);
   ASSERT_EQ(gxErrNone, tree_.Flush(1));
   gxBtree reader(proto_, 5);
