@@ -20,14 +20,6 @@ bool IsSpace(char c) {
          c == '\f';
 }
 
-// What the walk read last from one database: views into the data file's
-// read window or into object, valid until the next read of that database.
-struct RecordViews {
-  std::string object;
-  std::string_view code, title;
-  std::string_view fields[ICD10Code::kFieldCount];  // a code's own strings
-};
-
 class Walk {
  public:
   Walk(POD& kapiteldb, POD& groupdb, POD& codedb,
@@ -58,19 +50,17 @@ class Walk {
     BtreeNode kapitel_node(kapitel_index->KeySize(), kapitel_index->NodeOrder());
     BtreeNode group_node(group_index->KeySize(), group_index->NodeOrder());
     BtreeNode code_node(code_index->KeySize(), code_index->NodeOrder());
-    if (Step(kapitel_index, kKapitelDatabase, kapitel_key_, nullptr, kapitel_node, kapitel_,
-             kapitel_views_) < 0 ||
-        Step(group_index, kGroupDatabase, group_key_, nullptr, group_node, group_,
-             group_views_) < 0) {
+    if (Step(kapitel_index, kKapitelDatabase, kapitel_key_, nullptr, kapitel_node, kapitel_) < 0 ||
+        Step(group_index, kGroupDatabase, group_key_, nullptr, group_node, group_) < 0) {
       return 0;
     }
     int code_read =
-        Step(code_index, kCodeDatabase, code_key_, nullptr, code_node, code_, code_views_);
+        Step(code_index, kCodeDatabase, code_key_, nullptr, code_node, code_);
     if (code_read < 0) return 0;
-    current_chapter_ = kapitel_views_.code;
-    current_group_ = group_views_.code;
-    chapter_item_ = Add(nullptr, kChapterEntry, kapitel_views_);
-    parents_[CodePlacement::kGroup] = Add(chapter_item_, kGroupEntry, group_views_);
+    current_chapter_ = kapitel_.CodeView();
+    current_group_ = group_.CodeView();
+    chapter_item_ = Add(nullptr, kChapterEntry, kapitel_);
+    parents_[CodePlacement::kGroup] = Add(chapter_item_, kGroupEntry, group_);
     long codes = 0;
     while (code_read > 0) {
       ++codes;
@@ -79,27 +69,26 @@ class Walk {
         return 0;
       }
       PlaceCode();
-      last_code_ = code_views_.code;
+      last_code_ = code_.CodeView();
       code_read =
-          Step(code_index, kCodeDatabase, code_key_, &code_compare_, code_node, code_, code_views_);
+          Step(code_index, kCodeDatabase, code_key_, &code_compare_, code_node, code_);
       if (code_read < 0) return 0;
       if (code_read == 0) break;
-      if (current_chapter_ != code_views_.fields[ICD10Code::kChapterField]) {
+      if (current_chapter_ != code_.StringView(ICD10Code::kChapterField)) {
         const int read = Step(kapitel_index, kKapitelDatabase, kapitel_key_, &kapitel_compare_,
-                              kapitel_node, kapitel_, kapitel_views_);
+                              kapitel_node, kapitel_);
         if (read < 0) return 0;
         if (read > 0) {
-          chapter_item_ = Add(nullptr, kChapterEntry, kapitel_views_);
-          current_chapter_ = kapitel_views_.code;
+          chapter_item_ = Add(nullptr, kChapterEntry, kapitel_);
+          current_chapter_ = kapitel_.CodeView();
         }
       }
-      if (current_group_ != code_views_.fields[ICD10Code::kGroupField]) {
-        const int read = Step(group_index, kGroupDatabase, group_key_, &group_compare_, group_node,
-                              group_, group_views_);
+      if (current_group_ != code_.StringView(ICD10Code::kGroupField)) {
+        const int read = Step(group_index, kGroupDatabase, group_key_, &group_compare_, group_node, group_);
         if (read < 0) return 0;
         if (read > 0) {
-          parents_[CodePlacement::kGroup] = Add(chapter_item_, kGroupEntry, group_views_);
-          current_group_ = group_views_.code;
+          parents_[CodePlacement::kGroup] = Add(chapter_item_, kGroupEntry, group_);
+          current_group_ = group_.CodeView();
           placement_.StartGroup();
         }
       }
@@ -119,27 +108,23 @@ class Walk {
   }
 
   // Steps an index to its first key (compare null) or to the next one, and
-  // reads the record there into views: its strings are not copied. 1 when
-  // read; 0 at the end of the index (the views emptied); -1, with the damage
-  // noted, when the step failed or the record cannot be read.
+  // reads the record there in place: its strings are not copied. 1 when
+  // read; 0 at the end of the index (the record's views are then not looked
+  // at: an index that had no first key leaves them empty); -1, with the
+  // damage noted, when the step failed or the record cannot be read.
   int Step(gxBtree* index, ClassificationDatabase which, ICD10NameKey& key,
-           ICD10NameKey* compare, BtreeNode& node, ICD10Record& record, RecordViews& views) {
+           ICD10NameKey* compare, BtreeNode& node, ICD10Record& record) {
     const int found = compare == nullptr ? index->FindFirst(key, node, 0)
                                          : index->FindNext(key, *compare, node, 0);
     if (!found) {
-      views.code = views.title = std::string_view();
-      for (std::string_view& field : views.fields) field = std::string_view();
       const gxDatabaseError err = index->GetDatabaseError();
       if (err == gxErrNone) return 0;
       Damage(IndexFileName(which), std::string("the index cannot be read on") + After() + ": " +
                                        gxDatabaseExceptionMessage(err));
       return -1;
     }
-    const size_t fields = which == kCodeDatabase ? ICD10Code::kFieldCount : 0;
-    if (record.ReadViews(key.object_address, &views.object, &views.code, &views.title, views.fields,
-                         fields) == gxErrNone) {
-      return 1;
-    }
+    const size_t strings = which == kCodeDatabase ? ICD10Code::kFieldCount : 0;
+    if (record.ReadInPlace(key.object_address, strings) == gxErrNone) return 1;
     Damage(DataFileName(which), std::string(kReadError) + After());
     return -1;
   }
@@ -156,10 +141,10 @@ class Walk {
   // named as the damage in its data file, else the index is.
   bool Lands(ICD10Code::Field field, const std::string& current, ClassificationDatabase which,
              const char* what) {
-    const std::string_view named = code_views_.fields[field];
+    const std::string_view named = code_.StringView(field);
     if (current == named) return true;
     Damage(current.empty() ? DataFileName(which) : IndexFileName(which),
-           "code " + std::string(code_views_.code) + " of " + DataFileName(kCodeDatabase) +
+           "code " + std::string(code_.CodeView()) + " of " + DataFileName(kCodeDatabase) +
                " names " + what + " \"" + std::string(named) + "\", but the walk of the " +
                what + " index is at \"" + current + "\"");
     return false;
@@ -177,13 +162,12 @@ class Walk {
     }
     if (codes == 0) return 1;  // an empty edition shows one empty chapter and group
     const int chapter = Step(kapitel_index, kKapitelDatabase, kapitel_key_, &kapitel_compare_,
-                             kapitel_node, kapitel_, kapitel_views_);
+                             kapitel_node, kapitel_);
     if (chapter != 0) {
       if (chapter > 0) Damage(IndexFileName(kKapitelDatabase), "chapters follow the last code's");
       return 0;
     }
-    const int group = Step(group_index, kGroupDatabase, group_key_, &group_compare_, group_node,
-                           group_, group_views_);
+    const int group = Step(group_index, kGroupDatabase, group_key_, &group_compare_, group_node, group_);
     if (group != 0) {
       if (group > 0) Damage(IndexFileName(kGroupDatabase), "groups follow the last code's");
       return 0;
@@ -193,19 +177,19 @@ class Walk {
 
   // The builder takes zero-terminated strings: code and title go through
   // two strings that keep their room.
-  void* Add(void* parent, unsigned kind, const RecordViews& views) {
-    item_code_.assign(views.code);
-    item_title_.assign(views.title);
+  void* Add(void* parent, unsigned kind, const ICD10Record& record) {
+    item_code_.assign(record.CodeView());
+    item_title_.assign(record.TitleView());
     return builder_.AddItem(parent, kind, item_code_.c_str(), item_title_.c_str());
   }
 
   // The code goes where the placement rule says (codeplacement.h).
   void PlaceCode() {
     const CodePlacement::Place place =
-        placement_.PlaceCode(code_views_.fields[ICD10Code::kLevelField], code_views_.code);
+        placement_.PlaceCode(code_.StringView(ICD10Code::kLevelField), code_.CodeView());
     if (place.under == CodePlacement::kNoItem) return;
     unsigned kind = code_.node_flag == 'N' ? kNodeCodeEntry : kLeafCodeEntry;
-    void* item = Add(parents_[place.under], kind, code_views_);
+    void* item = Add(parents_[place.under], kind, code_);
     if (place.becomes != CodePlacement::kNoItem) parents_[place.becomes] = item;
   }
 
@@ -213,7 +197,6 @@ class Walk {
   ICD10Kapitel kapitel_;
   ICD10Group group_;
   ICD10Code code_;
-  RecordViews kapitel_views_, group_views_, code_views_;
   std::string item_code_, item_title_;
   ICD10KapitelKey kapitel_key_, kapitel_compare_;
   ICD10GroupKey group_key_, group_compare_;

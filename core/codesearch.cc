@@ -30,10 +30,9 @@ int SearchCodes(POD& codedb, CodeMatcher& matcher, SearchHitSink& sink,
   index->SetDatabaseError(gxErrNone);
   ICD10Code code(&codedb);
   ICD10CodeKey key, compare;
-  // Only code and title are taken, as views into one buffer that keeps its
-  // room: no allocation per record.
-  std::string object, hit;
-  std::string_view code_text, title;
+  // Only code and title are taken, as the record's views: no allocation
+  // per record.
+  std::string hit;
   // The node forms step on within the node read last instead of descending
   // from the root for every key.
   BtreeNode node(index->KeySize(), index->NodeOrder());
@@ -42,11 +41,13 @@ int SearchCodes(POD& codedb, CodeMatcher& matcher, SearchHitSink& sink,
   for (int found = index->FindFirst(key, node, 0); found;
        found = index->FindNext(key, compare, node, 0)) {
     ++codes;
-    if (code.ReadCodeAndTitle(key.object_address, &object, &code_text, &title) != gxErrNone) {
+    if (code.ReadInPlace(key.object_address) != gxErrNone) {
       return Damaged(DataFileName(kCodeDatabase),
                      "Error reading the object of the " + std::to_string(codes) + ". code",
                      damaged_file, damage);
     }
+    const std::string_view code_text = code.CodeView();
+    const std::string_view title = code.TitleView();
     if (matcher.Matches(code_text, title)) {
       // The sink wants zero-terminated strings: both go into one buffer
       // that keeps its room.

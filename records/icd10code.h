@@ -28,7 +28,7 @@ class ICD10Code : public ICD10Record {
   // Releases the five strings; the two flags keep their values.
   void clear() override;
 
-  // Where ReadViews puts the code's own strings.
+  // Where ReadInPlace puts the code's own strings (StringView).
   enum Field { kLevelField, kChapterField, kGroupField, kFieldCount };
 
   char* level;         // "3", "4" or "5"

@@ -127,28 +127,22 @@ gxDatabaseError ICD10Record::Fail(gxDatabaseError err) {
   return err;
 }
 
-gxDatabaseError ICD10Record::Read(FAU address) {
-  return ReadAt(address, nullptr, nullptr, nullptr, nullptr, 0);
+gxDatabaseError ICD10Record::Read(FAU address) { return ReadAt(address, false); }
+
+gxDatabaseError ICD10Record::ReadInPlace(FAU address, size_t strings) {
+  for (std::string_view& view : views_) view = std::string_view();
+  viewed_strings_ = std::min(strings, kMostViewedStrings);
+  const gxDatabaseError err = ReadAt(address, true);
+  if (err != gxErrNone) {
+    for (std::string_view& view : views_) view = std::string_view();
+  }
+  return err;
 }
 
-gxDatabaseError ICD10Record::ReadCodeAndTitle(FAU address, std::string* object,
-                                              std::string_view* code_text,
-                                              std::string_view* title_text) {
-  return ReadAt(address, object, code_text, title_text, nullptr, 0);
-}
-
-gxDatabaseError ICD10Record::ReadViews(FAU address, std::string* object,
-                                       std::string_view* code_text, std::string_view* title_text,
-                                       std::string_view* fields, size_t count) {
-  return ReadAt(address, object, code_text, title_text, fields, count);
-}
-
-gxDatabaseError ICD10Record::ReadAt(FAU address, std::string* object_bytes,
-                                    std::string_view* code_text, std::string_view* title_text,
-                                    std::string_view* fields, size_t count) {
+gxDatabaseError ICD10Record::ReadAt(FAU address, bool in_place) {
   gxDatabase* db = DataFile();
   if (db == nullptr) return gxErrNoDatabaseOpen;
-  if (code_text != nullptr) {
+  if (in_place) {
     // Where the file layer's window holds the object whole, the views point
     // there: a walk over many objects copies none of them.
     const char* in_window = nullptr;
@@ -156,19 +150,17 @@ gxDatabaseError ICD10Record::ReadAt(FAU address, std::string* object_bytes,
     if (db->PeekObject(address, &in_window, &length) != gxErrNone) {
       return DataFileError(gxErrBadObjectAddress);
     }
-    if (in_window != nullptr) {
-      return TakeObject(address, in_window, length, code_text, title_text, fields, count);
-    }
+    if (in_window != nullptr) return TakeObject(address, in_window, length, true);
   }
   char stack_bytes[kStackObjectSize];
   char* bytes = stack_bytes;
   size_t room = sizeof(stack_bytes);
-  if (object_bytes != nullptr) {
+  if (in_place) {
     // Keeps its room from one object to the next; the bytes past an object
     // are left as they are.
-    if (object_bytes->size() < kStackObjectSize) object_bytes->resize(kStackObjectSize);
-    bytes = &(*object_bytes)[0];
-    room = object_bytes->size();
+    if (buffer_.size() < kStackObjectSize) buffer_.resize(kStackObjectSize);
+    bytes = &buffer_[0];
+    room = buffer_.size();
   }
   // The block says how long the object is; ReadObject takes it at once
   // unless it is longer than the room at hand.
@@ -181,9 +173,9 @@ gxDatabaseError ICD10Record::ReadAt(FAU address, std::string* object_bytes,
     if (static_cast<int64_t>(length) > static_cast<int64_t>(db->GetEOF()) - address) {
       return Fail(gxErrFileCorrupt);
     }
-    if (object_bytes != nullptr) {
-      object_bytes->resize(length);
-      bytes = &(*object_bytes)[0];
+    if (in_place) {
+      buffer_.resize(length);
+      bytes = &buffer_[0];
     } else {
       heap_bytes.reset(new (std::nothrow) char[length]);
       if (heap_bytes == nullptr) return Fail(gxErrMemory);
@@ -192,17 +184,14 @@ gxDatabaseError ICD10Record::ReadAt(FAU address, std::string* object_bytes,
     err = db->Read(bytes, length, address);
     if (err != gxErrNone) return err;
   }
-  return TakeObject(address, bytes, length, code_text, title_text, fields, count);
+  return TakeObject(address, bytes, length, in_place);
 }
 
 gxDatabaseError ICD10Record::TakeObject(FAU address, const char* bytes, unsigned long length,
-                                        std::string_view* code_text, std::string_view* title_text,
-                                        std::string_view* fields, size_t count) {
+                                        bool in_place) {
   if (length < sizeof(gxObjectHeader)) return DataFileError(gxErrBadObjectAddress);
   ObjectBytes object(bytes, length);
-  gxDatabaseError err = code_text == nullptr ? ReadObjectBytes(object)
-                                             : ReadCodeAndTitleBytes(object, code_text, title_text,
-                                                                     fields, count);
+  gxDatabaseError err = in_place ? ReadViewBytes(object) : ReadObjectBytes(object);
   if (err != gxErrNone) return Fail(err);
   object_address = address;
   return gxErrNone;
@@ -218,18 +207,15 @@ gxDatabaseError ICD10Record::ReadObjectBytes(ObjectBytes& bytes) {
   return ReadFields(bytes);
 }
 
-gxDatabaseError ICD10Record::ReadCodeAndTitleBytes(ObjectBytes& bytes,
-                                                   std::string_view* code_text,
-                                                   std::string_view* title_text,
-                                                   std::string_view* fields, size_t count) {
+gxDatabaseError ICD10Record::ReadViewBytes(ObjectBytes& bytes) {
   gxObjectHeader header;
   gxDatabaseError err;
   if ((err = bytes.Take(&header, sizeof(header))) != gxErrNone) return err;
   if (header.class_id != class_id_) return gxErrWrongObjectType;
-  if ((err = bytes.TakeString(code_text)) != gxErrNone) return err;
-  if ((err = bytes.TakeString(title_text)) != gxErrNone) return err;
+  if ((err = bytes.TakeString(&views_[0])) != gxErrNone) return err;
+  if ((err = bytes.TakeString(&views_[1])) != gxErrNone) return err;
   // The kind's fields are checked as Read checks them, but not kept.
-  bytes.SkipStrings(fields, count);
+  bytes.SkipStrings(views_ + 2, viewed_strings_);
   return ReadFields(bytes);
 }
 
@@ -331,9 +317,6 @@ int ICD10Record::CompareIndex(unsigned int n) {
   const bool walked = WalkNames(tree, &names);
   ICD10NameKey key;
   ICD10NameKey compare_key;
-  std::string object;
-  std::string_view code;
-  std::string_view title;
   size_t next = 0;  // where the next name in key order should be
   long objects = 0;
   long found = 0;
@@ -341,8 +324,8 @@ int ICD10Record::CompareIndex(unsigned int n) {
   if (!scan.has_blocks()) return 0;
   for (FAU address = scan.Next(); address != 0; address = scan.Next()) {
     objects++;
-    if (ReadCodeAndTitle(address, &object, &code, &title) != gxErrNone) continue;
-    key.SetObjectName(std::string(code.substr(0, ICD10_KEY_NAME_SIZE - 1)).c_str());
+    if (ReadInPlace(address) != gxErrNone) continue;
+    key.SetObjectName(std::string(CodeView().substr(0, ICD10_KEY_NAME_SIZE - 1)).c_str());
     if (!walked) {
       if (FindKey(key, compare_key, n, 0)) found++;
       continue;

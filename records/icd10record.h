@@ -40,21 +40,26 @@ class ICD10Record : public gxPersistent {
   // address that is not the object address of a block fails, and a stored
   // length that runs past the object gives gxErrFileCorrupt.
   gxDatabaseError Read(FAU object_address) override;
-  // Takes the object's code and title, with every check of Read (the kind's
-  // own fields included): *code_text and *title_text point at them, each up
-  // to its first zero byte as Read's strings would end, in the data file's
-  // read window or in *object, where the object is read when the window does
-  // not hold it whole; the views are valid until the next operation on the
-  // data file and while *object is unchanged.  The string members stay as
-  // they are.  For walks over many objects: *object keeps its room between
-  // calls, so that a walk need not allocate.
-  gxDatabaseError ReadCodeAndTitle(FAU object_address, std::string* object,
-                                   std::string_view* code_text, std::string_view* title_text);
-  // ReadCodeAndTitle, and the kind's own strings as views too, in their
-  // stored order, into fields[0, count) (fewer than the kind has: the rest
-  // are checked only); for a walk that needs more than code and title.
-  gxDatabaseError ReadViews(FAU object_address, std::string* object, std::string_view* code_text,
-                            std::string_view* title_text, std::string_view* fields, size_t count);
+  // Reads the object in place, with every check of Read (the kind's own
+  // fields included), for walks over many objects: its code, title and the
+  // kind's first `strings` own strings (at most kMostViewedStrings, in their
+  // stored order; a search wants none) are then views, each up to its first
+  // zero byte as Read's strings would
+  // end, into the data file's read window, or into the record's own buffer
+  // where the window does not hold the object whole (the buffer keeps its
+  // room between reads, so that a walk need not allocate). The views are
+  // the record's: valid until its next read or the next operation on the
+  // data file. The string members stay as they are. On failure the views
+  // are empty.
+  gxDatabaseError ReadInPlace(FAU object_address, size_t strings = 0);
+  std::string_view CodeView() const { return views_[0]; }
+  std::string_view TitleView() const { return views_[1]; }
+  // The kind's own string i (from 0) of the last ReadInPlace; empty past
+  // the strings it was asked for.
+  std::string_view StringView(size_t i) const {
+    return i < kMostViewedStrings ? views_[2 + i] : std::string_view();
+  }
+  static const size_t kMostViewedStrings = 3;
   // 0, or the data file's error, or the error of index 0 (gxErrDuplicateEntry
   // when a record with the same key name is indexed already; the object
   // written stays in the data file then).
@@ -109,24 +114,22 @@ class ICD10Record : public gxPersistent {
   // Objects up to this size are read into a buffer on the stack.
   static const size_t kStackObjectSize = 1024;
 
-  // Read, or with object (and the views) ReadViews.
-  gxDatabaseError ReadAt(FAU address, std::string* object, std::string_view* code_text,
-                         std::string_view* title_text, std::string_view* fields, size_t count);
+  // Read, or in place into the views.
+  gxDatabaseError ReadAt(FAU address, bool in_place);
   // The object's bytes, read or in the window, taken apart as ReadAt says.
-  gxDatabaseError TakeObject(FAU address, const char* bytes, unsigned long length,
-                             std::string_view* code_text, std::string_view* title_text,
-                             std::string_view* fields, size_t count);
+  gxDatabaseError TakeObject(FAU address, const char* bytes, unsigned long length, bool in_place);
   // Takes the stored fields apart; the members receive each string as soon
   // as it is read.
   gxDatabaseError ReadObjectBytes(ObjectBytes& bytes);
-  // Takes code and title into the given strings and checks the rest.
-  gxDatabaseError ReadCodeAndTitleBytes(ObjectBytes& bytes, std::string_view* code_text,
-                                        std::string_view* title_text, std::string_view* fields,
-                                        size_t count);
+  // Takes the strings into the views and checks the rest.
+  gxDatabaseError ReadViewBytes(ObjectBytes& bytes);
   int FindByIndex();
   int FindByScan();
 
   const gxINT32 class_id_;
+  std::string buffer_;  // an object ReadInPlace read out of the window
+  std::string_view views_[2 + kMostViewedStrings];  // code, title, own strings
+  size_t viewed_strings_ = 0;  // own strings the ReadInPlace under way wants
 };
 
 #endif  // ORDOVIS_RECORDS_ICD10RECORD_H_

@@ -437,16 +437,17 @@ TEST_F(DamagedDataFileTest, ImpossibleStringLengthsFailTheRead) {
     EXPECT_NE(address, chapter.object_address);
     chapter.clear();
   }
-  std::string object;
-  std::string_view code_text, title;
-  for (FAU address : damaged) {
-    ICD10Kapitel chapter(&db_.pod);
-    EXPECT_NE(gxErrNone, chapter.ReadCodeAndTitle(address, &object, &code_text, &title));
-  }
   ICD10Kapitel sound(&db_.pod);
-  ASSERT_EQ(gxErrNone, sound.ReadCodeAndTitle(addresses_[4], &object, &code_text, &title));
-  EXPECT_EQ("V", code_text);
-  EXPECT_EQ("TV", title);
+  ASSERT_EQ(gxErrNone, sound.ReadInPlace(addresses_[4]));
+  for (FAU address : damaged) {
+    EXPECT_NE(gxErrNone, sound.ReadInPlace(address));
+    // A failed read leaves no views of the object read before.
+    EXPECT_EQ("", sound.CodeView());
+    EXPECT_EQ("", sound.TitleView());
+  }
+  ASSERT_EQ(gxErrNone, sound.ReadInPlace(addresses_[4]));
+  EXPECT_EQ("V", sound.CodeView());
+  EXPECT_EQ("TV", sound.TitleView());
   EXPECT_EQ(1, sound.ReadObject(addresses_[4]));
   EXPECT_STREQ("TV", sound.title);
   sound.clear();
@@ -465,8 +466,8 @@ TEST_F(DamagedDataFileTest, ImpossibleStringLengthsFailTheRead) {
   chapter.clear();
 }
 
-// ReadCodeAndTitle on codes: the same code and title as Read, the same
-// checks of the fields after them, and the members left alone.
+// ReadInPlace on codes: the same strings as Read, the same checks of the
+// fields after them, and the members left alone.
 class CodeAndTitleTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -492,44 +493,38 @@ class CodeAndTitleTest : public ::testing::Test {
 
   RecordDB db_;
   FAU address_ = 0;
-  std::string object_;
-  std::string_view code_text_, title_;
 };
 
 TEST_F(CodeAndTitleTest, ViewsOfTheStoredStrings) {
   ICD10Code code(&db_.pod);
   char keep[] = "keep";
   code.code = keep;
-  // A longer object read before leaves its bytes behind in the buffer.
-  object_.assign(4096, 'x');
-  ASSERT_EQ(gxErrNone, code.ReadCodeAndTitle(address_, &object_, &code_text_, &title_));
-  EXPECT_EQ("A00.0", code_text_);
-  EXPECT_EQ("Cholera klassisch", title_);
+  ASSERT_EQ(gxErrNone, code.ReadInPlace(address_));
+  EXPECT_EQ("A00.0", code.CodeView());
+  EXPECT_EQ("Cholera klassisch", code.TitleView());
   EXPECT_EQ(keep, code.code);
   EXPECT_EQ(nullptr, code.title);
   EXPECT_EQ(nullptr, code.level);
   EXPECT_EQ(address_, code.object_address);
 }
 
-// ReadViews hands out the code's own strings in their stored order, as many
-// as asked for; the flags are read as Read reads them.
+// The code's own strings are views too, in their stored order; the flags
+// are read as Read reads them; nothing lies past the kind's strings.
 TEST_F(CodeAndTitleTest, ViewsOfTheCodesOwnStrings) {
   ICD10Code code(&db_.pod);
   code.node_flag = 'x';
-  std::string_view fields[ICD10Code::kFieldCount];
-  ASSERT_EQ(gxErrNone, code.ReadViews(address_, &object_, &code_text_, &title_, fields,
-                                      ICD10Code::kFieldCount));
-  EXPECT_EQ("A00.0", code_text_);
-  EXPECT_EQ("Cholera klassisch", title_);
-  EXPECT_EQ("4", fields[ICD10Code::kLevelField]);
-  EXPECT_EQ("01", fields[ICD10Code::kChapterField]);
-  EXPECT_EQ("A00", fields[ICD10Code::kGroupField]);
+  ASSERT_EQ(gxErrNone, code.ReadInPlace(address_, ICD10Code::kFieldCount));
+  EXPECT_EQ("A00.0", code.CodeView());
+  EXPECT_EQ("Cholera klassisch", code.TitleView());
+  EXPECT_EQ("4", code.StringView(ICD10Code::kLevelField));
+  EXPECT_EQ("01", code.StringView(ICD10Code::kChapterField));
+  EXPECT_EQ("A00", code.StringView(ICD10Code::kGroupField));
+  EXPECT_EQ("", code.StringView(ICD10Code::kFieldCount));
   EXPECT_EQ('N', code.node_flag);
   EXPECT_EQ(nullptr, code.level);
-  std::string_view first_only[2] = {"untouched", "untouched"};
-  ASSERT_EQ(gxErrNone, code.ReadViews(address_, &object_, &code_text_, &title_, first_only, 1));
-  EXPECT_EQ("4", first_only[0]);
-  EXPECT_EQ("untouched", first_only[1]);
+  ASSERT_EQ(gxErrNone, code.ReadInPlace(address_, 1));
+  EXPECT_EQ("4", code.StringView(ICD10Code::kLevelField));
+  EXPECT_EQ("", code.StringView(ICD10Code::kChapterField));
 }
 
 TEST_F(CodeAndTitleTest, ObjectLongerThanTheBufferIsReadWhole) {
@@ -542,13 +537,16 @@ TEST_F(CodeAndTitleTest, ObjectLongerThanTheBufferIsReadWhole) {
   code.chapter_code = const_cast<char*>("21");
   code.group_code = const_cast<char*>("Z99");
   ASSERT_EQ(gxErrNone, code.Write());
+  // Flushed, so that the read window holds neither: both come through the
+  // record's buffer.
+  ASSERT_EQ(gxErrNone, db_.pod.Flush());
   ICD10Code reader(&db_.pod);
-  ASSERT_EQ(gxErrNone, reader.ReadCodeAndTitle(code.object_address, &object_, &code_text_, &title_));
-  EXPECT_EQ("Z99.9", code_text_);
-  EXPECT_EQ(title, title_);
+  ASSERT_EQ(gxErrNone, reader.ReadInPlace(code.object_address));
+  EXPECT_EQ("Z99.9", reader.CodeView());
+  EXPECT_EQ(title, reader.TitleView());
   // And a short one after it, from the grown buffer.
-  ASSERT_EQ(gxErrNone, reader.ReadCodeAndTitle(address_, &object_, &code_text_, &title_));
-  EXPECT_EQ("Cholera klassisch", title_);
+  ASSERT_EQ(gxErrNone, reader.ReadInPlace(address_));
+  EXPECT_EQ("Cholera klassisch", reader.TitleView());
 }
 
 TEST_F(CodeAndTitleTest, ChecksAsReadDoes) {
@@ -574,14 +572,14 @@ TEST_F(CodeAndTitleTest, ChecksAsReadDoes) {
     EXPECT_EQ(c.expected, read.Read(address_));
     read.clear();
     ICD10Code view(&db_.pod);
-    EXPECT_EQ(c.expected, view.ReadCodeAndTitle(address_, &object_, &code_text_, &title_));
+    EXPECT_EQ(c.expected, view.ReadInPlace(address_));
     PatchObject(c.offset, original);
   }
   // A zero byte inside the title ends it, as it ends Read's string.
   PatchObject(21 + 7, 0);  // "Cholera\0lassisch"
   ICD10Code code(&db_.pod);
-  ASSERT_EQ(gxErrNone, code.ReadCodeAndTitle(address_, &object_, &code_text_, &title_));
-  EXPECT_EQ("Cholera", title_);
+  ASSERT_EQ(gxErrNone, code.ReadInPlace(address_));
+  EXPECT_EQ("Cholera", code.TitleView());
   ASSERT_EQ(gxErrNone, code.Read(address_));
   EXPECT_STREQ("Cholera", code.title);
   code.clear();
