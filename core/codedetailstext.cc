@@ -50,13 +50,21 @@ std::string WithKind(const std::string& text, char kind) {
   return k.empty() ? text : text + " (" + k + ")";
 }
 
-std::string SexText(char sex) {
+// The use under a section in the fewest words, for the status line where
+// the two sections differ.
+std::string ShortUsageText(char usage) {
+  if (usage == 'P') return "zugelassen";
+  if (usage == 'V') return "nicht zugelassen";
+  return UsageText(usage);
+}
+
+}  // namespace
+
+std::string SexLimitText(char sex) {
   if (sex == 'M') return "nur m\xE4nnlich";
   if (sex == 'W') return "nur weiblich";
   return "";
 }
-
-}  // namespace
 
 std::string AgeLimitText(const AgeLimit& age) {
   return age.present() ? Count(age, false) : std::string();
@@ -98,14 +106,15 @@ std::string UsageText(char usage) {
 
 std::vector<std::string> DetailPhrases(const CodeDetails& d) {
   std::vector<std::string> phrases;
-  if (d.usage_295 != 'P' && !UsageText(d.usage_295).empty()) {
+  const bool known_295 = !UsageText(d.usage_295).empty();
+  if (d.usage_301 != d.usage_295 && !UsageText(d.usage_301).empty()) {
+    if (known_295) phrases.push_back("nach \xA7 295 " + ShortUsageText(d.usage_295));
+    phrases.push_back("nach \xA7 301 " + ShortUsageText(d.usage_301));
+  } else if (d.usage_295 != 'P' && known_295) {
     phrases.push_back(UsageText(d.usage_295));
   }
-  if (d.usage_301 != d.usage_295 && !UsageText(d.usage_301).empty()) {
-    phrases.push_back("nach \xA7 301 " + UsageText(d.usage_301));
-  }
   if (d.terminal == 'N') phrases.push_back("kein kodierbarer Endpunkt");
-  if (!SexText(d.sex).empty()) phrases.push_back(WithKind(SexText(d.sex), d.sex_error));
+  if (!SexLimitText(d.sex).empty()) phrases.push_back(WithKind(SexLimitText(d.sex), d.sex_error));
   if (!AgeRangeText(d).empty()) phrases.push_back(WithKind(AgeRangeText(d), d.age_error));
   if (d.rare == 'J') phrases.push_back("in Mitteleuropa sehr selten");
   if (d.has_content == 'N') phrases.push_back("ohne Inhalt (Kann-Fehler)");
@@ -124,7 +133,7 @@ std::string DetailsStatusText(const CodeDetails& d) {
 }
 
 std::vector<std::pair<std::string, std::string>> DetailsInfoLines(const CodeDetails& d) {
-  std::string sex = SexText(d.sex);
+  std::string sex = SexLimitText(d.sex);
   std::string range = AgeRangeText(d);
   return {
       {"Kodierbarer Endpunkt", d.terminal == 'N' ? "nein" : d.terminal == 'T' ? "ja" : "nicht angegeben"},
