@@ -79,7 +79,7 @@ int main(int argc, char* argv[]) {
   const std::string problem = ArgumentProblem(argc, argv);
   if (!problem.empty()) {
     std::fprintf(stderr, "ordovis: %s\n", problem.c_str());
-    return 2;
+    return 2;  // as the command-line tools for a wrong command line
   }
   FX::FXApp application("Ordovis", "Morvane");
   application.init(argc, argv, true);
