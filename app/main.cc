@@ -23,7 +23,8 @@ const char kUsage[] =
     "executable (links followed); ordovis-import puts an edition there.\n"
     "The other options are the toolkit's: the X display, synchronous X calls,\n"
     "shared memory images on or off, the most colours to allocate, the X input\n"
-    "method and its style, and the toolkit's trace level.\n";
+    "method and its style, and the toolkit's trace level. Any other argument is\n"
+    "refused.\n";
 
 // The options the toolkit takes off the command line (FOX 1.6, FXApp::init),
 // with what the value is of those that take one.

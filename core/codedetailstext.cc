@@ -60,7 +60,7 @@ std::string ShortUsageText(char usage) {
 
 }  // namespace
 
-std::string SexLimitText(char sex) {
+std::string SexText(char sex) {
   if (sex == 'M') return "nur m\xE4nnlich";
   if (sex == 'W') return "nur weiblich";
   return "";
@@ -114,7 +114,7 @@ std::vector<std::string> DetailPhrases(const CodeDetails& d) {
     phrases.push_back(UsageText(d.usage_295));
   }
   if (d.terminal == 'N') phrases.push_back("kein kodierbarer Endpunkt");
-  if (!SexLimitText(d.sex).empty()) phrases.push_back(WithKind(SexLimitText(d.sex), d.sex_error));
+  if (!SexText(d.sex).empty()) phrases.push_back(WithKind(SexText(d.sex), d.sex_error));
   if (!AgeRangeText(d).empty()) phrases.push_back(WithKind(AgeRangeText(d), d.age_error));
   if (d.rare == 'J') phrases.push_back("in Mitteleuropa sehr selten");
   if (d.has_content == 'N') phrases.push_back("ohne Inhalt (Kann-Fehler)");
@@ -133,7 +133,7 @@ std::string DetailsStatusText(const CodeDetails& d) {
 }
 
 std::vector<std::pair<std::string, std::string>> DetailsInfoLines(const CodeDetails& d) {
-  std::string sex = SexLimitText(d.sex);
+  std::string sex = SexText(d.sex);
   std::string range = AgeRangeText(d);
   return {
       {"Kodierbarer Endpunkt", d.terminal == 'N' ? "nein" : d.terminal == 'T' ? "ja" : "nicht angegeben"},

@@ -25,7 +25,7 @@ std::string ErrorKindText(char kind);
 std::string UsageText(char usage);
 
 // "nur m\xE4nnlich", "nur weiblich"; "" for a code of no one sex.
-std::string SexLimitText(char sex);
+std::string SexText(char sex);
 
 // The short German phrases of what restricts the code, in the order
 // usage, end point, sex, age, rarity, content, infection-protection act:

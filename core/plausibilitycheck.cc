@@ -39,7 +39,7 @@ CheckFinding NoEndPoint(char use, CodingSection section) {
 // A code for one sex: a patient of the other is an error of the code's
 // kind; for D and X the limit cannot be checked.
 void CheckSex(const CodeDetails& d, char sex, std::vector<CheckFinding>* findings) {
-  const std::string limit = SexLimitText(d.sex);
+  const std::string limit = SexText(d.sex);
   if (limit.empty() || sex == d.sex) return;
   if (sex == 'D' || sex == 'X') {
     const char* name = sex == 'D' ? "divers" : "unbestimmt";

@@ -27,8 +27,8 @@ const char kUsage[] =
     "default: beside the browser, %s).\n"
     "Encodings UTF-8, ISO-8859-1, Windows-1252 and DOS code page 850 are\n"
     "recognised per file; --encoding NAME reads all three in NAME instead.\n"
-    "Exit status 1: the import failed and changed nothing; 2: the command line\n"
-    "is wrong.\n"
+    "Exit status 1: the import failed (the message says what was changed);\n"
+    "2: the command line is wrong.\n"
     "Long options also take their value as --option=VALUE.\n";
 
 const int kUsageError = 2;
