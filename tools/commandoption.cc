@@ -18,7 +18,8 @@ bool TakeOptionValue(int argc, char** argv, int* i, const char* name,
   return true;
 }
 
-std::string UnexpectedArgument(const std::string& arg, const std::vector<ValueOption>& value_options,
+std::string UnexpectedArgument(const std::string& arg,
+                               const std::vector<ValueOption>& value_options,
                                const std::vector<std::string>& flags) {
   for (const ValueOption& o : value_options) {
     if (arg == o.name) return arg + " needs " + o.value;

@@ -23,7 +23,8 @@ struct ValueOption {
 // words of its error line: "--data needs a folder" for an option of
 // value_options without its value, "--tree takes no value" for one of the
 // flags given one, "unknown option --x", "unexpected argument \"x\"".
-std::string UnexpectedArgument(const std::string& arg, const std::vector<ValueOption>& value_options,
+std::string UnexpectedArgument(const std::string& arg,
+                               const std::vector<ValueOption>& value_options,
                                const std::vector<std::string>& flags);
 
 #endif  // ORDOVIS_TOOLS_COMMANDOPTION_H_

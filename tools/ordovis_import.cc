@@ -55,7 +55,9 @@ std::string SourceProblem(const ImportRequest& r) {
                               "--groups and --codes"
                             : "";
   }
-  if (!r.source.empty()) return "a source and --chapters, --groups and --codes: give one or the other";
+  if (!r.source.empty()) {
+    return "a source and --chapters, --groups and --codes: give one or the other";
+  }
   if (missing.empty()) return "";
   std::string named = missing[0];
   for (size_t i = 1; i < missing.size(); ++i) {

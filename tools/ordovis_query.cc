@@ -416,8 +416,8 @@ const std::vector<std::string> kFlags = {"--tree", "--no-verify", "--help", "--v
 
 std::string SetMode(Request* r, Mode mode, const std::string& option, const std::string& text) {
   if (r->mode != kNoMode) {
-    return option == r->mode_option ? option + " is given twice"
-                                    : r->mode_option + " and " + option + " cannot be given together";
+    if (option == r->mode_option) return option + " is given twice";
+    return r->mode_option + " and " + option + " cannot be given together";
   }
   r->mode = mode;
   r->mode_option = option;
@@ -433,7 +433,9 @@ std::string SetCheckOption(Request* r, const std::string& option, const std::str
   }
   if (option == "--age") {
     r->age_given = ParsePatientAge(value, &r->age);
-    if (!r->age_given) return "--age: " + value + ": an age is a number with d, w, m or y (e.g. 34y)";
+    if (!r->age_given) {
+      return "--age: " + value + ": an age is a number with d, w, m or y (e.g. 34y)";
+    }
   }
   if (option == "--section" && !ParseCodingSection(value, &r->section)) {
     return "--section: " + value + ": a section is 295 or 301";
@@ -495,7 +497,9 @@ std::string ReadArguments(int argc, char** argv, Request* r) {
 // "" when dir is a folder, else what it is.
 std::string FolderProblem(const std::string& dir) {
   struct stat st;
-  if (stat(dir.empty() ? "." : dir.c_str(), &st) == 0) return S_ISDIR(st.st_mode) ? "" : "not a folder";
+  if (stat(dir.empty() ? "." : dir.c_str(), &st) == 0) {
+    return S_ISDIR(st.st_mode) ? "" : "not a folder";
+  }
   if (errno == ENOENT) return "no such folder";
   return errno == ENOTDIR ? "not a folder" : std::strerror(errno);
 }

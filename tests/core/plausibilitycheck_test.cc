@@ -144,8 +144,8 @@ TEST(PlausibilityCheckTest, TheSectionsUseFieldDecides) {
        "Hinweis: kein kodierbarer Endpunkt\n",
        false},
       {'T', 'P', 'P', kSection301, "zul\xE4ssig\n", true},
-      {'T', 'O', 'O', kSection295, "zul\xE4ssig\nHinweis: nach \xA7 295 nur als Sternschl\xFCsselnummer\n",
-       true},
+      {'T', 'O', 'O', kSection295,
+       "zul\xE4ssig\nHinweis: nach \xA7 295 nur als Sternschl\xFCsselnummer\n", true},
       {'N', 'O', 'V', kSection295,
        "zul\xE4ssig\nHinweis: nach \xA7 295 nur als Sternschl\xFCsselnummer\n"
        "Hinweis: kein kodierbarer Endpunkt, nach \xA7 295 aber zugelassen\n",

@@ -155,7 +155,8 @@ TEST_F(CommandLineTest, QueryArgumentErrorsNameThemselves) {
   } const cases[] = {
       {"--check A00.0 --sex W --age 30x",
        "--age: 30x: an age is a number with d, w, m or y (e.g. 34y)"},
-      {"--check A00.0 --sex W --age 3", "--age: 3: an age is a number with d, w, m or y (e.g. 34y)"},
+      {"--check A00.0 --sex W --age 3",
+       "--age: 3: an age is a number with d, w, m or y (e.g. 34y)"},
       {"--check A00.0 --sex F --age 3y", "--sex: F: a sex is M, W, D or X"},
       {"--check A00.0 --sex=w --age 3y", "--sex: w: a sex is M, W, D or X"},
       {"--check A00.0 --sex W --age 3y --section 300", "--section: 300: a section is 295 or 301"},
@@ -260,7 +261,8 @@ const char kCodes[] =
 
 void Write(const std::string& dir) {
   fs::create_directories(dir);
-  std::ofstream(dir + "/kapitel.txt", std::ios::binary) << "04;Erdachte Stoffwechselkrankheiten\r\n";
+  std::ofstream(dir + "/kapitel.txt", std::ios::binary)
+      << "04;Erdachte Stoffwechselkrankheiten\r\n";
   std::ofstream(dir + "/gruppen.txt", std::ios::binary) << "E10;E14;04;Erdachter Diabetes\r\n";
   std::ofstream(dir + "/kodes.txt", std::ios::binary) << kCodes;
 }
@@ -292,11 +294,13 @@ TEST_F(CommandLineTest, CheckFollowsTheSectionsUseField) {
       {"--check E12 --sex M --age 5d", 0,
        "zul\xC3\xA4ssig\nHinweis: nach \xC2\xA7 295 nur als Sternschl\xC3\xBCsselnummer\n"},
       {"--check E13 --section 301 --sex M --age 5d", 0,
-       "zul\xC3\xA4ssig\nHinweis: nach \xC2\xA7 301 nur als Ausrufezeichenschl\xC3\xBCsselnummer\n"},
+       "zul\xC3\xA4ssig\nHinweis: nach \xC2\xA7 301 nur als "
+       "Ausrufezeichenschl\xC3\xBCsselnummer\n"},
       {"--check E14 --sex M --age 30y", 1, "Muss-Fehler: nur weiblich\n"},
       {"--check E14 --sex W --age 30y", 0, "zul\xC3\xA4ssig\n"},
       {"--check E14 --sex D --age 30y", 0,
-       "zul\xC3\xA4ssig\nHinweis: nur weiblich, bei Geschlecht D (divers) nicht pr\xC3\xBC" "fbar\n"},
+       "zul\xC3\xA4ssig\nHinweis: nur weiblich, bei Geschlecht D (divers) nicht "
+       "pr\xC3\xBC" "fbar\n"},
       {"--check E14 --sex X --age 30y", 0,
        "zul\xC3\xA4ssig\nHinweis: nur weiblich, bei Geschlecht X (unbestimmt) nicht "
        "pr\xC3\xBC" "fbar\n"},
