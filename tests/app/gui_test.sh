@@ -365,7 +365,7 @@ select_hit() {  # window, result row
 }
 
 database_sums() {
-  (cd "$work/app" && md5sum data1.dat data1.ndx data2.dat data2.ndx data3.dat data3.ndx)
+  (cd "$work/app" && md5sum data1.dat data1.ndx data2.dat data2.ndx data3.dat data3.ndx data4.dat data4.ndx)
 }
 
 registry_value() {
@@ -637,7 +637,7 @@ case_damaged_index() {
     fail "no console line naming data3.ndx: $(cat "$work/stdout")"
 }
 
-# Start, browse, search, copy, About, Tips, quit: the six database files keep every byte.
+# Start, browse, search, copy, About, Tips, quit: the eight database files keep every byte.
 case_files_unchanged() {
   install_browser
   skip_welcome
