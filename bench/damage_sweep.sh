@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Imports an edition (by default the full 2015 one), then makes many damaged
-# copies of its six database files and asks ordovis-query about each: the
-# tree, a search and the empty search. Each answer is counted as
+# copies of its six database files of the tree and the codes and asks
+# ordovis-query about each: the tree, a search and the empty search. Each
+# answer is counted as
 #   undamaged     - the same exit status and output as the undamaged copy;
-#   told          - exit status 2 and a message on standard error;
+#   told          - exit status 3 (unusable data) and a message on standard
+#                   error;
 #   WRONG         - anything else: exit 0 or 1 with another output, no
 #                   message, or a crash (these are listed).
 # The damage: a flipped byte, a run of 0xFF bytes, a zeroed block, a file cut
@@ -102,7 +104,7 @@ for ((copy = 0; copy < copies; copy++)); do
     ask "$work/copy" "$i"
     if [ "$status" = "$(cat "$work/whole-status-$i")" ] && cmp -s "$work/out" "$work/whole-out-$i"; then
       undamaged=$((undamaged + 1))
-    elif [ "$status" = 2 ] && [ -s "$work/err" ]; then
+    elif [ "$status" = 3 ] && [ -s "$work/err" ]; then
       told=$((told + 1))
     else
       wrong=$((wrong + 1))

@@ -50,11 +50,23 @@ std::string WithKind(const std::string& text, char kind) {
   return k.empty() ? text : text + " (" + k + ")";
 }
 
+// The use under a section in the fewest words, for the status line where
+// the two sections differ.
+std::string ShortUsageText(char usage) {
+  if (usage == 'P') return "zugelassen";
+  if (usage == 'V') return "nicht zugelassen";
+  return UsageText(usage);
+}
+
+}  // namespace
+
 std::string SexText(char sex) {
   if (sex == 'M') return "nur m\xE4nnlich";
   if (sex == 'W') return "nur weiblich";
   return "";
 }
+
+namespace {
 
 // The detail's value as ordovis-query --info says it; an error kind is
 // "-" where the detail it goes with restricts nothing.
@@ -118,11 +130,12 @@ std::string UsageText(char usage) {
 
 std::vector<std::string> DetailPhrases(const CodeDetails& d) {
   std::vector<std::string> phrases;
-  if (d.usage_295 != 'P' && !UsageText(d.usage_295).empty()) {
-    phrases.push_back(UsageText(d.usage_295));
-  }
+  const bool known_295 = !UsageText(d.usage_295).empty();
   if (d.usage_301 != d.usage_295 && !UsageText(d.usage_301).empty()) {
-    phrases.push_back("nach \xA7 301 " + UsageText(d.usage_301));
+    if (known_295) phrases.push_back("nach \xA7 295 " + ShortUsageText(d.usage_295));
+    phrases.push_back("nach \xA7 301 " + ShortUsageText(d.usage_301));
+  } else if (d.usage_295 != 'P' && known_295) {
+    phrases.push_back(UsageText(d.usage_295));
   }
   if (d.terminal == 'N') phrases.push_back("kein kodierbarer Endpunkt");
   if (!SexText(d.sex).empty()) phrases.push_back(WithKind(SexText(d.sex), d.sex_error));

@@ -24,9 +24,14 @@ std::string ErrorKindText(char kind);
 // zugelassen", "nur als Sternschl\xFCsselnummer", ...; "" for an unknown letter.
 std::string UsageText(char usage);
 
+// "nur m\xE4nnlich", "nur weiblich"; "" for a code of no one sex.
+std::string SexText(char sex);
+
 // The short German phrases of what restricts the code, in the order
 // usage, end point, sex, age, rarity, content, infection-protection act:
 // "nur als Sternschl\xFCsselnummer", "nur weiblich (Muss-Fehler)", ...
+// Where the use under \xA7 295 and \xA7 301 differs, each in short: "nach
+// \xA7 295 zugelassen", "nach \xA7 301 nicht zugelassen".
 std::vector<std::string> DetailPhrases(const CodeDetails& d);
 
 // The phrases joined for one line: "nur weiblich (Muss-Fehler), Alter

@@ -17,7 +17,38 @@ bool AgeAllowed(const CodeDetails& d, long days) {
 }
 
 // A letter for the kind of error: only M is a must-error.
-bool Must(char kind) { return kind == 'M'; }
+CheckFinding::Kind ErrorKind(char kind) {
+  return kind == 'M' ? CheckFinding::kMustError : CheckFinding::kMayError;
+}
+
+// "nach \xA7 295 "
+std::string Under(CodingSection section) { return "nach \xA7 " + std::to_string(section) + " "; }
+
+// A code that is no codable end point: where the section's use field has a
+// letter, that letter decides and this is only a note; without one, the end
+// point decides.
+CheckFinding NoEndPoint(char use, CodingSection section) {
+  const std::string text = "kein kodierbarer Endpunkt";
+  if (use == 'P' || use == 'O' || use == 'Z') {
+    return {CheckFinding::kNote, text + ", " + Under(section) + "aber zugelassen"};
+  }
+  if (use == 'V') return {CheckFinding::kNote, text};
+  return {CheckFinding::kMustError, text};
+}
+
+// A code for one sex: a patient of the other is an error of the code's
+// kind; for D and X the limit cannot be checked.
+void CheckSex(const CodeDetails& d, char sex, std::vector<CheckFinding>* findings) {
+  const std::string limit = SexText(d.sex);
+  if (limit.empty() || sex == d.sex) return;
+  if (sex == 'D' || sex == 'X') {
+    const char* name = sex == 'D' ? "divers" : "unbestimmt";
+    findings->push_back({CheckFinding::kNote, limit + ", bei Geschlecht " + sex + " (" + name +
+                                                  ") nicht pr\xFC" "fbar"});
+    return;
+  }
+  findings->push_back({ErrorKind(d.sex_error), limit});
+}
 
 }  // namespace
 
@@ -28,6 +59,18 @@ long AgeInDays(int value, char unit) {
     case 'm': return value == 1 ? 28 : static_cast<long>(value * 365.25 / 12);
     default: return static_cast<long>(value * 365.25);
   }
+}
+
+bool ParseCodingSection(const std::string& text, CodingSection* section) {
+  if (text != "295" && text != "301") return false;
+  *section = text == "295" ? kSection295 : kSection301;
+  return true;
+}
+
+bool ParsePatientSex(const std::string& text, char* sex) {
+  if (text != "M" && text != "W" && text != "D" && text != "X") return false;
+  *sex = text[0];
+  return true;
 }
 
 bool ParsePatientAge(const std::string& text, PatientAge* age) {
@@ -43,29 +86,46 @@ bool ParsePatientAge(const std::string& text, PatientAge* age) {
   return true;
 }
 
-std::vector<CheckFinding> CheckCode(const CodeDetails& d, char sex, const PatientAge& age) {
+std::vector<CheckFinding> CheckCode(const CodeDetails& d, CodingSection section, char sex,
+                                    const PatientAge& age) {
   std::vector<CheckFinding> findings;
-  if (d.usage_295 == 'V') findings.push_back({true, UsageText('V')});
-  if (d.terminal == 'N') findings.push_back({true, "kein kodierbarer Endpunkt"});
-  if ((d.sex == 'M' || d.sex == 'W') && sex != d.sex) {
-    findings.push_back({Must(d.sex_error), d.sex == 'M' ? "nur m\xE4nnlich" : "nur weiblich"});
+  const char use = section == kSection301 ? d.usage_301 : d.usage_295;
+  if (use == 'V') findings.push_back({CheckFinding::kMustError, Under(section) + UsageText(use)});
+  if (use == 'O' || use == 'Z') {
+    findings.push_back({CheckFinding::kNote, Under(section) + UsageText(use)});
   }
+  if (d.terminal == 'N') findings.push_back(NoEndPoint(use, section));
+  CheckSex(d, sex, &findings);
   if (!AgeAllowed(d, AgeInDays(age.value, age.unit))) {
     std::string range = AgeRangeText(d);
-    findings.push_back({Must(d.age_error), range.empty() ? "Alter" : range});
+    findings.push_back({ErrorKind(d.age_error), range.empty() ? "Alter" : range});
   }
-  if (d.rare == 'J') findings.push_back({false, "in Mitteleuropa sehr selten"});
-  if (d.has_content == 'N') findings.push_back({false, "Schl\xFCsselnummer ohne Inhalt"});
+  if (d.rare == 'J') findings.push_back({CheckFinding::kMayError, "in Mitteleuropa sehr selten"});
+  if (d.has_content == 'N') {
+    findings.push_back({CheckFinding::kMayError, "Schl\xFCsselnummer ohne Inhalt"});
+  }
   return findings;
 }
 
 std::string CheckFindingText(const CheckFinding& f) {
-  return (f.must ? "Muss-Fehler: " : "Kann-Fehler: ") + f.reason;
+  switch (f.kind) {
+    case CheckFinding::kMustError: return "Muss-Fehler: " + f.reason;
+    case CheckFinding::kMayError: return "Kann-Fehler: " + f.reason;
+    default: return "Hinweis: " + f.reason;
+  }
+}
+
+std::string CheckReport(const std::vector<CheckFinding>& findings) {
+  bool error = false;
+  for (const CheckFinding& f : findings) error = error || f.kind != CheckFinding::kNote;
+  std::string text = error ? "" : "zul\xE4ssig\n";
+  for (const CheckFinding& f : findings) text += CheckFindingText(f) + "\n";
+  return text;
 }
 
 bool Codable(const std::vector<CheckFinding>& findings) {
   for (const CheckFinding& f : findings) {
-    if (f.must) return false;
+    if (f.kind == CheckFinding::kMustError) return false;
   }
   return true;
 }

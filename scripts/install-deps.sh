@@ -7,7 +7,7 @@ ordovis_packages=(cmake g++ make pkg-config libfox-1.6-dev libzip-dev)
 if [ "${1:-test}" != run ]; then
   ordovis_packages+=(libgtest-dev libbenchmark-dev zip unzip xvfb xdotool xclip imagemagick
     clang libclang-rt-14-dev desktop-file-utils appstream dpkg-dev man-db x11-utils openbox
-    locales)
+    locales lintian)
 fi
 ordovis_missing=()
 for p in "${ordovis_packages[@]}"; do

@@ -17,3 +17,17 @@ bool TakeOptionValue(int argc, char** argv, int* i, const char* name,
   *value = arg + n + 1;
   return true;
 }
+
+std::string UnexpectedArgument(const std::string& arg,
+                               const std::vector<ValueOption>& value_options,
+                               const std::vector<std::string>& flags) {
+  for (const ValueOption& o : value_options) {
+    if (arg == o.name) return arg + " needs " + o.value;
+  }
+  const std::string name = arg.substr(0, arg.find('='));
+  for (const std::string& flag : flags) {
+    if (name == flag) return name + " takes no value";
+  }
+  if (arg.size() > 1 && arg[0] == '-') return "unknown option " + name;
+  return "unexpected argument \"" + arg + "\"";
+}

@@ -22,15 +22,49 @@ const char kUsage[] =
     "\n"
     "SOURCE is the folder or the ZIP archive of an edition as published (an\n"
     "archive that holds the edition's own archive too); the chapter, group and\n"
-    "code files are found in it by their names. The six database files go into\n"
-    "DIR (-o DIR or --output DIR; default: beside the browser, %s).\n"
+    "code files are found in it by their names. The eight database files and\n"
+    "the manifest of the import go into DIR (-o DIR or --output DIR;\n"
+    "default: beside the browser, %s).\n"
     "Encodings UTF-8, ISO-8859-1, Windows-1252 and DOS code page 850 are\n"
     "recognised per file; --encoding NAME reads all three in NAME instead.\n"
+    "Exit status 1: the import failed (the message says what was changed);\n"
+    "2: the command line is wrong.\n"
     "Long options also take their value as --option=VALUE.\n";
+
+const int kUsageError = 2;
 
 int Usage(FILE* out, int status) {
   std::fprintf(out, kUsage, DefaultDataDirectory().c_str());
   return status;
+}
+
+int CommandLineError(const std::string& problem) {
+  std::fprintf(stderr, "ordovis-import: %s\n", problem.c_str());
+  return kUsageError;
+}
+
+// What is wrong with the files the request names: a source, or all three
+// files one by one; "" when nothing is.
+std::string SourceProblem(const ImportRequest& r) {
+  std::vector<std::string> missing;
+  if (r.chapter_file.empty()) missing.push_back("--chapters");
+  if (r.group_file.empty()) missing.push_back("--groups");
+  if (r.code_file.empty()) missing.push_back("--codes");
+  if (missing.size() == 3) {
+    return r.source.empty() ? "no source: give an edition's folder or archive, or --chapters, "
+                              "--groups and --codes"
+                            : "";
+  }
+  if (!r.source.empty()) {
+    return "a source and --chapters, --groups and --codes: give one or the other";
+  }
+  if (missing.empty()) return "";
+  std::string named = missing[0];
+  for (size_t i = 1; i < missing.size(); ++i) {
+    named += (i + 1 == missing.size() ? " and " : ", ") + missing[i];
+  }
+  return named + (missing.size() == 1 ? " is" : " are") +
+         " missing: --chapters, --groups and --codes go together";
 }
 
 }  // namespace
@@ -44,6 +78,7 @@ int main(int argc, char** argv) {
   // (32 MB is the largest threshold the C library takes.)
   mallopt(M_MMAP_THRESHOLD, 32 << 20);
   mallopt(M_TRIM_THRESHOLD, 128 << 20);
+  if (argc < 2) return Usage(stderr, kUsageError);
   ImportRequest request;
   bool quiet = false;
   for (int i = 1; i < argc; ++i) {
@@ -64,18 +99,22 @@ int main(int argc, char** argv) {
       continue;
     } else if (arg[0] != '-' && request.source.empty()) {
       request.source = arg;
+    } else if (arg[0] != '-') {
+      return CommandLineError("a second source \"" + arg + "\": one edition at a time");
     } else {
-      std::fprintf(stderr, "ordovis-import: unexpected argument \"%s\"\n", arg.c_str());
-      return Usage(stderr, 2);
+      return CommandLineError(UnexpectedArgument(
+          arg,
+          {{"-o", "a folder"},
+           {"--output", "a folder"},
+           {"--encoding", "an encoding name"},
+           {"--chapters", "a file"},
+           {"--groups", "a file"},
+           {"--codes", "a file"}},
+          {"--quiet", "--help", "--version"}));
     }
   }
-  bool named = !request.chapter_file.empty() || !request.group_file.empty() ||
-               !request.code_file.empty();
-  bool all_named = !request.chapter_file.empty() && !request.group_file.empty() &&
-                   !request.code_file.empty();
-  if (request.source.empty() == !all_named || (named && !all_named)) {
-    return Usage(stderr, 2);
-  }
+  const std::string problem = SourceProblem(request);
+  if (!problem.empty()) return CommandLineError(problem);
   if (request.target.empty()) request.target = DefaultDataDirectory();
   if (request.target.empty()) request.target = ".";
   request.show_progress = !quiet && isatty(STDERR_FILENO);

@@ -1,9 +1,11 @@
 // ordovis-query: the browser's tree and search on the command line, and a
 // code's details and plausibility check.
 #include <langinfo.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -28,7 +30,8 @@ const char kUsage[] =
     "       ordovis-query [--data DIR] [--no-verify] --search TEXT\n"
     "       ordovis-query [--data DIR] [--no-verify] --phrase TEXT\n"
     "       ordovis-query [--data DIR] [--no-verify] --info CODE\n"
-    "       ordovis-query [--data DIR] [--no-verify] --check CODE --sex M|W --age N(d|w|m|y)\n"
+    "       ordovis-query [--data DIR] [--no-verify] --check CODE --sex M|W|D|X\n"
+    "                     --age N(d|w|m|y) [--section 295|301]\n"
     "       ordovis-query --help | --version\n"
     "\n"
     "--tree prints the classification as the browser's tree, one item a line,\n"
@@ -41,18 +44,30 @@ const char kUsage[] =
     "whatever its case. Both exit with status 1 when nothing is found.\n"
     "--info prints every detail of the code (written as in a search: E119,\n"
     "e11.9) as a labelled German line, and the edition; status 1 for an\n"
-    "unknown code. --check checks the code for a patient of the sex (M or W)\n"
-    "and the age in completed days, weeks, months or years (12d, 3w, 5m, 34y)\n"
-    "and prints \"zul\xC3\xA4ssig\" or each violation with its kind (Muss-Fehler or\n"
-    "Kann-Fehler); status 0 when the code may be coded without a must-error,\n"
-    "else 1. Both need the details of an import by this version.\n"
+    "unknown code. --check checks the code as practice software does, for a\n"
+    "patient of the sex (M male, W female, D divers, X unbestimmt; a sex limit\n"
+    "cannot be checked for D and X) and the age in completed days, weeks,\n"
+    "months or years up to 200 years (12d, 3w, 5m, 34y), under the use field\n"
+    "of section 295 (the default) or 301: it prints \"zul\xC3\xA4ssig\" when there\n"
+    "is no error, then each finding with its kind (Muss-Fehler, Kann-Fehler,\n"
+    "or Hinweis for a note such as a code that is no end point but allowed\n"
+    "by the section); status 0 when the code may be coded without a\n"
+    "must-error, else 1. Both need the details of an import by this version.\n"
     "DIR holds the databases (default: %s).\n"
-    "The files are first checked against the manifest of their import (exit\n"
-    "status 2 when one was changed since, or comes from another import);\n"
+    "The files are first checked against the manifest of their import;\n"
     "--no-verify skips that check.\n"
-    "A file found damaged while reading gives exit status 2 and a message\n"
-    "naming it, after what could be read.\n"
+    "Exit status 2: the command line is wrong. Exit status 3: the databases\n"
+    "cannot be used: a file is missing, cannot be opened, was changed since\n"
+    "its import or comes from another one, is found damaged while reading\n"
+    "(after what could be read), or the folder has no details (an import by\n"
+    "an older version); the message names the file.\n"
     "Long options also take their value as --option=VALUE.\n";
+
+// Exit statuses beside 0 and 1 (nothing found, not codable).
+const int kUsageError = 2;
+// The databases cannot be used: missing, damaged, changed since their import
+// or from another one, or without the details a command needs.
+const int kUnusableData = 3;
 
 // The system's strings are ISO-8859-1; a terminal in another encoding gets
 // UTF-8.
@@ -158,7 +173,7 @@ bool Open(ClassificationDatabases& databases, const std::string& dir, OpeningPol
 
 int Tree(const std::string& dir, bool verify) {
   ClassificationDatabases databases;
-  if (!Open(databases, dir, OpeningPolicy::kQueryTree, verify)) return 2;
+  if (!Open(databases, dir, OpeningPolicy::kQueryTree, verify)) return kUnusableData;
   // The walk adds a chapter and a group even when empty. The count comes
   // from the files: a damaged header must not ask for more.
   const size_t kMostItemsReserved = 1u << 18;
@@ -168,14 +183,14 @@ int Tree(const std::string& dir, bool verify) {
   PrintTree(tree);
   if (!walked) {
     std::fprintf(stderr, "ordovis-query: the tree is incomplete: %s\n", walked.message.c_str());
-    return 2;
+    return kUnusableData;
   }
   return 0;
 }
 
 int Search(const std::string& dir, const std::string& text, bool phrase, bool verify) {
   ClassificationDatabases databases;
-  if (!Open(databases, dir, OpeningPolicy::kQuerySearch, verify)) return 2;
+  if (!Open(databases, dir, OpeningPolicy::kQuerySearch, verify)) return kUnusableData;
   HitPrinter printer;
   // The search takes UTF-8; the window hands it the same.
   const std::string utf8 = g_latin1_terminal ? Utf8FromLatin1(text) : text;
@@ -183,7 +198,7 @@ int Search(const std::string& dir, const std::string& text, bool phrase, bool ve
       phrase ? databases.SearchPhrase(utf8, printer) : databases.Search(utf8, printer);
   if (found.damaged()) {
     std::fprintf(stderr, "ordovis-query: the search is incomplete: %s\n", found.message.c_str());
-    return 2;
+    return kUnusableData;
   }
   return found ? 0 : 1;
 }
@@ -204,7 +219,7 @@ void PrintLabelled(const std::vector<std::pair<std::string, std::string>>& lines
 // on standard error. 0, or the exit status.
 int OpenAndFind(ClassificationDatabases& databases, const std::string& dir, bool verify,
                 const std::string& code, std::string* stored, std::string* title) {
-  if (!Open(databases, dir, OpeningPolicy::kQueryCode, verify)) return 2;
+  if (!Open(databases, dir, OpeningPolicy::kQueryCode, verify)) return kUnusableData;
   // A code's characters are ASCII: it needs no conversion.
   DatabaseOutcome found = databases.FindStoredCode(code, stored);
   if (found) found = databases.LookUpCode(*stored, stored, title);
@@ -212,7 +227,7 @@ int OpenAndFind(ClassificationDatabases& databases, const std::string& dir, bool
   if (found.damaged()) {
     std::fprintf(stderr, "ordovis-query: the code cannot be looked up: %s\n",
                  found.message.c_str());
-    return 2;
+    return kUnusableData;
   }
   std::fprintf(stderr, "ordovis-query: no code \"%s\" in %s\n", code.c_str(), dir.c_str());
   return 1;
@@ -249,7 +264,7 @@ int Info(const std::string& dir, bool verify, const std::string& code) {
   std::string stored, title;
   if (int status = OpenAndFind(databases, dir, verify, code, &stored, &title)) return status;
   CodeDetails details;
-  if (!Details(databases, dir, stored, &details)) return 2;
+  if (!Details(databases, dir, stored, &details)) return kUnusableData;
   std::vector<std::pair<std::string, std::string>> lines = {{"Kode", stored}, {"Titel", title}};
   for (const auto& l : DetailsInfoLines(details)) lines.push_back(l);
   Edition edition;
@@ -260,25 +275,22 @@ int Info(const std::string& dir, bool verify, const std::string& code) {
   } else if (found.damaged()) {
     std::fprintf(stderr, "ordovis-query: the edition cannot be read: %s\n",
                  found.message.c_str());
-    return 2;
+    return kUnusableData;
   }
   PrintLabelled(lines);
   return 0;
 }
 
-int Check(const std::string& dir, bool verify, const std::string& code, char sex,
-          const PatientAge& age) {
+int Check(const std::string& dir, bool verify, const std::string& code, CodingSection section,
+          char sex, const PatientAge& age) {
   ClassificationDatabases databases;
   std::string stored, title;
   if (int status = OpenAndFind(databases, dir, verify, code, &stored, &title)) return status;
   CodeDetails details;
-  if (!Details(databases, dir, stored, &details)) return 2;
-  std::vector<CheckFinding> findings = CheckCode(details, sex, age);
+  if (!Details(databases, dir, stored, &details)) return kUnusableData;
+  const std::vector<CheckFinding> findings = CheckCode(details, section, sex, age);
+  const std::string text = CheckReport(findings);
   TerminalOutput out;
-  std::string text = findings.empty() ? "zul\xE4ssig\n" : "";
-  for (const CheckFinding& f : findings) {
-    text += CheckFindingText(f) + "\n";
-  }
   out.AppendText(text.data(), text.size());
   return Codable(findings) ? 0 : 1;
 }
@@ -314,53 +326,160 @@ bool Latin1Terminal() {
          std::strcmp(codeset_in_use, "ISO-8859-15") == 0;
 }
 
+enum Mode { kNoMode, kTree, kSearch, kPhrase, kInfo, kCheck };
+
+// What the command line asks for.
+struct Request {
+  bool help = false, version = false;
+  Mode mode = kNoMode;
+  std::string mode_option;  // as given: "--search"
+  std::string text;         // the search text, or the code
+  std::string dir;
+  bool verify = true;
+  std::string check_option;  // the first of --sex, --age and --section given
+  char sex = 0;              // 0: not given
+  PatientAge age;
+  bool age_given = false;
+  CodingSection section = kSection295;
+};
+
+// The options that take a value, and what it is; those that take none.
+const std::vector<ValueOption> kValueOptions = {
+    {"--data", "a folder"},
+    {"--search", "a text"},
+    {"--phrase", "a text"},
+    {"--info", "a code"},
+    {"--check", "a code"},
+    {"--sex", "a sex (M, W, D or X)"},
+    {"--age", "an age (e.g. 34y)"},
+    {"--section", "a section (295 or 301)"},
+};
+const std::vector<std::string> kFlags = {"--tree", "--no-verify", "--help", "--version"};
+
+std::string SetMode(Request* r, Mode mode, const std::string& option, const std::string& text) {
+  if (r->mode != kNoMode) {
+    if (option == r->mode_option) return option + " is given twice";
+    return r->mode_option + " and " + option + " cannot be given together";
+  }
+  r->mode = mode;
+  r->mode_option = option;
+  r->text = text;
+  return "";
+}
+
+// One of --sex, --age and --section with its value.
+std::string SetCheckOption(Request* r, const std::string& option, const std::string& value) {
+  if (r->check_option.empty()) r->check_option = option;
+  if (option == "--sex" && !ParsePatientSex(value, &r->sex)) {
+    return "--sex: " + value + ": a sex is M, W, D or X";
+  }
+  if (option == "--age") {
+    r->age_given = ParsePatientAge(value, &r->age);
+    if (!r->age_given) {
+      return "--age: " + value + ": an age is a number with d, w, m or y (e.g. 34y)";
+    }
+  }
+  if (option == "--section" && !ParseCodingSection(value, &r->section)) {
+    return "--section: " + value + ": a section is 295 or 301";
+  }
+  return "";
+}
+
+// What each mode needs, and what goes with --check only.
+std::string Incomplete(const Request& r) {
+  if (r.mode == kNoMode) return "nothing to do: give --tree, --search, --phrase, --info or --check";
+  if (r.mode != kCheck && !r.check_option.empty()) {
+    return r.check_option + " goes with --check only";
+  }
+  if (r.mode == kCheck && r.sex == 0) return "--check needs --sex (M, W, D or X)";
+  if (r.mode == kCheck && !r.age_given) return "--check needs --age (e.g. 34y)";
+  return "";
+}
+
+// Reads the command line into *r: "", or what is wrong with it. Stops at
+// --help and --version.
+std::string ReadArguments(int argc, char** argv, Request* r) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    std::string value, problem;
+    if (arg == "-h" || arg == "--help") {
+      r->help = true;
+      return "";
+    } else if (arg == "--version") {
+      r->version = true;
+      return "";
+    } else if (arg == "--tree") {
+      problem = SetMode(r, kTree, arg, "");
+    } else if (arg == "--no-verify") {
+      r->verify = false;
+    } else if (TakeOptionValue(argc, argv, &i, "--data", &value)) {
+      r->dir = WithSlash(value);
+    } else if (TakeOptionValue(argc, argv, &i, "--search", &value)) {
+      problem = SetMode(r, kSearch, "--search", value);
+    } else if (TakeOptionValue(argc, argv, &i, "--phrase", &value)) {
+      problem = SetMode(r, kPhrase, "--phrase", value);
+    } else if (TakeOptionValue(argc, argv, &i, "--info", &value)) {
+      problem = SetMode(r, kInfo, "--info", value);
+    } else if (TakeOptionValue(argc, argv, &i, "--check", &value)) {
+      problem = SetMode(r, kCheck, "--check", value);
+    } else if (TakeOptionValue(argc, argv, &i, "--sex", &value)) {
+      problem = SetCheckOption(r, "--sex", value);
+    } else if (TakeOptionValue(argc, argv, &i, "--age", &value)) {
+      problem = SetCheckOption(r, "--age", value);
+    } else if (TakeOptionValue(argc, argv, &i, "--section", &value)) {
+      problem = SetCheckOption(r, "--section", value);
+    } else {
+      problem = UnexpectedArgument(arg, kValueOptions, kFlags);
+    }
+    if (!problem.empty()) return problem;
+  }
+  return Incomplete(*r);
+}
+
+// "" when dir is a folder, else what it is.
+std::string FolderProblem(const std::string& dir) {
+  struct stat st;
+  if (stat(dir.empty() ? "." : dir.c_str(), &st) == 0) {
+    return S_ISDIR(st.st_mode) ? "" : "not a folder";
+  }
+  if (errno == ENOENT) return "no such folder";
+  return errno == ENOTDIR ? "not a folder" : std::strerror(errno);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   g_latin1_terminal = Latin1Terminal();
-  std::string dir = DefaultDataDirectory();
-  bool tree = false, search = false, phrase = false, info = false, check = false;
-  bool verify = true;
-  std::string text, sex, age_text;
-  for (int i = 1; i < argc; ++i) {
-    std::string arg = argv[i];
-    if (arg == "-h" || arg == "--help") {
-      std::printf(kUsage, dir.c_str());
-      return 0;
-    } else if (arg == "--version") {
-      std::puts("ordovis-query (Ordovis) " ORDOVIS_VERSION "\n" ORDOVIS_COPYRIGHT);
-      return 0;
-    } else if (TakeOptionValue(argc, argv, &i, "--data", &dir)) {
-      dir = WithSlash(dir);
-    } else if (arg == "--tree") {
-      tree = true;
-    } else if (arg == "--no-verify") {
-      verify = false;
-    } else if (TakeOptionValue(argc, argv, &i, "--search", &text)) {
-      search = true;
-      phrase = false;
-    } else if (TakeOptionValue(argc, argv, &i, "--phrase", &text)) {
-      search = phrase = true;
-    } else if (TakeOptionValue(argc, argv, &i, "--info", &text)) {
-      info = true;
-    } else if (TakeOptionValue(argc, argv, &i, "--check", &text)) {
-      check = true;
-    } else if (TakeOptionValue(argc, argv, &i, "--sex", &sex) ||
-               TakeOptionValue(argc, argv, &i, "--age", &age_text)) {
-    } else {
-      std::fprintf(stderr, "ordovis-query: unexpected argument \"%s\"\n", arg.c_str());
-      tree = search = info = check = false;
-      break;
-    }
+  const std::string default_dir = DefaultDataDirectory();
+  if (argc < 2) {
+    std::fprintf(stderr, kUsage, default_dir.c_str());
+    return kUsageError;
   }
-  PatientAge age;
-  const bool check_complete = (sex == "M" || sex == "W") && ParsePatientAge(age_text, &age);
-  if (tree + search + info + check != 1 || (check && !check_complete) ||
-      (!check && !(sex.empty() && age_text.empty()))) {
-    std::fprintf(stderr, kUsage, dir.c_str());
-    return 2;
+  Request r;
+  r.dir = default_dir;
+  const std::string problem = ReadArguments(argc, argv, &r);
+  if (!problem.empty()) {
+    std::fprintf(stderr, "ordovis-query: %s\n", problem.c_str());
+    return kUsageError;
   }
-  if (info) return Info(dir, verify, text);
-  if (check) return Check(dir, verify, text, sex[0], age);
-  return tree ? Tree(dir, verify) : Search(dir, text, phrase, verify);
+  if (r.help) {
+    std::printf(kUsage, default_dir.c_str());
+    return 0;
+  }
+  if (r.version) {
+    std::puts("ordovis-query (Ordovis) " ORDOVIS_VERSION "\n" ORDOVIS_COPYRIGHT);
+    return 0;
+  }
+  const std::string folder = FolderProblem(r.dir);
+  if (!folder.empty()) {
+    std::fprintf(stderr, "ordovis-query: %s: %s\n", r.dir.c_str(), folder.c_str());
+    return kUsageError;
+  }
+  switch (r.mode) {
+    case kTree: return Tree(r.dir, r.verify);
+    case kSearch: return Search(r.dir, r.text, false, r.verify);
+    case kPhrase: return Search(r.dir, r.text, true, r.verify);
+    case kInfo: return Info(r.dir, r.verify, r.text);
+    default: return Check(r.dir, r.verify, r.text, r.section, r.sex, r.age);
+  }
 }

@@ -1186,6 +1186,42 @@ case_search_edition() {
   quit_browser "$window"
 }
 
+# The browser's command line: an argument the toolkit does not take is refused with a line that
+# names it and status 2, before any display is opened; a display that cannot be opened is named by
+# the toolkit, with status 1; the toolkit's own options pass through to the main window.
+case_command_line() {
+  install_browser
+  skip_welcome
+  local args expected out rc
+  while IFS='|' read -r args expected; do
+    rc=0
+    # shellcheck disable=SC2086  # the arguments split at blanks
+    out=$(HOME="$work/home" env -u DISPLAY "$work/app/ordovis" $args 2>&1) || rc=$?
+    [ "$rc" = 2 ] || fail "ordovis $args ended with $rc: $out"
+    [ "$out" = "$expected" ] || fail "ordovis $args said \"$out\", expected \"$expected\""
+  done <<'CASES'
+--colour|ordovis: unknown option --colour
+-geometry 600x400|ordovis: unknown option -geometry
+-sync notes.txt|ordovis: unexpected argument "notes.txt"
+-display|ordovis: -display needs a display
+-noshm -maxcolors|ordovis: -maxcolors needs a number
+CASES
+  rc=0
+  out=$(HOME="$work/home" "$work/app/ordovis" -display :987 2>&1) || rc=$?
+  [ "$rc" = 1 ] || fail "ordovis on a display that is not there ended with $rc: $out"
+  [ "$out" = "FXApp::openDisplay: unable to open display :987" ] ||
+    fail "ordovis on a display that is not there said \"$out\""
+
+  start_display
+  HOME="$work/home" "$work/app/ordovis" -display "$DISPLAY" -sync -noshm -maxcolors 64 \
+    -tracelevel 0 >"$work/stdout" 2>"$work/stderr" &
+  app_pid=$!
+  local window
+  window=$(wait_window 'Morvane Ordovis 1.0')
+  shot command-line-toolkit-options
+  quit_browser "$window"
+}
+
 # Dark pixels in a part of the main window: window, width x height + x + y.
 ink() {
   import -window "$1" "$work/window.png" || fail "no picture of the window"
@@ -1228,6 +1264,15 @@ case_status_line_edition() {
   # "nur weiblich (Kann-Fehler), Alter 12-55 Jahre (Kann-Fehler)", not a short text.
   [ "$width" -gt 250 ] || fail "the status line's tool tip is $width pixels wide"
   xdotool mousemove --window "$window" 300 200
+  # E11.9-, no end point, is allowed under section 295 and not under 301: the line says both.
+  search_for "$window" E11.9-
+  select_first_hit "$window"
+  sleep 0.3
+  hover "$window" 200 390
+  width=$(wait_tooltip "pointer on the status line of E11.9-")
+  shot status-line-e119
+  [ "$width" -gt 350 ] || fail "the status line's tool tip of E11.9- is $width pixels wide"
+  xdotool mousemove --window "$window" 300 200
   search_for "$window" zqxjzqxj
   select_first_hit "$window"
   sleep 0.3
@@ -1264,6 +1309,7 @@ case "$case_name" in
   status_line_edition) case_status_line_edition ;;
   rebuilt_index) case_rebuilt_index ;;
   replaced_edition) case_replaced_edition ;;
+  command_line) case_command_line ;;
   *) fail "unknown case" ;;
 esac
 echo "ok ($case_name)"

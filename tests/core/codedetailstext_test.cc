@@ -59,11 +59,38 @@ TEST(CodeDetailsTextTest, StatusLinePhrasesInOrder) {
   d.has_content = 'N';
   d.notifiable = 'J';
   d.laboratory_exclusion = 'J';
-  EXPECT_EQ("nicht zur Verschl\xFCsselung zugelassen, nach \xA7 301 nur als "
+  EXPECT_EQ("nach \xA7 295 nicht zugelassen, nach \xA7 301 nur als "
             "Ausrufezeichenschl\xFCsselnummer, kein kodierbarer Endpunkt, nur weiblich "
             "(Muss-Fehler), Alter 12-55 Jahre (Kann-Fehler), in Mitteleuropa sehr selten, ohne "
             "Inhalt (Kann-Fehler), meldepflichtig nach IfSG, Laborausschlussziffer nach IfSG",
             DetailsStatusText(d));
+}
+
+// The use under both sections: once where they agree, each in short where
+// they differ.
+TEST(CodeDetailsTextTest, StatusLineUseUnderEachSection) {
+  struct Case {
+    char terminal, usage_295, usage_301;
+    const char* text;
+  } const cases[] = {
+      {'N', 'P', 'V',
+       "nach \xA7 295 zugelassen, nach \xA7 301 nicht zugelassen, kein kodierbarer Endpunkt"},
+      {'N', 'O', 'V',
+       "nach \xA7 295 nur als Sternschl\xFCsselnummer, nach \xA7 301 nicht zugelassen, kein "
+       "kodierbarer Endpunkt"},
+      {'N', 'V', 'V', "nicht zur Verschl\xFCsselung zugelassen, kein kodierbarer Endpunkt"},
+      {'T', 'Z', 'Z', "nur als Ausrufezeichenschl\xFCsselnummer"},
+      {'T', 'P', 'P', "zur Verschl\xFCsselung zugelassen"},
+      {'T', 0, 'V', "nach \xA7 301 nicht zugelassen"},
+      {'T', 'O', 0, "nur als Sternschl\xFCsselnummer"},
+  };
+  for (const Case& c : cases) {
+    CodeDetails d;
+    d.terminal = c.terminal;
+    d.usage_295 = c.usage_295;
+    d.usage_301 = c.usage_301;
+    EXPECT_EQ(c.text, DetailsStatusText(d));
+  }
 }
 
 TEST(CodeDetailsTextTest, InfoLinesLabelEveryDetail) {

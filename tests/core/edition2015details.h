@@ -16,6 +16,7 @@ struct EditionDetailsCase {
   const char* age;
   const char* check;    // the lines --check prints
   int check_status;     // 0 codable without a must-error, 1 not
+  int section = 295;    // the check's: 295 or 301
 };
 
 const std::vector<EditionDetailsCase> kEdition2015Details = {
@@ -35,18 +36,33 @@ const std::vector<EditionDetailsCase> kEdition2015Details = {
      "Kann-Fehler: Alter bis 1 Jahr\n", 0},
     {"adults only, must", "E66.00", "E66.00", "Alter ab 18 Jahren (Muss-Fehler)", 'W', "17y",
      "Muss-Fehler: Alter ab 18 Jahren\n", 1},
+    {"women only, divers", "O80", "O80",
+     "nur weiblich (Kann-Fehler), Alter 12-55 Jahre (Kann-Fehler)", 'D', "30y",
+     "zul\u00e4ssig\nHinweis: nur weiblich, bei Geschlecht D (divers) nicht pr\u00fcfbar\n", 0},
     {"star code", "G01", "G01*", "nur als Sternschl\u00fcsselnummer", 'M', "40y",
-     "zul\u00e4ssig\n", 0},
+     "zul\u00e4ssig\nHinweis: nach \u00a7 295 nur als Sternschl\u00fcsselnummer\n", 0},
     {"exclamation code", "b95.2", "B95.2!", "nur als Ausrufezeichenschl\u00fcsselnummer", 'W', "3w",
-     "zul\u00e4ssig\n", 0},
-    {"not terminal", "A00", "A00.-",
+     "zul\u00e4ssig\nHinweis: nach \u00a7 295 nur als Ausrufezeichenschl\u00fcsselnummer\n", 0},
+    {"not terminal, not for coding", "A00", "A00.-",
      "nicht zur Verschl\u00fcsselung zugelassen, kein kodierbarer Endpunkt, in Mitteleuropa sehr "
      "selten, meldepflichtig nach IfSG, Laborausschlussziffer nach IfSG",
      'M', "40y",
-     "Muss-Fehler: nicht zur Verschl\u00fcsselung zugelassen\n"
-     "Muss-Fehler: kein kodierbarer Endpunkt\n"
+     "Muss-Fehler: nach \u00a7 295 nicht zur Verschl\u00fcsselung zugelassen\n"
+     "Hinweis: kein kodierbarer Endpunkt\n"
      "Kann-Fehler: in Mitteleuropa sehr selten\n",
      1},
+    // Allowed as a primary code under \u00a7 295, as practice software checks, though
+    // it is no end point; not for coding under \u00a7 301.
+    {"not terminal, primary under 295", "E11.9", "E11.9-",
+     "nach \u00a7 295 zugelassen, nach \u00a7 301 nicht zugelassen, kein kodierbarer Endpunkt",
+     'M', "60y",
+     "zul\u00e4ssig\nHinweis: kein kodierbarer Endpunkt, nach \u00a7 295 aber zugelassen\n", 0},
+    {"not terminal, not for coding under 301", "E11.9", "E11.9-",
+     "nach \u00a7 295 zugelassen, nach \u00a7 301 nicht zugelassen, kein kodierbarer Endpunkt",
+     'X', "60y",
+     "Muss-Fehler: nach \u00a7 301 nicht zur Verschl\u00fcsselung zugelassen\n"
+     "Hinweis: kein kodierbarer Endpunkt\n",
+     1, 301},
     {"notifiable and very rare", "A00.0", "A00.0",
      "in Mitteleuropa sehr selten, meldepflichtig nach IfSG, Laborausschlussziffer nach IfSG", 'W',
      "5d", "Kann-Fehler: in Mitteleuropa sehr selten\n", 0},

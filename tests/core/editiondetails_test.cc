@@ -47,10 +47,10 @@ TEST_P(EditionDetailsTest, DetailsAndCheckAsThePublisherSays) {
   EXPECT_EQ(c.status, Utf8FromLatin1(DetailsStatusText(details)));
   PatientAge age;
   ASSERT_TRUE(ParsePatientAge(c.age, &age));
-  std::vector<CheckFinding> findings = CheckCode(details, c.sex, age);
-  std::string lines;
-  for (const CheckFinding& f : findings) lines += CheckFindingText(f) + "\n";
-  EXPECT_EQ(c.check, lines.empty() ? "zul\u00e4ssig\n" : Utf8FromLatin1(lines));
+  CodingSection section = kSection295;
+  ASSERT_TRUE(ParseCodingSection(std::to_string(c.section), &section));
+  std::vector<CheckFinding> findings = CheckCode(details, section, c.sex, age);
+  EXPECT_EQ(c.check, Utf8FromLatin1(CheckReport(findings)));
   EXPECT_EQ(c.check_status == 0, Codable(findings));
 }
 

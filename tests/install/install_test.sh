@@ -60,16 +60,18 @@ lrwxrwxrwx usr/bin/ordovis-query ../lib/ordovis/ordovis-query
 -rwxr-xr-x usr/lib/ordovis/ordovis-query
 -rw-r--r-- usr/share/applications/de.morvane.Ordovis.desktop
 -rw-r--r-- usr/share/doc/ordovis/README.md
+-rw-r--r-- usr/share/doc/ordovis/changelog.gz
 -rw-r--r-- usr/share/doc/ordovis/copyright
 -rw-r--r-- usr/share/icons/hicolor/128x128/apps/de.morvane.Ordovis.png
 -rw-r--r-- usr/share/icons/hicolor/256x256/apps/de.morvane.Ordovis.png
 -rw-r--r-- usr/share/icons/hicolor/48x48/apps/de.morvane.Ordovis.png
 -rw-r--r-- usr/share/icons/hicolor/64x64/apps/de.morvane.Ordovis.png
 -rw-r--r-- usr/share/icons/hicolor/scalable/apps/de.morvane.Ordovis.svg
+-rw-r--r-- usr/share/lintian/overrides/ordovis
 -rw-r--r-- usr/share/man/man1/ordovis-import.1.gz
 -rw-r--r-- usr/share/man/man1/ordovis-query.1.gz
 -rw-r--r-- usr/share/man/man1/ordovis.1.gz
--rw-r--r-- usr/share/metainfo/de.morvane.Ordovis.metainfo.xml
+-rw-r--r-- usr/share/metainfo/de.morvane.ordovis.metainfo.xml
 -rw-r--r-- usr/share/ordovis/sample/README.md
 -rw-r--r-- usr/share/ordovis/sample/sample_gruppen.txt
 -rw-r--r-- usr/share/ordovis/sample/sample_kapitel.txt
@@ -130,12 +132,14 @@ done
 
 # The menu entry starts the linked browser and shows an installed icon; both files validate.
 desktop=$root/usr/share/applications/de.morvane.Ordovis.desktop
-metainfo=$root/usr/share/metainfo/de.morvane.Ordovis.metainfo.xml
+metainfo=$root/usr/share/metainfo/de.morvane.ordovis.metainfo.xml
 grep -qx 'Exec=ordovis' "$desktop" || fail "the menu entry does not start ordovis"
 grep -qx 'Icon=de.morvane.Ordovis' "$desktop" || fail "the menu entry names another icon"
 grep -qF '<launchable type="desktop-id">de.morvane.Ordovis.desktop</launchable>' "$metainfo" ||
   fail "the metainfo does not launch the menu entry"
 grep -qF "<release version=\"$version\"" "$metainfo" || fail "the metainfo has no release $version"
+expect_equal "ordovis ($version) unstable; urgency=medium" \
+  "$(zcat "$root/usr/share/doc/ordovis/changelog.gz" | head -n1)" "the changelog's last entry"
 for size in 48 64 128 256; do
   expect_equal "${size}x${size}" \
     "$(identify -format '%wx%h' "$root/usr/share/icons/hicolor/${size}x${size}/apps/de.morvane.Ordovis.png")" \

@@ -125,8 +125,10 @@ TEST_F(CommandLineTest, DetailsTableOnThe2015Edition) {
         << c.what << ": " << info.out;
     EXPECT_NE(std::string::npos, info.out.find("\nAusgabe:                      ICD-10-GM 2015\n"))
         << c.what;
+    // The default section is 295, as practice software checks.
+    const std::string section = c.section == 295 ? "" : " --section " + std::to_string(c.section);
     Result check = Query(std::string("--check '") + c.written + "' --sex " + c.sex + " --age " +
-                         c.age);
+                         c.age + section);
     EXPECT_EQ(c.check, check.out) << c.what;
     EXPECT_EQ(c.check_status, check.status) << c.what;
   }
@@ -143,16 +145,178 @@ TEST_F(CommandLineTest, DetailsTableOnThe2015Edition) {
   EXPECT_EQ(1, Query("--check X99 --sex W --age 3y").status);
 }
 
-TEST_F(CommandLineTest, CheckNeedsSexAndAge) {
+// Each wrong command line gets one line that names what is wrong, and
+// status 2; the usage only on --help or with no arguments at all.
+TEST_F(CommandLineTest, QueryArgumentErrorsNameThemselves) {
   ASSERT_EQ(0, Import(std::string(ORDOVIS_SOURCE_DIR) + "/data/sample").status);
-  EXPECT_EQ(0, Query("--check A00.0 --sex W --age 3y").status);
-  for (const char* args : {"--check A00.0", "--check A00.0 --sex W", "--check A00.0 --age 3y",
-                           "--check A00.0 --sex F --age 3y", "--check A00.0 --sex W --age 3",
-                           "--info A00.0 --sex W", "--tree --age 3y", "--info A00.0 --tree"}) {
-    Result r = Query(args);
-    EXPECT_EQ(2, r.status) << args;
-    EXPECT_EQ(0u, r.out.find("usage: ordovis-query")) << args;
+  struct Case {
+    const char* args;
+    const char* says;  // after "ordovis-query: "
+  } const cases[] = {
+      {"--check A00.0 --sex W --age 30x",
+       "--age: 30x: an age is a number with d, w, m or y (e.g. 34y)"},
+      {"--check A00.0 --sex W --age 3",
+       "--age: 3: an age is a number with d, w, m or y (e.g. 34y)"},
+      {"--check A00.0 --sex F --age 3y", "--sex: F: a sex is M, W, D or X"},
+      {"--check A00.0 --sex=w --age 3y", "--sex: w: a sex is M, W, D or X"},
+      {"--check A00.0 --sex W --age 3y --section 300", "--section: 300: a section is 295 or 301"},
+      {"--search", "--search needs a text"},
+      {"--phrase", "--phrase needs a text"},
+      {"--info", "--info needs a code"},
+      {"--tree --data", "--data needs a folder"},
+      {"--check A00.0 --sex W --age", "--age needs an age (e.g. 34y)"},
+      {"--check A00.0 --age 3y --sex", "--sex needs a sex (M, W, D or X)"},
+      {"--check A00.0 --sex W --age 3y --section", "--section needs a section (295 or 301)"},
+      {"--check A00.0", "--check needs --sex (M, W, D or X)"},
+      {"--check A00.0 --sex W", "--check needs --age (e.g. 34y)"},
+      {"--check A00.0 --age 3y", "--check needs --sex (M, W, D or X)"},
+      {"--info A00.0 --sex W", "--sex goes with --check only"},
+      {"--tree --age 3y", "--age goes with --check only"},
+      {"--section 301 --search cholera", "--section goes with --check only"},
+      {"--info A00.0 --tree", "--info and --tree cannot be given together"},
+      {"--search a --phrase b", "--search and --phrase cannot be given together"},
+      {"--search a --search b", "--search is given twice"},
+      {"--no-verify", "nothing to do: give --tree, --search, --phrase, --info or --check"},
+      {"--tree=yes", "--tree takes no value"},
+      {"--no-verify=1 --tree", "--no-verify takes no value"},
+      {"--trees", "unknown option --trees"},
+      {"--colour=always --tree", "unknown option --colour"},
+      {"-t", "unknown option -t"},
+      {"--search cholera typhus", "unexpected argument \"typhus\""},
+  };
+  for (const Case& c : cases) {
+    Result r = Query(c.args);
+    EXPECT_EQ(2, r.status) << c.args;
+    EXPECT_EQ(std::string("ordovis-query: ") + c.says + "\n", r.out) << c.args;
   }
+  // A folder that is not there is named as such, before any database.
+  for (const std::string& dir : {dir_ + "/nowhere", dir_ + "/data1.dat"}) {
+    Result r = RunCommand(std::string(ORDOVIS_QUERY) + " --data " + dir + " --tree");
+    EXPECT_EQ(2, r.status) << dir;
+    EXPECT_EQ("ordovis-query: " + dir + "/: " +
+                  (dir == dir_ + "/nowhere" ? "no such folder" : "not a folder") + "\n",
+              r.out);
+  }
+  Result none = RunCommand(ORDOVIS_QUERY);
+  EXPECT_EQ(2, none.status);
+  EXPECT_EQ(0u, none.out.find("usage: ordovis-query")) << none.out;
+  Result help = RunCommand(std::string(ORDOVIS_QUERY) + " --search x --help");
+  EXPECT_EQ(0, help.status);
+  EXPECT_EQ(0u, help.out.find("usage: ordovis-query")) << help.out;
+}
+
+TEST_F(CommandLineTest, ImportArgumentErrorsNameThemselves) {
+  const std::string src = std::string(ORDOVIS_SOURCE_DIR) + "/data/sample";
+  struct Case {
+    std::string args;
+    std::string says;  // after "ordovis-import: "
+  } const cases[] = {
+      {"-o", "-o needs a folder"},
+      {src + " --output", "--output needs a folder"},
+      {src + " --encoding", "--encoding needs an encoding name"},
+      {"--chapters", "--chapters needs a file"},
+      {"--quiet=yes " + src, "--quiet takes no value"},
+      {"--verbose " + src, "unknown option --verbose"},
+      {"--output=x/ -x " + src, "unknown option -x"},
+      {src + " " + src + "2", "a second source \"" + src + "2\": one edition at a time"},
+      {"--quiet", "no source: give an edition's folder or archive, or --chapters, --groups and "
+                  "--codes"},
+      {"--chapters k.txt --codes c.txt", "--groups is missing: --chapters, --groups and --codes go "
+                                         "together"},
+      {"--groups g.txt", "--chapters and --codes are missing: --chapters, --groups and --codes go "
+                         "together"},
+      {src + " --chapters k.txt --groups g.txt --codes c.txt",
+       "a source and --chapters, --groups and --codes: give one or the other"},
+  };
+  for (const Case& c : cases) {
+    // A target of its own, should the import ever start.
+    Result r = RunCommand(std::string(ORDOVIS_IMPORT) + " -o " + dir_ + " " + c.args);
+    EXPECT_EQ(2, r.status) << c.args;
+    EXPECT_EQ("ordovis-import: " + c.says + "\n", r.out) << c.args;
+  }
+  EXPECT_TRUE(fs::is_empty(dir_));  // nothing was imported
+  Result none = RunCommand(ORDOVIS_IMPORT);
+  EXPECT_EQ(2, none.status);
+  EXPECT_EQ(0u, none.out.find("usage: ordovis-import")) << none.out;
+}
+
+// A small edition of our own, with a code of each use: not terminal and
+// not for coding (E11.-), not terminal but allowed under section 295 alone
+// (E11.9-), a star and an exclamation code, and a code for women.
+namespace use_edition {
+
+// Fields 13-30 after the use letters: lists, sex, its kind of error, ages,
+// rare, content, the infection-protection act.
+#define ORDOVIS_TAIL(sex, kind) ";;;;;;" sex ";" kind ";999;9999;999;9999;9;N;J;N;N\r\n"
+const char kCodes[] =
+    "3;N;X;04;E10;E11.-;E11;E11;Erdachter Diabetes;;;;V;V" ORDOVIS_TAIL("9", "9")
+    "4;N;X;04;E10;E11.9-;E11.9;E119;Erdachter Diabetes ohne Komplikationen;;;;P;V"
+        ORDOVIS_TAIL("9", "9")
+    "5;T;S;04;E10;E11.90;E11.90;E1190;Erdachter Diabetes, nicht entgleist;;;;P;P"
+        ORDOVIS_TAIL("9", "9")
+    "3;T;X;04;E10;E12*;E12;E12;Erdachter Sternkode;;;;O;O" ORDOVIS_TAIL("9", "9")
+    "3;T;X;04;E10;E13!;E13;E13;Erdachter Zusatzkode;;;;Z;Z" ORDOVIS_TAIL("9", "9")
+    "3;T;X;04;E10;E14;E14;E14;Erdachte Frauenkrankheit;;;;P;P" ORDOVIS_TAIL("W", "M");
+#undef ORDOVIS_TAIL
+
+void Write(const std::string& dir) {
+  fs::create_directories(dir);
+  std::ofstream(dir + "/kapitel.txt", std::ios::binary)
+      << "04;Erdachte Stoffwechselkrankheiten\r\n";
+  std::ofstream(dir + "/gruppen.txt", std::ios::binary) << "E10;E14;04;Erdachter Diabetes\r\n";
+  std::ofstream(dir + "/kodes.txt", std::ios::binary) << kCodes;
+}
+
+}  // namespace use_edition
+
+// Whether a code may be used is what the use field of the section says,
+// 295 unless --section says 301; a code that is no end point is a note
+// where that field allows it. A sex limit cannot be checked for D and X.
+TEST_F(CommandLineTest, CheckFollowsTheSectionsUseField) {
+  use_edition::Write(dir_ + "/src");
+  ASSERT_EQ(0, Import(dir_ + "/src").status);
+  struct Case {
+    const char* args;
+    int status;
+    const char* out;  // UTF-8
+  } const cases[] = {
+      {"--check E11.9 --sex M --age 60y", 0,
+       "zul\xC3\xA4ssig\nHinweis: kein kodierbarer Endpunkt, nach \xC2\xA7 295 aber zugelassen\n"},
+      {"--check E119 --sex M --age 60y --section 295", 0,
+       "zul\xC3\xA4ssig\nHinweis: kein kodierbarer Endpunkt, nach \xC2\xA7 295 aber zugelassen\n"},
+      {"--check E11.9 --sex M --age 60y --section=301", 1,
+       "Muss-Fehler: nach \xC2\xA7 301 nicht zur Verschl\xC3\xBCsselung zugelassen\n"
+       "Hinweis: kein kodierbarer Endpunkt\n"},
+      {"--check E11 --sex W --age 60y", 1,
+       "Muss-Fehler: nach \xC2\xA7 295 nicht zur Verschl\xC3\xBCsselung zugelassen\n"
+       "Hinweis: kein kodierbarer Endpunkt\n"},
+      {"--check E11.90 --sex W --age 60y --section 301", 0, "zul\xC3\xA4ssig\n"},
+      {"--check E12 --sex M --age 5d", 0,
+       "zul\xC3\xA4ssig\nHinweis: nach \xC2\xA7 295 nur als Sternschl\xC3\xBCsselnummer\n"},
+      {"--check E13 --section 301 --sex M --age 5d", 0,
+       "zul\xC3\xA4ssig\nHinweis: nach \xC2\xA7 301 nur als "
+       "Ausrufezeichenschl\xC3\xBCsselnummer\n"},
+      {"--check E14 --sex M --age 30y", 1, "Muss-Fehler: nur weiblich\n"},
+      {"--check E14 --sex W --age 30y", 0, "zul\xC3\xA4ssig\n"},
+      {"--check E14 --sex D --age 30y", 0,
+       "zul\xC3\xA4ssig\nHinweis: nur weiblich, bei Geschlecht D (divers) nicht "
+       "pr\xC3\xBC" "fbar\n"},
+      {"--check E14 --sex X --age 30y", 0,
+       "zul\xC3\xA4ssig\nHinweis: nur weiblich, bei Geschlecht X (unbestimmt) nicht "
+       "pr\xC3\xBC" "fbar\n"},
+  };
+  for (const Case& c : cases) {
+    Result r = Query(c.args);
+    EXPECT_EQ(c.status, r.status) << c.args;
+    EXPECT_EQ(c.out, r.out) << c.args;
+  }
+  // --info tells the use under both sections.
+  Result info = Query("--info E11.9");
+  EXPECT_NE(std::string::npos,
+            info.out.find("Verwendung nach \xC2\xA7 295:        zur Prim\xC3\xA4rverschl\xC3\xBC"
+                          "sselung zugelassen\nVerwendung nach \xC2\xA7 301:        nicht zur "
+                          "Verschl\xC3\xBCsselung zugelassen\n"))
+      << info.out;
 }
 
 // An import by an older version has no details: the tree and the search
@@ -166,7 +330,7 @@ TEST_F(CommandLineTest, FolderWithoutDetails) {
   EXPECT_EQ(0, Query("--search cholera").status);
   for (const char* args : {"--info A00.0", "--check A00.0 --sex M --age 3y"}) {
     Result r = Query(args);
-    EXPECT_EQ(2, r.status) << args;
+    EXPECT_EQ(3, r.status) << args;
     EXPECT_EQ("ordovis-query: " + dir_ + "/ holds no details (data4.dat): import the edition again\n",
               r.out);
   }
@@ -202,11 +366,11 @@ TEST_F(CommandLineTest, QueryOfAFolderWithoutIndexFilesCreatesNothing) {
   ASSERT_EQ(0, Import(std::string(ORDOVIS_SOURCE_DIR) + "/data/sample").status);
   fs::remove(dir_ + "/data3.ndx");
   Result search = Query("--search x");
-  EXPECT_EQ(2, search.status);
+  EXPECT_EQ(3, search.status);
   EXPECT_EQ("ordovis-query: " + dir_ + "/data3.ndx: missing; the import's manifest names it\n",
             search.out);
   Result unchecked = Query("--no-verify --search x");
-  EXPECT_EQ(2, unchecked.status);
+  EXPECT_EQ(3, unchecked.status);
   EXPECT_EQ("ordovis-query: cannot open " + dir_ +
                 "/data3.dat: Database exception: Error opening file\n",
             unchecked.out);
@@ -244,7 +408,7 @@ TEST_F(CommandLineTest, QueryNamesAFileThatIsNotTheImportsOwn) {
     std::ofstream(path, std::ios::binary) << c.bytes;
     for (const char* command : c.refused) {
       Result r = Query(command);
-      EXPECT_EQ(2, r.status) << command;
+      EXPECT_EQ(3, r.status) << command;
       EXPECT_EQ("ordovis-query: " + path + c.says, r.out.substr(0, r.out.find(c.says) +
                                                                        std::strlen(c.says)))
           << r.out;
@@ -256,7 +420,7 @@ TEST_F(CommandLineTest, QueryNamesAFileThatIsNotTheImportsOwn) {
     std::ofstream(path, std::ios::binary) << before;
   }
   std::ofstream(dir_ + "/data3.ndx", std::ios::app) << "x";
-  EXPECT_EQ(2, Query("--search cholera").status);
+  EXPECT_EQ(3, Query("--search cholera").status);
   Result unchecked = Query("--no-verify --search cholera");
   EXPECT_EQ(0, unchecked.status) << unchecked.out;
   EXPECT_EQ(0u, unchecked.out.find("A00.-\tCholera\n")) << unchecked.out;
@@ -317,12 +481,12 @@ TEST_F(CommandLineTest, DamagedFilesAreNamedNotTakenForTheEndOfAnIndex) {
         EXPECT_EQ(whole[i].out, r.out) << trace;
         continue;
       }
-      EXPECT_EQ(2, r.status) << trace;
+      EXPECT_EQ(3, r.status) << trace;
       EXPECT_NE(std::string::npos, r.out.find("ordovis-query: the ")) << trace << ": " << r.out;
       EXPECT_NE(std::string::npos, r.out.find(path + ": damaged: ")) << trace << ": " << r.out;
       // By default the manifest's check refuses the file before anything is read.
       Result checked = Query(commands[i]);
-      EXPECT_EQ(2, checked.status) << trace;
+      EXPECT_EQ(3, checked.status) << trace;
       EXPECT_EQ(0u, checked.out.find("ordovis-query: " + path + ": changed since the import"))
           << trace << ": " << checked.out;
     }
@@ -332,12 +496,12 @@ TEST_F(CommandLineTest, DamagedFilesAreNamedNotTakenForTheEndOfAnIndex) {
 
 TEST_F(CommandLineTest, MissingDataIsAClearFailure) {
   Result tree = Query("--tree");
-  EXPECT_EQ(2, tree.status);
+  EXPECT_EQ(3, tree.status);
   EXPECT_EQ("ordovis-query: cannot open " + dir_ +
                 "/data2.dat: Database exception: Error opening file\n",
             tree.out);
   Result search = Query("--search x");
-  EXPECT_EQ(2, search.status);
+  EXPECT_EQ(3, search.status);
   EXPECT_NE(std::string::npos, search.out.find("/data3.dat: "));
   EXPECT_TRUE(fs::is_empty(dir_));  // nothing was created
 }
