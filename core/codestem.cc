@@ -36,19 +36,48 @@ int CodeLevelFromCharacters(const std::string& code) {
   return characters >= 3 && characters <= 5 ? characters : 0;
 }
 
-std::string BareCode(const std::string& code) {
-  std::string bare;
-  for (char c : code) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) bare += c;
+namespace {
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+char Small(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+}  // namespace
+
+std::string CodeForm(std::string_view word) {
+  const size_t stem = CodeStemLength(word.data(), word.size());
+  std::string code;
+  for (size_t i = 0; i < stem; ++i) {
+    const char c = word[i];
+    if (i == 0 ? IsAsciiLetter(c) : IsDigit(c)) {
+      code += Small(c);
+    } else if (i != 3 || c != '.') {
+      return "";
+    }
   }
-  return bare;
+  return code.size() >= 3 && code.size() <= 5 ? code : "";
+}
+
+bool CodeBeginsWith(std::string_view code, const std::string& form) {
+  size_t k = 0;
+  for (size_t i = 0; i < code.size() && k < form.size(); ++i) {
+    if (code[i] == '.') continue;
+    if (Small(code[i]) != form[k]) return false;
+    ++k;
+  }
+  return k == form.size();
 }
 
 std::vector<std::string> StoredCodeCandidates(const std::string& code) {
-  const std::string bare = BareCode(code);
-  if (bare.size() < 3 || bare.size() > 5) return {};
-  const std::string stem = bare.size() == 3 ? bare : bare.substr(0, 3) + "." + bare.substr(3);
+  const size_t begin = code.find_first_not_of(" \t");
+  const size_t end = code.find_last_not_of(" \t");
+  if (begin == std::string::npos) return {};
+  std::string form = CodeForm(std::string_view(code).substr(begin, end + 1 - begin));
+  if (form.empty()) return {};
+  form[0] = static_cast<char>(form[0] - 'a' + 'A');
+  const std::string stem = form.size() == 3 ? form : form.substr(0, 3) + "." + form.substr(3);
   // The marks a stored code may carry after its characters.
   static const char* const kMarks[] = {"", "-", ".-", "*", "!", "-!", "-*", ".-!", ".-*"};
   std::vector<std::string> candidates;

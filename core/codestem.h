@@ -3,13 +3,16 @@
 // character, and "-" (has subdivisions), "*" (star code), "!" (additional
 // code) or "+" (dagger code) after it: "A00.-", "B95.4-!", "G01*", "A17.0+".
 //
-// The browser's walk uses these to find a code's parent among the codes it
-// met before; the importer uses them to check the files and to tell a code's
-// level when the file's level field is wrong.
+// Every rule of a code's notation is here: the browser's walk uses them to
+// find a code's parent among the codes it met before; the importer to check
+// the files and to tell a code's level when the file's level field is
+// wrong; the search to take a word written as a code; a lookup to find the
+// stored code meant by a code written in any notation.
 #ifndef ORDOVIS_CORE_CODESTEM_H_
 #define ORDOVIS_CORE_CODESTEM_H_
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The code without the marks that follow it: "A00.-" -> "A00",
@@ -30,14 +33,19 @@ size_t ParentCodeStemLength(const char* code, size_t length);
 // characters are level 3, four level 4, five level 5; any other count 0.
 int CodeLevelFromCharacters(const std::string& code);
 
-// The code's letters and digits, capital, as billing data writes codes
-// without dot or marks: "e11.9-" -> "E119", " A02.0!" -> "A020".
-std::string BareCode(const std::string& code);
+// The code form of a word written as a code: the letter and digits of its
+// stem, small ("E11.9-" -> "e119", "e119" -> "e119"); "" for any other word.
+// A stem is a letter, two digits and maybe a dot and one or two digits.
+std::string CodeForm(std::string_view word);
+
+// Whether code, without its dots and small, begins with the code form
+// `form`: "E11.90" begins with "e119" and "e11".
+bool CodeBeginsWith(std::string_view code, const std::string& form);
 
 // The stored codes that a code written in any notation may be, in the
-// order to look them up: the stem of its bare code ("E119" -> "E11.9"),
+// order to look them up: its stem ("E119", "e11.9", " E11.9-" -> "E11.9"),
 // then with each of the marks a stored code may carry ("E11.9-", ...).
-// None for a bare code of other than 3 to 5 characters.
+// None for a word that is no code (CodeForm).
 std::vector<std::string> StoredCodeCandidates(const std::string& code);
 
 #endif  // ORDOVIS_CORE_CODESTEM_H_

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/codestem.h"
 #include "core/wordmatcher.h"
 
 namespace {

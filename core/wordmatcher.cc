@@ -60,18 +60,6 @@ bool HoldsNumber(std::string_view text, std::string_view digits) {
   return false;
 }
 
-// Whether code, without its dots and small, begins with the code form
-// `form`.
-bool CodeBeginsWith(std::string_view code, const std::string& form) {
-  size_t k = 0;
-  for (size_t i = 0; i < code.size() && k < form.size(); ++i) {
-    if (code[i] == '.') continue;
-    if (kSmallLatin1.bytes[static_cast<unsigned char>(code[i])] != form[k]) return false;
-    ++k;
-  }
-  return k == form.size();
-}
-
 // Whether stored, from its character i on, spells form: each character's
 // search form whole, one after the other.
 bool SpellsFrom(std::string_view stored, size_t i, std::string_view form) {
@@ -85,22 +73,6 @@ bool SpellsFrom(std::string_view stored, size_t i, std::string_view form) {
 }
 
 }  // namespace
-
-// A stem (codestem.h) is a letter, two digits and maybe a dot and one or
-// two digits.
-std::string CodeForm(std::string_view word) {
-  const size_t stem = CodeStemLength(word.data(), word.size());
-  std::string code;
-  for (size_t i = 0; i < stem; ++i) {
-    const char c = word[i];
-    if (i == 0 ? IsAsciiLetter(c) : IsDigit(c)) {
-      code += static_cast<char>(SmallLatin1(static_cast<unsigned char>(c)));
-    } else if (i != 3 || c != '.') {
-      return "";
-    }
-  }
-  return code.size() >= 3 && code.size() <= 5 ? code : "";
-}
 
 bool WordRunAt(std::string_view text, size_t i) {
   const unsigned char c = static_cast<unsigned char>(text[i]);

@@ -39,10 +39,6 @@ std::string SearchForm(std::string_view latin1);
 // breaks, no-break space), in the text's order; views into text.
 std::vector<std::string_view> SearchWords(std::string_view text);
 
-// The code form of a word written as a code: the letter and digits of its
-// stem, small ("E11.9-" -> "e119"; see above); "" for any other word.
-std::string CodeForm(std::string_view word);
-
 // Whether the character at i of ISO-8859-1 text belongs to one of its word
 // runs: a letter or digit, or a '.' or ',' between two digits, which joins
 // a number written with a decimal ("2,5", "11.2"). A title's words, as
