@@ -40,11 +40,17 @@ trap cleanup EXIT
 
 now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
 
-mkdir -p "$work/app0" "$work/home/.foxrc/Morvane"
-"$importer" --quiet -o "$work/app0" "$edition"
+mkdir -p "$work/home/.foxrc/Morvane"
+# Each browser on the databases its own build's import writes (with its manifest, which the
+# browser checks), or, without an importer beside it, on a copy of the first one's files.
 for i in "${!browsers[@]}"; do
   mkdir -p "$work/app$i"
-  [ "$i" = 0 ] || cp "$work"/app0/data* "$work/app$i/"
+  own_importer=$(dirname "${browsers[$i]}")/../tools/ordovis-import
+  if [ -x "$own_importer" ]; then
+    "$own_importer" --quiet -o "$work/app$i" "$edition"
+  else
+    cp "$work"/app0/data* "$work"/app0/ordovis.manifest "$work/app$i/"
+  fi
   cp "${browsers[$i]}" "$work/app$i/ordovis"
 done
 printf '[1.0]\nfirststart=1\n' >"$work/home/.foxrc/Morvane/Ordovis"

@@ -8,10 +8,13 @@
 # text (of "diabetes" for the tree and the empty search) on the edition's code
 # file in the same run, and prints the ratios.
 #
-# usage: bench/import_query_bench.sh [BUILD_DIR] [EDITION_DIR]
-#   BUILD_DIR    a build folder with tools/ordovis-import and tools/ordovis-query
-#                (default: build)
-#   EDITION_DIR  the unpacked 2015 edition (default: ../shared/data/icd10gm2015)
+# usage: bench/import_query_bench.sh [BUILD_DIR] [EDITION_DIR] [OLD_BUILD_DIR]
+#   BUILD_DIR      a build folder with tools/ordovis-import and tools/ordovis-query
+#                  (default: build)
+#   EDITION_DIR    the unpacked 2015 edition (default: ../shared/data/icd10gm2015)
+#   OLD_BUILD_DIR  another build (the previous one) to time side by side: each of its
+#                  commands, on its own import, in the same rounds as this build's,
+#                  on a line "(old)" below this build's
 # RUNS (environment) sets the number of timed runs of each command (default 30),
 # taken in ROUNDS (default 5) that alternate between grep and ordovis-query, so
 # that a machine that speeds up or slows down meanwhile touches both alike;
@@ -21,6 +24,7 @@ set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$repo/build}
 edition=${2:-$repo/../shared/data/icd10gm2015}
+old_build=${3:-}
 runs=${RUNS:-30}
 rounds=${ROUNDS:-5}
 import=$build/tools/ordovis-import
@@ -39,6 +43,13 @@ mkdir "$db"
 . "$repo/bench/timing.sh"
 
 "$import" --quiet -o "$db" "$edition"
+if [ -n "$old_build" ]; then
+  old_import=$old_build/tools/ordovis-import
+  old_query=$old_build/tools/ordovis-query
+  old_db=$work/old-db
+  mkdir "$old_db"
+  "$old_import" --quiet -o "$old_db" "$edition"
+fi
 echo "edition:  $edition"
 echo "codes:    $("$query" --data "$db" --search "" | wc -l) (empty search hits)"
 echo "timer:    $(command -v hyperfine > /dev/null && echo hyperfine || echo date +%s%N), $runs runs in $rounds rounds"
@@ -61,18 +72,31 @@ SCRIPT
 import_runs=${IMPORT_RUNS:-10}
 if [ -n "$archive" ] && command -v sqlite3 > /dev/null && command -v unzip > /dev/null; then
   load=$(sqlite_load)
-  declare -a i_ms i_cpu s_ms s_cpu iw_ratio ic_ratio
+  declare -a i_ms i_cpu s_ms s_cpu iw_ratio ic_ratio o_ms o_cpu ow_ratio oc_ratio
   for ((r = 0; r < rounds; r++)); do
     s_ms+=("$(median_ms "$import_runs" bash "$load")") s_cpu+=("$(cat "$work/cpu")")
     i_ms+=("$(median_ms "$import_runs" "$import" --quiet -o "$db" "$source")") i_cpu+=("$(cat "$work/cpu")")
     iw_ratio+=("$(ratio "${i_ms[-1]}" "${s_ms[-1]}")") ic_ratio+=("$(ratio "${i_cpu[-1]}" "${s_cpu[-1]}")")
+    if [ -n "$old_build" ]; then
+      o_ms+=("$(median_ms "$import_runs" "$old_import" --quiet -o "$old_db" "$source")")
+      o_cpu+=("$(cat "$work/cpu")")
+      ow_ratio+=("$(ratio "${o_ms[-1]}" "${s_ms[-1]}")") oc_ratio+=("$(ratio "${o_cpu[-1]}" "${s_cpu[-1]}")")
+    fi
   done
   printf '%-48s %9s ms wall, %7s ms CPU\n' "ordovis-import (the edition's archive)" \
     "$(median "${i_ms[@]}")" "$(median "${i_cpu[@]}")"
+  if [ -n "$old_build" ]; then
+    printf '%-48s %9s ms wall, %7s ms CPU\n' "  (old)" "$(median "${o_ms[@]}")" \
+      "$(median "${o_cpu[@]}")"
+  fi
   printf '%-48s %9s ms wall, %7s ms CPU\n' "SQLite load (unzip | awk | sqlite3 .import)" \
     "$(median "${s_ms[@]}")" "$(median "${s_cpu[@]}")"
   printf '%-48s %9s wall, %10s CPU  (target <= 1.50)\n' "ratio import / SQLite load" \
     "$(median "${iw_ratio[@]}")" "$(median "${ic_ratio[@]}")"
+  if [ -n "$old_build" ]; then
+    printf '%-48s %9s wall, %10s CPU\n' "  (old)" "$(median "${ow_ratio[@]}")" \
+      "$(median "${oc_ratio[@]}")"
+  fi
 else
   import_ms=$(median_ms 5 "$import" --quiet -o "$db" "$source")
   printf '%-48s %9s ms wall, %s ms CPU  (no archive or no sqlite3: no yardstick)\n' \
@@ -86,6 +110,10 @@ compare() {  # label, grep's text, ordovis-query's arguments
   local label=$1 word=$2; shift 2
   local -a grep_command=(grep -ci "$word" "$codes") query_command=("$query" --data "$db" "$@")
   compare_with "$label" grep_command query_command
+  if [ -n "$old_build" ]; then
+    local -a old_command=("$old_query" --data "$old_db" "$@")
+    compare_with "  (old)" grep_command old_command
+  fi
 }
 compare "ordovis-query --tree" diabetes --tree
 for text in diabetes "diabetes mellitus niere" E119; do
