@@ -249,6 +249,12 @@ void Ordovis::init() {
   // Opened under the folder's shared lock, so that no import replaces the files halfway, and
   // checked against their import's manifest; a damaged file is named, and the window opens with
   // what it can read.
+  ReaderWait wait;
+  wait.waiting = [](const std::string& folder) {
+    std::printf("waiting for the import into %s to finish\n", folder.c_str());
+    std::fflush(stdout);
+  };
+  databases.SetReaderWait(wait);
   std::string problem;
   const std::vector<DatabaseOpening> openings = databases.OpenChecked(
       getAppPath().text(), ClassificationDatabases::kAsTheBrowser, ClassificationFileNames(),

@@ -205,7 +205,7 @@ std::vector<DatabaseOpening> ClassificationDatabases::OpenChecked(
       opened.push_back(name);
     }
   }
-  if (LockForReading(dir, &lock, problem) && !opened.empty()) {
+  if (LockForReading(dir, reader_wait_, &lock, problem) && !opened.empty()) {
     // Files opened for reading only are checked a piece at a time as they
     // are read: a search reads them whole once instead of twice.
     if (access == kReadOnly) {
@@ -343,7 +343,7 @@ bool ClassificationDatabases::OpenDetails() {
     std::string file, problem;
     const std::vector<std::string> names = {DataFileName(kDetailsDatabase),
                                             IndexFileName(kDetailsDatabase)};
-    if (!LockForReading(dir_, &lock, &problem) ||
+    if (!LockForReading(dir_, reader_wait_, &lock, &problem) ||
         ClassificationManifest::VouchFolder(dir_, names, &file, &problem) ==
             ClassificationManifest::kDamaged) {
       details_damaged_ = true;

@@ -16,6 +16,7 @@
 #include "core/classificationwalk.h"
 #include "core/codedetails.h"
 #include "core/codesearch.h"
+#include "core/editionreplacement.h"
 
 class POD;
 
@@ -77,6 +78,10 @@ class ClassificationDatabases {
                                            const std::vector<std::string>& verified,
                                            std::string* problem,
                                            Scope scope = kAllDatabases);
+
+  // How OpenChecked, and the first details lookup after it, wait for an
+  // import that holds the folder (editionreplacement.h).
+  void SetReaderWait(const ReaderWait& wait) { reader_wait_ = wait; }
 
   // Closes what is open, then opens the code database alone: enough for
   // Search, SearchPhrase and LookUpCode, and a search started as a process
@@ -177,6 +182,7 @@ class ClassificationDatabases {
   std::string details_damaged_file_, details_damage_;  // what Damage() gave then
   // OpenChecked checked files: the details are checked too, when first read.
   bool check_details_ = false;
+  ReaderWait reader_wait_;
 };
 
 #endif  // ORDOVIS_CORE_CLASSIFICATIONDATABASES_H_

@@ -53,8 +53,9 @@ bool LockImports(const std::string& target, FolderLock* lock, std::string* error
 
 // Temporary folders that killed imports left behind. Imports hold the
 // import lock, and the one that made a folder removes it before it lets
-// go, so every one found now is a leftover.
-void RemoveLeftovers(const std::string& target) {
+// go, so every one found now is a leftover; what is not one (a link, a
+// folder with other files) is left alone and told.
+void RemoveLeftovers(const std::string& target, std::vector<std::string>* warnings) {
   std::vector<std::string> leftovers;
   if (DIR* d = opendir(target.c_str())) {
     size_t prefix = std::strlen(kImportFolderPrefix);
@@ -65,7 +66,22 @@ void RemoveLeftovers(const std::string& target) {
     }
     closedir(d);
   }
-  for (const std::string& folder : leftovers) RemoveImportFolder(folder);
+  for (const std::string& folder : leftovers) {
+    std::string why;
+    if (!RemoveImportFolder(folder, &why)) warnings->push_back(why);
+  }
+}
+
+// Completes what an interrupted import left, then removes the leftovers. A
+// replacement that cannot be completed keeps its journal and its folder
+// (this import's edition, once committed, takes their place) and is told.
+void CleanUp(const std::string& target, std::vector<std::string>* warnings) {
+  std::string why;
+  if (CompleteReplacement(target, &why)) {
+    RemoveLeftovers(target, warnings);
+  } else {
+    warnings->push_back("an interrupted import is left as it is: " + why);
+  }
 }
 
 // The edition as the manifest names it: as the details do, else by the code
@@ -128,8 +144,10 @@ bool Replace(const ImportRequest& request, const Classification& c, const std::s
             WriteManifest(temp, edition, error);
   Stage(request.show_progress, "Putting the new databases in place");
   ok = ok && ReplaceEdition(target, temp, committed, error);
-  // Once committed, the temporary folder holds what the next start puts in place.
-  if (!*committed) RemoveImportFolder(temp);
+  // Once committed, the temporary folder holds what the next start puts in
+  // place; else the next import removes what is left of it.
+  std::string ignored;
+  if (!*committed) RemoveImportFolder(temp, &ignored);
   return ok;
 }
 
@@ -149,11 +167,8 @@ bool RunImport(const ImportRequest& request, ImportCounts* counts,
   FolderLock import_lock;
   if (ok && LockImports(target, &import_lock, error)) {
     c.edition = EditionOf(source, request);
-    std::string why;
-    ok = CompleteReplacement(target, &why);
-    if (!ok) *error = request.target + ": an interrupted import cannot be completed: " + why;
-    if (ok) RemoveLeftovers(target);
-    ok = ok && Replace(request, c, ManifestEdition(c, source), target, &counts->committed, error);
+    CleanUp(target, warnings);
+    ok = Replace(request, c, ManifestEdition(c, source), target, &counts->committed, error);
   } else {
     ok = false;
   }

@@ -2,11 +2,13 @@
 // database files into a temporary folder inside the target folder, checks
 // them (the browser's walk against the files' hierarchy, each index against
 // its data file), adds the manifest that vouches for them (naming the
-// edition), and only then puts the seven files in place, durably and as one
+// edition), and only then puts the nine files in place, durably and as one
 // (editionreplacement.h). Imports into one folder take turns by the lock
 // file ".ordovis-import.lock" in it: a second one says on standard error
 // that it waits, and waits. Each import first completes what an
-// interrupted one left and removes the temporary folders of killed ones.
+// interrupted one left and removes the temporary folders of killed ones;
+// what it may not complete or remove (a journal refused, a link in place of
+// a folder) it leaves as it is, with a warning.
 //
 // An import that fails before its new edition is committed leaves the
 // target folder's edition as it was. One that fails after (the disk failed

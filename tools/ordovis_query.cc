@@ -198,6 +198,12 @@ bool Open(ClassificationDatabases& databases, const std::string& dir, bool codes
   } else if (verify) {
     needed = ClassificationFileNames();
   }
+  ReaderWait wait;
+  wait.waiting = [](const std::string& folder) {
+    std::fprintf(stderr, "ordovis-query: waiting for the import into %s to finish\n",
+                 folder.c_str());
+  };
+  databases.SetReaderWait(wait);
   std::string problem;
   std::vector<DatabaseOpening> openings = databases.OpenChecked(
       dir, ClassificationDatabases::kReadOnly, needed, &problem,

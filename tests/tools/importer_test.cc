@@ -182,6 +182,45 @@ TEST_F(ImporterTest, FailedMoveLeavesTheTargetAsItWas) {
   EXPECT_TRUE(fs::exists(target_ + "/data3.ndx/keep"));
 }
 
+// Links planted where an import looks for what killed imports left (a
+// temporary folder, and a journal that names one) are not followed: the
+// folder they point to keeps its files, the import says what it left alone,
+// and its own edition takes the journal's place.
+TEST_F(ImporterTest, LinksAmongTheLeftoversAreNotFollowed) {
+  std::string error;
+  fs::create_directory(dir_ + "/elsewhere");
+  PutFile("elsewhere/data1.dat", "not the import's");
+  PutFile("elsewhere/ordovis.manifest", "not the import's either");
+  PutFile("elsewhere/notes.txt", "someone's notes");
+  const std::map<std::string, std::string> elsewhere = {
+      {"data1.dat", "not the import's"},
+      {"notes.txt", "someone's notes"},
+      {"ordovis.manifest", "not the import's either"}};
+  fs::create_directory_symlink(dir_ + "/elsewhere", target_ + "/.ordovis-import-left");
+  ASSERT_TRUE(Import(SampleDir(), &error)) << error;
+  EXPECT_EQ(std::vector<std::string>{target_ + "/.ordovis-import-left: is a symbolic link, not a "
+                                               "folder of an import; left alone"},
+            warnings_);
+  fs::create_directory_symlink(dir_ + "/elsewhere", target_ + "/.ordovis-import-planted");
+  PutFile("target/.ordovis-journal", "replace .ordovis-import-planted\n");
+  ASSERT_TRUE(Import(SampleDir(), &error)) << error;
+  ASSERT_EQ(1u, warnings_.size());
+  EXPECT_NE(std::string::npos,
+            warnings_[0].find("an interrupted import is left as it is: " + target_ +
+                              "/.ordovis-journal: names " + target_ +
+                              "/.ordovis-import-planted, which is a symbolic link"))
+      << warnings_[0];
+  std::map<std::string, std::string> left;
+  for (const auto& e : fs::directory_iterator(dir_ + "/elsewhere")) {
+    left[e.path().filename().string()] = ReadFileString(e.path().string());
+  }
+  EXPECT_EQ(elsewhere, left);
+  EXPECT_FALSE(fs::exists(target_ + "/.ordovis-journal"));
+  EXPECT_TRUE(fs::is_symlink(target_ + "/.ordovis-import-left"));
+  HitRecorder recorder;
+  EXPECT_FALSE(Search("", &recorder).empty());
+}
+
 TEST_F(ImporterTest, FailedFirstImportLeavesTheTargetEmpty) {
   std::string error;
   ASSERT_FALSE(Import(dir_ + "/missing", &error));

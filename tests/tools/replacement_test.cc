@@ -162,7 +162,7 @@ TEST_F(ReplacementTest, ImportKilledAtEachStepLeavesOneWholeEdition) {
 }
 
 // Import A is held up in the middle of its renames. A query started then
-// waits, and so does import B, which says so; once A goes on, the query
+// waits, and so does import B; both say so; once A goes on, the query
 // shows a whole edition, and B's edition is the one that stays.
 TEST_F(ReplacementTest, RacingImportsTakeTurnsAndQueriesSeeWholeEditions) {
   fs::copy(dir_ + "/old", dir_ + "/target");
@@ -176,6 +176,8 @@ TEST_F(ReplacementTest, RacingImportsTakeTurnsAndQueriesSeeWholeEditions) {
   pid_t q = Start(QueryArgs("target"), {}, q_out);
   pid_t b = Start(ImportArgs(dir_ + "/small-source", "target"), {}, b_out);
   EXPECT_TRUE(AppearsIn(b_out, "waiting for another import into"));
+  const std::string waiting = "ordovis-query: waiting for the import into " + dir_ + "/target/ to finish\n";
+  EXPECT_TRUE(AppearsIn(q_out, waiting));
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   EXPECT_FALSE(Ended(q)) << "the query did not wait for the import";
   EXPECT_FALSE(Ended(b)) << "the second import did not wait for the first";
@@ -184,6 +186,8 @@ TEST_F(ReplacementTest, RacingImportsTakeTurnsAndQueriesSeeWholeEditions) {
   EXPECT_EQ(0, Wait(b)) << ReadFileString(b_out);
   EXPECT_EQ(0, Wait(q)) << ReadFileString(q_out);
   std::string tree = ReadFileString(q_out);
+  ASSERT_EQ(0u, tree.find(waiting));
+  tree.erase(0, waiting.size());
   EXPECT_TRUE(tree == trees_["new"] || tree == trees_["small"]) << tree;
   EXPECT_EQ(files_["small"], EditionFiles(dir_ + "/target"));
 }
