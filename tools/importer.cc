@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
+#include <new>
 #include <vector>
 
 #include "core/classificationmanifest.h"
@@ -151,10 +153,8 @@ bool Replace(const ImportRequest& request, const Classification& c, const std::s
   return ok;
 }
 
-}  // namespace
-
-bool RunImport(const ImportRequest& request, ImportCounts* counts,
-               std::vector<std::string>* warnings, std::string* error) {
+bool Import(const ImportRequest& request, ImportCounts* counts,
+            std::vector<std::string>* warnings, std::string* error) {
   std::string target = WithSlash(request.target);
   bool show = request.show_progress;
   ClassificationSource source;
@@ -177,4 +177,21 @@ bool RunImport(const ImportRequest& request, ImportCounts* counts,
   counts->groups = c.groups.size();
   counts->codes = c.codes.size();
   return ok;
+}
+
+}  // namespace
+
+bool RunImport(const ImportRequest& request, ImportCounts* counts,
+               std::vector<std::string>* warnings, std::string* error) {
+  // The files' sizes are bounded, what their text takes in memory is not
+  // quite: running out of memory is a refusal like any other.
+  try {
+    return Import(request, counts, warnings, error);
+  } catch (const std::bad_alloc&) {
+    *error = request.target + ": not enough memory for the import";
+  } catch (const std::exception& e) {
+    *error = request.target + ": the import stopped: " + e.what();
+  }
+  if (request.show_progress) std::fputs("\r\033[K", stderr);
+  return false;
 }

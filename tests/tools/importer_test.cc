@@ -1,5 +1,7 @@
 #include "tools/importer.h"
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -219,6 +221,40 @@ TEST_F(ImporterTest, LinksAmongTheLeftoversAreNotFollowed) {
   EXPECT_TRUE(fs::is_symlink(target_ + "/.ordovis-import-left"));
   HitRecorder recorder;
   EXPECT_FALSE(Search("", &recorder).empty());
+}
+
+// The address space the process has taken, in bytes.
+rlim_t AddressSpaceInUse() {
+  unsigned long pages = 0;
+  FILE* f = std::fopen("/proc/self/statm", "r");
+  if (f != nullptr && std::fscanf(f, "%lu", &pages) != 1) pages = 0;
+  if (f != nullptr) std::fclose(f);
+  return static_cast<rlim_t>(pages) * 4096;
+}
+
+// Memory that runs out while the files are read is a refusal with a
+// message like any other, not the end of the program.
+TEST_F(ImporterTest, RunningOutOfMemoryIsAnError) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's shadow memory does not fit an address-space limit";
+#endif
+  std::string error;
+  ASSERT_TRUE(Import(SampleDir(), &error)) << error;
+  const std::map<std::string, std::string> before = TargetFiles();
+  fs::create_directory(dir_ + "/large");
+  PutFile("large/kapitel.txt", "01;Eins\n");
+  PutFile("large/gruppen.txt", "A00;A09;01;Gruppe\n");
+  PutFile("large/kodes.txt", std::string(60u << 20, 'x'));
+  struct rlimit old_limit;
+  ASSERT_EQ(0, getrlimit(RLIMIT_AS, &old_limit));
+  struct rlimit limit = old_limit;
+  limit.rlim_cur = AddressSpaceInUse() + (90u << 20);
+  ASSERT_EQ(0, setrlimit(RLIMIT_AS, &limit));
+  const bool ok = Import(dir_ + "/large", &error);
+  ASSERT_EQ(0, setrlimit(RLIMIT_AS, &old_limit));
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(target_ + ": not enough memory for the import", error);
+  EXPECT_EQ(before, TargetFiles());
 }
 
 TEST_F(ImporterTest, FailedFirstImportLeavesTheTargetEmpty) {

@@ -192,4 +192,38 @@ TEST_F(ReplacementTest, RacingImportsTakeTurnsAndQueriesSeeWholeEditions) {
   EXPECT_EQ(files_["small"], EditionFiles(dir_ + "/target"));
 }
 
+// An import that stops for good in the middle of its renames holds the
+// folder: a query says that it waits, gives up after the time
+// ORDOVIS_WAIT_SECONDS sets with an error, and the import, once it goes on,
+// leaves its edition whole.
+TEST_F(ReplacementTest, AQueryWaitsForAStoppedImportABoundedTime) {
+  fs::copy(dir_ + "/old", dir_ + "/target");
+  std::string a_out = dir_ + "/a.out", q_out = dir_ + "/q.out";
+  pid_t a = Start(ImportArgs(dir_ + "/new-source", "target"), {"ORDOVIS_FAULT=3:stop:rename"},
+                  a_out);
+  int status = 0;
+  ASSERT_EQ(a, waitpid(a, &status, WUNTRACED));
+  ASSERT_TRUE(WIFSTOPPED(status));
+  const auto start = std::chrono::steady_clock::now();
+  pid_t q = Start(QueryArgs("target"), {"ORDOVIS_WAIT_SECONDS=1"}, q_out);
+  bool ended = false;
+  for (int i = 0; i < 1000 && !ended; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ended = Ended(q);
+  }
+  const auto waited = std::chrono::steady_clock::now() - start;
+  kill(a, SIGCONT);
+  EXPECT_EQ(0, Wait(a)) << ReadFileString(a_out);
+  ASSERT_TRUE(ended) << "the query waited for more than ten seconds";
+  EXPECT_GE(waited, std::chrono::seconds(1));
+  const std::string target = dir_ + "/target/";
+  EXPECT_EQ("ordovis-query: waiting for the import into " + target + " to finish\n"
+            "ordovis-query: " + target + ": the import into it has not finished within 1 "
+            "second, so the files may be of two editions\n",
+            ReadFileString(q_out));
+  std::string tree;
+  EXPECT_EQ(0, Query("target", &tree)) << tree;
+  EXPECT_EQ(trees_["new"], tree);
+}
+
 }  // namespace
