@@ -63,7 +63,7 @@ bool Walk(ClassificationDatabases& databases, const std::string& dir,
   TreeRecorder recorder;
   std::string message;
   if (databases.Walk(recorder, &message) != 1) {
-    *error = dir + ": the walk over the codes stopped early (" + message + ")";
+    *error = "self-check: the walk over the new databases stopped: " + message;
     return false;
   }
   lines->clear();
@@ -71,21 +71,38 @@ bool Walk(ClassificationDatabases& databases, const std::string& dir,
   return true;
 }
 
+// A lookup of the details that found nothing: what it met when it could
+// not read, else what was missing.
+std::string LookUpFailure(const ClassificationDatabases& databases, const std::string& missing) {
+  return "self-check: " + (databases.Damage().empty() ? missing : databases.Damage());
+}
+
 // Every code's details and the edition read back by key as written.
 bool CheckDetails(const Classification& c, ClassificationDatabases& databases,
                   const std::string& dir, std::string* error) {
   const std::string file = dir + DataFileName(kDetailsDatabase);
+  if (!databases.HasDetails()) {
+    *error = "self-check: " + file + " cannot be opened";
+    return false;
+  }
   EditionInfo edition;
-  if (!databases.LookUpEdition(&edition) || edition.name != c.edition.name ||
-      edition.attribution != c.edition.attribution) {
+  if (!databases.LookUpEdition(&edition)) {
+    *error = LookUpFailure(databases, file + " holds no edition");
+    return false;
+  }
+  if (edition.name != c.edition.name || edition.attribution != c.edition.attribution) {
     *error = "self-check: " + file + " does not name the edition \"" + c.edition.name + "\"";
     return false;
   }
   for (const ClassificationCode& code : c.codes) {
     CodeDetails details;
-    if (!databases.LookUpDetails(code.code, &details) || details != code.details) {
-      *error = "self-check: " + file + " does not give the details of code \"" +
-               Utf8FromLatin1(code.code) + "\" as read";
+    const std::string shown = "\"" + Utf8FromLatin1(code.code) + "\"";
+    if (!databases.LookUpDetails(code.code, &details)) {
+      *error = LookUpFailure(databases, file + " holds no details of code " + shown);
+      return false;
+    }
+    if (details != code.details) {
+      *error = "self-check: " + file + " does not give the details of code " + shown + " as read";
       return false;
     }
   }

@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/gxdfault.h"
 #include "tests/core/shareddata.h"
 #include "tests/support/filebytes.h"
 #include "tests/support/scratchdir.h"
@@ -231,6 +232,37 @@ TEST_F(SourceFolderTest, OnlyRegularFilesAreRead) {
     EXPECT_FALSE(c.load(&source, &error));
     EXPECT_EQ(c.error, error);
   }
+}
+
+// A file that cannot be opened or read is named with the operation and the
+// system's reason.
+TEST_F(SourceFolderTest, AFileThatCannotBeReadIsNamedWithTheReason) {
+  Put("edition/kapitel.txt", "01;Eins\n");
+  Put("edition/gruppen.txt", "A00;A09;01;Gruppe\n");
+  Put("edition/kodes.txt", "3;T;X;01;A00;A00;A00;A00;Eins;;;;;;;;;;;;;;\n");
+  const std::string codes = dir_ + "/edition/kodes.txt";
+  const struct {
+    gxdFileOperation op;
+    long n;  // the n-th of its kind: the code file's
+    std::string error;
+  } kCases[] = {
+      {gxdOpOpen, 3, codes + ": cannot be read (Input/output error)"},
+      {gxdOpRead, 3, codes + ": cannot be read (Input/output error)"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.error);
+    gxdFaultArm(c.n, gxdFaultIOError, 1u << c.op);
+    ClassificationSource source;
+    std::string error;
+    EXPECT_FALSE(LoadClassificationSource(dir_ + "/edition", &source, &error));
+    gxdFaultArm(0, gxdFaultIOError);
+    EXPECT_EQ(c.error, error);
+  }
+  ClassificationSource source;
+  std::string error;
+  EXPECT_FALSE(LoadClassificationFiles(dir_ + "/edition/kapitel.txt", dir_ + "/edition/gruppen.txt",
+                                       dir_ + "/edition/codes.txt", &source, &error));
+  EXPECT_EQ(dir_ + "/edition/codes.txt: cannot be opened (No such file or directory)", error);
 }
 
 // A year archive whose archives say they unpack to more than any edition's

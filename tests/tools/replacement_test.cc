@@ -192,6 +192,21 @@ TEST_F(ReplacementTest, RacingImportsTakeTurnsAndQueriesSeeWholeEditions) {
   EXPECT_EQ(files_["small"], EditionFiles(dir_ + "/target"));
 }
 
+// A disk that fills up at the N-th write and stays full (ORDOVIS_FAULT with
+// "+"): the import says so and changes nothing, wherever it is struck.
+TEST_F(ReplacementTest, AnImportOnADiskThatStaysFullChangesNothing) {
+  for (const char* fault : {"1+:enospc:write", "40+:enospc:write", "150+:enospc:write,sync"}) {
+    SCOPED_TRACE(fault);
+    fs::remove_all(dir_ + "/target");
+    fs::copy(dir_ + "/old", dir_ + "/target");
+    EXPECT_EQ(1, Import(dir_ + "/new-source", "target", {std::string("ORDOVIS_FAULT=") + fault}));
+    const std::string out = ReadFileString(dir_ + "/import.out");
+    EXPECT_NE(std::string::npos, out.find("(No space left on device)")) << out;
+    EXPECT_NE(std::string::npos, out.find("nothing was changed in")) << out;
+    EXPECT_EQ(files_["old"], EditionFiles(dir_ + "/target"));
+  }
+}
+
 // An import that stops for good in the middle of its renames holds the
 // folder: a query says that it waits, gives up after the time
 // ORDOVIS_WAIT_SECONDS sets with an error, and the import, once it goes on,
