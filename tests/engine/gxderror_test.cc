@@ -67,7 +67,7 @@ TEST(DatabaseErrorTest, TextsOfFailedFileOperationsTellTheReason) {
       {gxErrFileCreate, ENOENT,
        "Database exception: Error creating file (No such file or directory)"},
       {gxErrFileClose, ENOSPC, "Database exception: Error closing file (No space left on device)"},
-      {gxErrFileCorrupt, EIO, "Database exception: File corrupt"},
+      {gxErrFileCorrupt, EIO, "Database exception: File is corrupt"},
       {gxErrNone, EIO, "Database exception: No exception reported"},
   };
   for (const auto& c : kCases) {
