@@ -89,11 +89,7 @@ void ReadManifest(const std::string& dir) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const std::string sample = [] {
-    std::string dir = fuzz::EmptyScratchFolder("sample");
-    fuzz::WriteSampleDatabases(dir);
-    return dir;
-  }();
+  const std::string& sample = fuzz::SampleDatabasesFolder();
   if (size < 3) return 0;
   const bool journal = (data[0] & 1) == 0;
   const TemporaryFolder temporary = static_cast<TemporaryFolder>((data[0] >> 1) & 3);

@@ -190,46 +190,30 @@ TEST_F(SourceFolderTest, OnlyRegularFilesAreRead) {
   ASSERT_EQ(0, mkfifo((dir_ + "/edition/kodes.txt").c_str(), 0600));
   ASSERT_EQ(0, mkfifo((dir_ + "/edition.zip").c_str(), 0600));
   const std::string fifo_error = ": is not a regular file (a named pipe); not read";
-  struct {
+  const struct {
     const char* what;
-    std::function<bool(ClassificationSource*, std::string*)> load;
+    bool named;        // the path given as the code file, else as the source
+    std::string path;
     std::string error;
-  } const kCases[] = {
-      {"a folder that holds a pipe",
-       [this](ClassificationSource* s, std::string* e) {
-         return LoadClassificationSource(dir_ + "/edition", s, e);
-       },
+  } kCases[] = {
+      {"a folder that holds a pipe", false, dir_ + "/edition",
        dir_ + "/edition/kodes.txt" + fifo_error},
-      {"a pipe named as the code file",
-       [this](ClassificationSource* s, std::string* e) {
-         return LoadClassificationFiles(dir_ + "/edition/kapitel.txt", dir_ + "/edition/gruppen.txt",
-                                        dir_ + "/edition/kodes.txt", s, e);
-       },
+      {"a pipe named as the code file", true, dir_ + "/edition/kodes.txt",
        dir_ + "/edition/kodes.txt" + fifo_error},
-      {"a pipe as the archive",
-       [this](ClassificationSource* s, std::string* e) {
-         return LoadClassificationSource(dir_ + "/edition.zip", s, e);
-       },
-       dir_ + "/edition.zip" + fifo_error},
-      {"a device as the code file",
-       [this](ClassificationSource* s, std::string* e) {
-         return LoadClassificationFiles(dir_ + "/edition/kapitel.txt", dir_ + "/edition/gruppen.txt",
-                                        "/dev/zero", s, e);
-       },
+      {"a pipe as the archive", false, dir_ + "/edition.zip", dir_ + "/edition.zip" + fifo_error},
+      {"a device as the code file", true, "/dev/zero",
        "/dev/zero: is not a regular file (a device); not read"},
-      {"a folder as the code file",
-       [this](ClassificationSource* s, std::string* e) {
-         return LoadClassificationFiles(dir_ + "/edition/kapitel.txt", dir_ + "/edition/gruppen.txt",
-                                        dir_, s, e);
-       },
-       dir_ + ": is not a regular file (a folder); not read"},
+      {"a folder as the code file", true, dir_, dir_ + ": is not a regular file (a folder); not read"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.what);
     PipeWritersLater unblock({dir_ + "/edition/kodes.txt", dir_ + "/edition.zip"});
     ClassificationSource source;
     std::string error;
-    EXPECT_FALSE(c.load(&source, &error));
+    EXPECT_FALSE(c.named ? LoadClassificationFiles(dir_ + "/edition/kapitel.txt",
+                                                   dir_ + "/edition/gruppen.txt", c.path, &source,
+                                                   &error)
+                         : LoadClassificationSource(c.path, &source, &error));
     EXPECT_EQ(c.error, error);
   }
 }
