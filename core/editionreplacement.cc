@@ -42,6 +42,13 @@ const char* WhatItIs(const struct stat& st) {
   return "a device";
 }
 
+// For a message on an entry that is not what it should be: why it could
+// not be examined, or what it is ("is a symbolic link").
+std::string Found(int looked, const struct stat& st) {
+  if (looked != 0) return "cannot be examined (" + std::string(std::strerror(looked)) + ")";
+  return std::string("is ") + WhatItIs(st);
+}
+
 bool Sync(const std::string& path, std::string* error) {
   if (gxdFPTRSyncPath(path.c_str()) == 0) return true;
   *error = path + ": cannot be synced to the disk (" + Reason() + ")";
@@ -76,8 +83,7 @@ JournalState ReadJournal(const std::string& dir, std::string* folder, std::strin
   const int looked = Look(path, &st);
   if (looked == ENOENT) return kNoJournal;
   if (looked != 0 || !S_ISREG(st.st_mode)) {
-    *error = path + (looked != 0 ? ": cannot be examined (" + std::string(std::strerror(looked)) + ")"
-                                 : std::string(": is ") + WhatItIs(st) + ", not a journal; not followed");
+    *error = path + ": " + Found(looked, st) + (looked == 0 ? ", not a journal; not followed" : "");
     return kJournalRefused;
   }
   gxdFPTR* f = gxdFPTROpen(path.c_str(), gxOpenReadOnly);
@@ -123,10 +129,8 @@ bool FilesToMove(const std::string& dir, const std::string& folder,
   int looked = Look(temp, &st);
   const bool gone = looked == ENOENT;
   if (!gone && (looked != 0 || !S_ISDIR(st.st_mode))) {
-    *error = dir + kReplacementJournalName + ": names " + temp + ", which " +
-             (looked != 0 ? "cannot be examined (" + std::string(std::strerror(looked)) + ")"
-                          : std::string("is ") + WhatItIs(st) + ", not a folder of an import") +
-             "; not followed";
+    *error = dir + kReplacementJournalName + ": names " + temp + ", which " + Found(looked, st) +
+             (looked == 0 ? ", not a folder of an import" : "") + "; not followed";
     return false;
   }
   to_move->clear();
@@ -139,7 +143,8 @@ bool FilesToMove(const std::string& dir, const std::string& folder,
         continue;
       }
       if (looked == 0) {
-        *error = temp + "/" + name + ": is " + WhatItIs(file) + ", not a file an import wrote; not moved";
+        *error = temp + "/" + name + ": " + Found(looked, file) +
+                 ", not a file an import wrote; not moved";
         return false;
       }
       if (looked != ENOENT) {
@@ -225,7 +230,8 @@ bool LockWaiting(const std::string& dir, FolderLock::Mode mode, const ReaderWait
   std::function<void()> waiting;
   if (wait.waiting) waiting = [&wait, &dir] { wait.waiting(dir); };
   if (lock->LockWithin(dir, mode, wait.seconds, waiting, timed_out, error)) return true;
-  const std::string seconds = std::to_string(wait.seconds) + (wait.seconds == 1 ? " second" : " seconds");
+  const std::string seconds =
+      std::to_string(wait.seconds) + (wait.seconds == 1 ? " second" : " seconds");
   if (*timed_out && mode == FolderLock::kShared) {
     *error = dir + ": the import into it has not finished within " + seconds +
              ", so the files may be of two editions";
@@ -322,9 +328,8 @@ bool RemoveImportFolder(const std::string& folder, std::string* error) {
   const int looked = Look(path, &st);
   if (looked == ENOENT) return true;
   if (looked != 0 || !S_ISDIR(st.st_mode)) {
-    *error = path + (looked != 0 ? ": cannot be examined (" + std::string(std::strerror(looked)) + ")"
-                                 : std::string(": is ") + WhatItIs(st) +
-                                       ", not a folder of an import; left alone");
+    *error = path + ": " + Found(looked, st) +
+             (looked == 0 ? ", not a folder of an import; left alone" : "");
     return false;
   }
   std::vector<std::string> names = EditionFileNames();

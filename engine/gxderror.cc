@@ -64,8 +64,8 @@ std::string gxDatabaseErrorText(gxDatabaseError err, int system_error) {
   std::string text = gxDatabaseExceptionMessage(err);
   switch (err) {
     case gxErrFileRead:
-      return text + " (" + (system_error != 0 ? std::strerror(system_error) : "the file ends early") +
-             ")";
+      return text + " (" +
+             (system_error != 0 ? std::strerror(system_error) : "the file ends early") + ")";
     case gxErrFileOpen:
     case gxErrFileCreate:
     case gxErrFileWrite:

@@ -43,8 +43,9 @@ void PutFiles(const std::string& sample, const std::string& dir, unsigned mask) 
   const std::vector<std::string> names = EditionFileNames();
   for (size_t i = 0; i < names.size(); ++i) {
     if ((mask & (1u << i)) == 0) continue;
-    const bool copied = IsFile(sample + names[i]) ? fuzz::CopyFile(sample + names[i], dir + names[i])
-                                                  : fuzz::WriteFile(dir + names[i], "new");
+    const std::string to = dir + names[i];
+    const bool copied = IsFile(sample + names[i]) ? fuzz::CopyFile(sample + names[i], to)
+                                                  : fuzz::WriteFile(to, "new");
     if (!copied) fuzz::Fail("cannot write the folder");
   }
 }

@@ -283,7 +283,8 @@ void SaveSources() {
   Save("source", "edition-subfolder.zip",
        ZipBytes(SampleFiles("Klassifikationsdateien/", "icd10gm2015syst_kapitel.txt",
                             "icd10gm2015syst_gruppen.txt", "icd10gm2015syst_kodes.txt")));
-  const std::string edition = ZipBytes(SampleFiles("", "Kapitel.txt", "Gruppen.txt", "codes2008.txt"));
+  const std::string edition =
+      ZipBytes(SampleFiles("", "Kapitel.txt", "Gruppen.txt", "codes2008.txt"));
   Save("source", "year-archive.zip",
        ZipBytes({{"x1gmp2008.zip", ZipBytes({{"systematik.pdf", "%PDF-1.4"}})},
                  {"x1gmt2008.zip", edition}}));

@@ -69,9 +69,10 @@ bool IsRegularFile(const std::string& path, struct stat* st, std::string* error)
     return false;
   }
   if (!S_ISREG(st->st_mode)) {
-    *error = path + ": is not a regular file (" +
-             (S_ISDIR(st->st_mode) ? "a folder" : S_ISFIFO(st->st_mode) ? "a named pipe" : "a device") +
-             "); not read";
+    const char* what = S_ISDIR(st->st_mode)    ? "a folder"
+                       : S_ISFIFO(st->st_mode) ? "a named pipe"
+                                               : "a device";
+    *error = path + ": is not a regular file (" + what + "); not read";
     return false;
   }
   return true;
@@ -98,7 +99,8 @@ bool ReadFile(const std::string& path, std::string* bytes, std::string* error) {
   std::vector<unsigned char> buf(65536);
   std::int64_t size = 0;
   if (gxdFPTRScanFile(path.c_str(), buf.data(), buf.size(), Append, bytes, &size) != 0) {
-    *error = path + ": cannot be read (" + (errno != 0 ? std::strerror(errno) : "it ends early") + ")";
+    const char* reason = errno != 0 ? std::strerror(errno) : "it ends early";
+    *error = path + ": cannot be read (" + reason + ")";
     return false;
   }
   if (bytes->size() > kMaxFileSize) {

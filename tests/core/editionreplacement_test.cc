@@ -168,7 +168,8 @@ TEST_F(EditionReplacementTest, RemovingATemporaryFolderLeavesALinkAlone) {
   fs::create_directory_symlink(elsewhere_, link);
   std::string error;
   EXPECT_FALSE(RemoveImportFolder(link, &error));
-  EXPECT_NE(std::string::npos, error.find("is a symbolic link, not a folder of an import; left alone"))
+  EXPECT_NE(std::string::npos,
+            error.find("is a symbolic link, not a folder of an import; left alone"))
       << error;
   EXPECT_FALSE(RemoveImportFolder(link + "/", &error));
   EXPECT_EQ(elsewhere, Tree(elsewhere_));

@@ -203,7 +203,8 @@ TEST_F(SourceFolderTest, OnlyRegularFilesAreRead) {
       {"a pipe as the archive", false, dir_ + "/edition.zip", dir_ + "/edition.zip" + fifo_error},
       {"a device as the code file", true, "/dev/zero",
        "/dev/zero: is not a regular file (a device); not read"},
-      {"a folder as the code file", true, dir_, dir_ + ": is not a regular file (a folder); not read"},
+      {"a folder as the code file", true, dir_,
+       dir_ + ": is not a regular file (a folder); not read"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.what);

@@ -176,7 +176,8 @@ TEST_F(ReplacementTest, RacingImportsTakeTurnsAndQueriesSeeWholeEditions) {
   pid_t q = Start(QueryArgs("target"), {}, q_out);
   pid_t b = Start(ImportArgs(dir_ + "/small-source", "target"), {}, b_out);
   EXPECT_TRUE(AppearsIn(b_out, "waiting for another import into"));
-  const std::string waiting = "ordovis-query: waiting for the import into " + dir_ + "/target/ to finish\n";
+  const std::string waiting =
+      "ordovis-query: waiting for the import into " + dir_ + "/target/ to finish\n";
   EXPECT_TRUE(AppearsIn(q_out, waiting));
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   EXPECT_FALSE(Ended(q)) << "the query did not wait for the import";
