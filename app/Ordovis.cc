@@ -252,7 +252,13 @@ void Ordovis::init() {
                                         "Error opening Codes"};
   // Opened all at once under the folder's shared lock, so that no import replaces the files halfway
   // and the window shows one edition, and checked against their import's manifest; a damaged file is
-  // named, and the window opens with what it can read.
+  // named, and the window opens with what it can read. A wait for an import is told on the console.
+  ReaderWait wait;
+  wait.waiting = [](const std::string& folder) {
+    std::printf("waiting for the import into %s to finish\n", folder.c_str());
+    std::fflush(stdout);
+  };
+  databases.SetReaderWait(wait);
   const OpeningReport report = databases.Open(getAppPath().text(), OpeningPolicy::kBrowser);
   if (report.check.damaged()) std::printf("%s\n", report.check.message.c_str());
   for (const DatabaseOpening& db : report.databases) {

@@ -246,15 +246,15 @@ gxDatabaseError gxBtree::InitBtree(int create, FAU header_address,
 
 gxDatabaseError gxBtree::Close() {
   if (database == nullptr) return gxErrNone;
-  if (header_error == gxErrNone) {
-    gxDatabaseError err = WriteBtreeHeader();
-    if (err != gxErrNone) return err;
-  }
+  gxDatabaseError header = gxErrNone;
+  if (header_error == gxErrNone) header = WriteBtreeHeader();
   // Closing writes out what the stream still holds, so a full disk may
-  // show only here. The closed file then stays, for its error; the next
-  // Close releases it.
+  // show only here. A file whose header or last output could not be
+  // written is closed all the same (a disk that stays full would never let
+  // it go) and the object stays, for its error; the next Close releases it.
   header_error = gxErrNoDatabaseOpen;
   gxDatabaseError closed = database->Close();
+  if (header != gxErrNone) return database->SetDatabaseError(header);
   if (closed != gxErrNone) return closed;
   delete database;
   database = nullptr;

@@ -114,8 +114,10 @@ class gxBtree {
                             int flush = 1);
   gxDatabaseError InitBtree(gxDatabase* db, int create, FAU header_address,
                             int num_trees = 1, int flush = 1);
-  // Writes the header back and closes the file. On a failed header write the
-  // file stays open and the error is returned.
+  // Writes the header back and closes the file. When the header or the
+  // file's last output cannot be written, the file is closed all the same
+  // and the first error returned; the closed file object stays for its
+  // error (gxDatabasePtr()) until the next Close or the destructor.
   gxDatabaseError Close();
   // Writes the header when write_header is set, then flushes the file.
   gxDatabaseError Flush(int write_header = 1);

@@ -215,7 +215,7 @@ OpeningReport ClassificationDatabases::OpenBrowsing() {
   for (int round = 0;; ++round) {
     FolderLock lock;  // held until the files are open
     std::string problem;
-    const bool locked = LockForReading(dir_, &lock, &problem);
+    const bool locked = LockForReading(dir_, reader_wait_, &lock, &problem);
     std::string manifest_error;
     vouches_->state = vouches_->manifest.Read(dir_, &manifest_error);
     std::vector<ClassificationDatabase> repairable;
@@ -246,7 +246,7 @@ OpeningReport ClassificationDatabases::OpenBrowsing() {
       // Read again under the lock: the manifest may have changed meanwhile.
       vouches_->state = vouches_->manifest.Read(dir_, &manifest_error);
       if (vouches_->state == ClassificationManifest::kDamaged) vouches_->manifest = ClassificationManifest();
-      LockForReading(dir_, &lock, &problem);
+      LockForReading(dir_, reader_wait_, &lock, &problem);
     }
     OpeningReport report =
         OpenDatabases(OpeningPolicy::kBrowser, CatalogueDatabases(),
@@ -261,7 +261,7 @@ OpeningReport ClassificationDatabases::OpenForQuery(OpeningPolicy policy, Manife
   FolderLock lock;  // held until the files are open
   std::string problem;
   DatabaseOutcome found;
-  if (!LockForReading(dir_, &lock, &problem)) found = DatabaseOutcome::Damaged(dir_, problem);
+  if (!LockForReading(dir_, reader_wait_, &lock, &problem)) found = DatabaseOutcome::Damaged(dir_, problem);
   const std::vector<ClassificationDatabase> needed = Needed(policy);
   bool checked = false;
   if (check == ManifestCheck::kChecked) {
@@ -350,7 +350,7 @@ bool ClassificationDatabases::OpenDeferred(ClassificationDatabase which) {
   deferred_[which] = false;
   FolderLock lock;  // no import replaces the files while they are opened
   std::string problem;
-  if (!LockForReading(dir_, &lock, &problem)) {
+  if (!LockForReading(dir_, reader_wait_, &lock, &problem)) {
     details_problem_ = DatabaseOutcome::Damaged(dir_, problem);
     return false;
   }

@@ -23,9 +23,9 @@
 #include "core/codesearch.h"
 #include "core/databasecatalogue.h"
 #include "core/edition.h"
+#include "core/editionreplacement.h"
 
 class POD;
-struct EditionVouches;
 struct EditionVouches;
 
 // What one call met.
@@ -121,6 +121,10 @@ class ClassificationDatabases {
   // failure.
   OpeningReport Open(const std::string& dir, OpeningPolicy policy,
                      ManifestCheck check = ManifestCheck::kChecked);
+
+  // How Open, and opening a database when first needed, wait for an import
+  // that holds the folder (editionreplacement.h).
+  void SetReaderWait(const ReaderWait& wait) { reader_wait_ = wait; }
 
   // Closes every database, in reverse catalogue order; the result of the
   // last (the chapters').
@@ -234,6 +238,7 @@ class ClassificationDatabases {
   bool deferred_[kDatabaseCount] = {};
   bool deferred_checked_ = false;
   DatabaseOutcome details_problem_;
+  ReaderWait reader_wait_;
   Edition edition_;
   // The folder's manifest (or code file) at Open: which file and when it
   // was written; a replacement renames another one into its place.

@@ -133,7 +133,9 @@ bool RepairIndexes(const std::string& dir, const std::vector<ClassificationDatab
               manifest.Write(temp + ClassificationManifest::kFileName, error));
   bool committed = false;
   ok = ok && ReplaceEdition(dir, temp, &committed, error);
-  if (!committed) RemoveImportFolder(temp);
+  // A folder left in part is removed by the next import or repair.
+  std::string ignored;
+  if (!committed) RemoveImportFolder(temp, &ignored);
   if (committed) *rebuilt = needed;
   return ok;
 }

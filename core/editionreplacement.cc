@@ -1,10 +1,11 @@
 #include "core/editionreplacement.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include "core/databasecatalogue.h"
@@ -18,16 +19,36 @@ const char kImportLockName[] = ".ordovis-import.lock";
 namespace {
 
 const char kJournalVerb[] = "replace ";
-// "replace " + the folder's name + a line feed, with room to spare.
-const unsigned long kMostJournalBytes = 256;
+// "replace ", the folder's name and the files' names, with room to spare.
+const unsigned long kMostJournalBytes = 1024;
+const int kDefaultReaderWaitSeconds = 30;
+const long kLongestReaderWait = 24 * 60 * 60;
 
-enum JournalState { kNoJournal, kJournalNamesFolder, kJournalNotUnderstood, kJournalUnreadable };
+enum JournalState { kNoJournal, kJournalRead, kJournalRefused };
 
 std::string Reason() { return std::strerror(errno); }
 
-bool Exists(const std::string& path) {
-  struct stat st;
-  return lstat(path.c_str(), &st) == 0;
+// lstat(2), which follows no link: 0, or the system's reason (ENOENT:
+// nothing is there).
+int Look(const std::string& path, struct stat* st) {
+  return lstat(path.c_str(), st) == 0 ? 0 : errno;
+}
+
+// What an entry that is not a file is, for messages.
+const char* WhatItIs(const struct stat& st) {
+  if (S_ISLNK(st.st_mode)) return "a symbolic link";
+  if (S_ISDIR(st.st_mode)) return "a folder";
+  if (S_ISFIFO(st.st_mode)) return "a named pipe";
+  if (S_ISSOCK(st.st_mode)) return "a socket";
+  if (S_ISREG(st.st_mode)) return "a file";
+  return "a device";
+}
+
+// For a message on an entry that is not what it should be: why it could
+// not be examined, or what it is ("is a symbolic link").
+std::string Found(int looked, const struct stat& st) {
+  if (looked != 0) return "cannot be examined (" + std::string(std::strerror(looked)) + ")";
+  return std::string("is ") + WhatItIs(st);
 }
 
 bool Sync(const std::string& path, std::string* error) {
@@ -55,64 +76,168 @@ bool IsImportFolderName(const std::string& name) {
          name.find('/') == std::string::npos;
 }
 
-// The journal's temporary folder into *folder.
-JournalState ReadJournal(const std::string& dir, std::string* folder, std::string* error) {
+// Reads dir's journal: its temporary folder's name into *folder, or why the
+// journal is refused into *error (it cannot be read, is not a file, or is
+// damaged).
+// The words of a journal's line.
+std::vector<std::string> JournalWords(const std::string& line) {
+  std::vector<std::string> words;
+  for (size_t at = 0; at < line.size();) {
+    size_t space = line.find(' ', at);
+    if (space == std::string::npos) space = line.size();
+    words.push_back(line.substr(at, space - at));
+    at = space + 1;
+  }
+  return words;
+}
+
+// Whether the names are each one of the edition's files, once; none names
+// all of them (a journal of an older version).
+bool TakeJournalNames(std::vector<std::string> words, std::vector<std::string>* names) {
+  const std::vector<std::string> known = EditionFileNames();
+  if (words.empty()) {
+    *names = known;
+    return true;
+  }
+  names->clear();
+  for (const std::string& word : words) {
+    if (std::find(known.begin(), known.end(), word) == known.end() ||
+        std::find(names->begin(), names->end(), word) != names->end()) {
+      return false;
+    }
+    names->push_back(word);
+  }
+  return true;
+}
+
+JournalState ReadJournal(const std::string& dir, std::string* folder,
+                         std::vector<std::string>* names, std::string* error) {
   std::string path = dir + kReplacementJournalName;
-  if (!Exists(path)) return kNoJournal;
+  struct stat st;
+  const int looked = Look(path, &st);
+  if (looked == ENOENT) return kNoJournal;
+  if (looked != 0 || !S_ISREG(st.st_mode)) {
+    *error = path + ": " + Found(looked, st) + (looked == 0 ? ", not a journal; not followed" : "");
+    return kJournalRefused;
+  }
   gxdFPTR* f = gxdFPTROpen(path.c_str(), gxOpenReadOnly);
   char buf[kMostJournalBytes];
+  errno = 0;
   unsigned long n = f != nullptr ? gxdFPTRRead(f, buf, sizeof(buf)) : 0;
   if (f == nullptr || (n < sizeof(buf) && errno != 0)) {
     *error = path + ": cannot be read (" + Reason() + ")";
     gxdFPTRClose(f);
-    return kJournalUnreadable;
+    return kJournalRefused;
   }
   gxdFPTRClose(f);
   std::string text(buf, n);
   size_t verb = std::strlen(kJournalVerb);
-  if (text.size() < verb + 1 || text.compare(0, verb, kJournalVerb) != 0 || text.back() != '\n') {
-    return kJournalNotUnderstood;
+  std::vector<std::string> words;
+  if (text.size() > verb + 1 && text.compare(0, verb, kJournalVerb) == 0 && text.back() == '\n') {
+    words = JournalWords(text.substr(verb, text.size() - verb - 1));
   }
-  *folder = text.substr(verb, text.size() - verb - 1);
-  return IsImportFolderName(*folder) ? kJournalNamesFolder : kJournalNotUnderstood;
+  if (words.empty() || !IsImportFolderName(words[0]) ||
+      !TakeJournalNames(std::vector<std::string>(words.begin() + 1, words.end()), names)) {
+    *error = path + ": damaged; import the edition again";
+    return kJournalRefused;
+  }
+  *folder = words[0];
+  return kJournalRead;
 }
 
-// Steps 2 and 3 for the files in the temporary folder `folder` of dir; the
-// caller holds dir's exclusive lock. A file already moved is not in the
-// temporary folder any more; a temporary folder that is gone had all its
-// files moved (it is removed only after the journal).
-bool Finish(const std::string& dir, const std::string& folder, std::string* error) {
+// Who may complete a replacement whose temporary folder temp (owned as st
+// says) this process cannot look into.
+std::string CannotLookInto(const std::string& temp, const struct stat& st, int reason) {
+  return temp + ": cannot be looked into (" + std::strerror(reason) +
+         "), so the replacement it holds cannot be completed here; its owner (user id " +
+         std::to_string(st.st_uid) + ") or root completes it by opening the folder with "
+         "ordovis, ordovis-query or ordovis-import";
+}
+
+// What steps 2 and 3 for the temporary folder `folder` of dir have to move:
+// the names of the files still in it, into *to_move. The folder must be one
+// of dir's own (no link), each file a file, either still in it or already
+// moved (then it is in dir). Anything that cannot be checked or is something
+// else refuses the completion, before anything is moved. A folder that is
+// gone had all its files moved (it is removed only after the journal).
+bool FilesToMove(const std::string& dir, const std::string& folder,
+                 const std::vector<std::string>& names, std::vector<std::string>* to_move,
+                 std::string* error) {
+  const std::string temp = dir + folder;
+  struct stat st;
+  int looked = Look(temp, &st);
+  const bool gone = looked == ENOENT;
+  if (!gone && (looked != 0 || !S_ISDIR(st.st_mode))) {
+    *error = dir + kReplacementJournalName + ": names " + temp + ", which " + Found(looked, st) +
+             (looked == 0 ? ", not a folder of an import" : "") + "; not followed";
+    return false;
+  }
+  to_move->clear();
+  for (const std::string& name : names) {
+    struct stat file;
+    if (!gone) {
+      looked = Look(temp + "/" + name, &file);
+      if (looked == 0 && S_ISREG(file.st_mode)) {
+        to_move->push_back(name);
+        continue;
+      }
+      if (looked == 0) {
+        *error = temp + "/" + name + ": " + Found(looked, file) +
+                 ", not a file an import wrote; not moved";
+        return false;
+      }
+      if (looked != ENOENT) {
+        *error = CannotLookInto(temp, st, looked);
+        return false;
+      }
+    }
+    looked = Look(dir + name, &file);
+    if (looked != 0 || !S_ISREG(file.st_mode)) {
+      *error = dir + name + ": the replacement named by " + dir + kReplacementJournalName +
+               " has it neither in " + temp + " nor in its place; import the edition again";
+      return false;
+    }
+  }
+  return true;
+}
+
+// Steps 2 and 3 for the files to_move of the temporary folder `folder` of
+// dir; the caller holds dir's exclusive lock.
+bool Finish(const std::string& dir, const std::string& folder,
+            const std::vector<std::string>& to_move, std::string* error) {
   std::string temp = dir + folder + "/";
-  for (const std::string& name : EditionFileNames()) {
-    if (Exists(temp + name) && !Rename(temp + name, dir + name, error)) return false;
+  for (const std::string& name : to_move) {
+    if (!Rename(temp + name, dir + name, error)) return false;
   }
   if (!Sync(dir, error) || !Remove(dir + kReplacementJournalName, error) || !Sync(dir, error)) {
     return false;
   }
-  RemoveImportFolder(temp);
+  std::string ignored;  // a folder left is removed by the next import
+  RemoveImportFolder(temp, &ignored);
   return true;
 }
 
 // Completes what a journal in dir describes; the caller holds the exclusive
-// lock. A journal that is not understood is dropped when `drop` is set.
-bool CompleteLocked(const std::string& dir, bool drop, std::string* error) {
+// lock.
+bool CompleteLocked(const std::string& dir, std::string* error) {
   std::string folder;
-  switch (ReadJournal(dir, &folder, error)) {
+  std::vector<std::string> names, to_move;
+  switch (ReadJournal(dir, &folder, &names, error)) {
     case kNoJournal:
       return true;
-    case kJournalNamesFolder:
-      return Finish(dir, folder, error);
-    case kJournalNotUnderstood:
-      if (drop) return Remove(dir + kReplacementJournalName, error) && Sync(dir, error);
-      *error = dir + kReplacementJournalName + ": damaged; import the edition again";
-      return false;
+    case kJournalRead:
+      return FilesToMove(dir, folder, names, &to_move, error) &&
+             Finish(dir, folder, to_move, error);
     default:
       return false;
   }
 }
 
-bool WriteJournal(const std::string& path, const std::string& folder, std::string* error) {
-  std::string text = kJournalVerb + folder + "\n";
+bool WriteJournal(const std::string& path, const std::string& folder,
+                  const std::vector<std::string>& names, std::string* error) {
+  std::string text = kJournalVerb + folder;
+  for (const std::string& name : names) text += " " + name;
+  text += "\n";
   if (gxdFPTRWriteFile(path.c_str(), text.data(), text.size()) != 0) {
     *error = path + ": cannot be written (" + Reason() + ")";
     return false;
@@ -140,7 +265,35 @@ std::string FolderName(const std::string& folder) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// Takes dir's lock in mode, waiting for an import as `wait` says: false
+// with *error, and *timed_out set when the import holds it still (else the
+// folder cannot be locked at all).
+bool LockWaiting(const std::string& dir, FolderLock::Mode mode, const ReaderWait& wait,
+                 FolderLock* lock, bool* timed_out, std::string* error) {
+  std::function<void()> waiting;
+  if (wait.waiting) waiting = [&wait, &dir] { wait.waiting(dir); };
+  if (lock->LockWithin(dir, mode, wait.seconds, waiting, timed_out, error)) return true;
+  const std::string seconds =
+      std::to_string(wait.seconds) + (wait.seconds == 1 ? " second" : " seconds");
+  if (*timed_out && mode == FolderLock::kShared) {
+    *error = dir + ": the import into it has not finished within " + seconds +
+             ", so the files may be of two editions";
+  } else if (*timed_out) {
+    *error = dir + ": another program has kept it locked for " + seconds;
+  }
+  return false;
+}
+
 }  // namespace
+
+int ReaderWait::ReaderWaitSeconds() {
+  const char* setting = std::getenv("ORDOVIS_WAIT_SECONDS");
+  if (setting == nullptr || *setting == 0) return kDefaultReaderWaitSeconds;
+  char* end = nullptr;
+  long seconds = std::strtol(setting, &end, 10);
+  if (*end != 0 || seconds < 0 || seconds > kLongestReaderWait) return kDefaultReaderWaitSeconds;
+  return static_cast<int>(seconds);
+}
 
 std::vector<std::string> EditionFileNames() {
   std::vector<std::string> names = ClassificationFileNames();
@@ -148,16 +301,23 @@ std::vector<std::string> EditionFileNames() {
   return names;
 }
 
-bool LockForReading(const std::string& dir, FolderLock* lock, std::string* error) {
+bool LockForReading(const std::string& dir, const ReaderWait& wait, FolderLock* lock,
+                    std::string* error) {
   std::string ignored;
   // Another import may commit and die between two rounds; a few will do.
   for (int round = 0; round < 3; ++round) {
-    if (!lock->Lock(dir, FolderLock::kShared, &ignored)) return true;
-    if (!Exists(dir + kReplacementJournalName)) return true;
+    bool timed_out = false;
+    std::string why;
+    if (!LockWaiting(dir, FolderLock::kShared, wait, lock, &timed_out, &why)) {
+      if (timed_out) *error = why;
+      return !timed_out;
+    }
+    struct stat st;
+    if (Look(dir + kReplacementJournalName, &st) != 0) return true;
     lock->Unlock();
     FolderLock exclusive;
-    std::string why;
-    bool done = exclusive.Lock(dir, FolderLock::kExclusive, &why) && CompleteLocked(dir, false, &why);
+    bool done = LockWaiting(dir, FolderLock::kExclusive, wait, &exclusive, &timed_out, &why) &&
+                CompleteLocked(dir, &why);
     exclusive.Unlock();
     if (!done) {
       lock->Lock(dir, FolderLock::kShared, &ignored);
@@ -173,16 +333,19 @@ bool LockForReading(const std::string& dir, FolderLock* lock, std::string* error
 
 bool CompleteReplacement(const std::string& dir, std::string* error) {
   FolderLock exclusive;
-  return exclusive.Lock(dir, FolderLock::kExclusive, error) && CompleteLocked(dir, true, error);
+  return exclusive.Lock(dir, FolderLock::kExclusive, error) && CompleteLocked(dir, error);
 }
 
 bool ReplaceEdition(const std::string& dir, const std::string& temp, bool* committed,
                     std::string* error) {
   *committed = false;
   // The files and the folder that names them, synced together.
-  std::vector<std::string> paths;
+  std::vector<std::string> replaced, paths;
+  struct stat st;
   for (const std::string& name : EditionFileNames()) {
-    if (Exists(temp + name)) paths.push_back(temp + name);
+    if (Look(temp + name, &st) != 0) continue;
+    replaced.push_back(name);
+    paths.push_back(temp + name);
   }
   paths.push_back(temp);
   std::vector<const char*> names;
@@ -198,23 +361,36 @@ bool ReplaceEdition(const std::string& dir, const std::string& temp, bool* commi
   }
   std::string staged = temp + kReplacementJournalName;
   std::string folder = FolderName(temp);
-  if (!WriteJournal(staged, folder, error) || !Rename(staged, dir + kReplacementJournalName, error)) {
+  if (!WriteJournal(staged, folder, replaced, error) ||
+      !Rename(staged, dir + kReplacementJournalName, error)) {
     return false;
   }
   *committed = true;
-  return Sync(dir, error) && Finish(dir, folder, error);
+  std::vector<std::string> to_move;
+  return Sync(dir, error) && FilesToMove(dir, folder, replaced, &to_move, error) &&
+         Finish(dir, folder, to_move, error);
 }
 
-void RemoveImportFolder(const std::string& folder) {
-  std::string dir = folder.back() == '/' ? folder : folder + "/";
-  if (DIR* d = opendir(dir.c_str())) {
-    std::string ignored;
-    while (struct dirent* e = readdir(d)) {
-      if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) {
-        Remove(dir + e->d_name, &ignored);
-      }
-    }
-    closedir(d);
+bool RemoveImportFolder(const std::string& folder, std::string* error) {
+  const std::string path = folder.back() == '/' ? folder.substr(0, folder.size() - 1) : folder;
+  struct stat st;
+  const int looked = Look(path, &st);
+  if (looked == ENOENT) return true;
+  if (looked != 0 || !S_ISDIR(st.st_mode)) {
+    *error = path + ": " + Found(looked, st) +
+             (looked == 0 ? ", not a folder of an import; left alone" : "");
+    return false;
   }
-  rmdir(dir.c_str());
+  std::vector<std::string> names = EditionFileNames();
+  names.push_back(kReplacementJournalName);
+  bool removed = true;
+  for (const std::string& name : names) {
+    struct stat file;
+    const std::string entry = path + "/" + name;
+    // unlink(2) removes a link itself, never what it points to.
+    if (Look(entry, &file) == 0 && !S_ISDIR(file.st_mode) && !Remove(entry, error)) removed = false;
+  }
+  if (rmdir(path.c_str()) == 0) return true;
+  if (removed) *error = path + ": cannot be removed (" + Reason() + ")";
+  return false;
 }

@@ -2,15 +2,18 @@
 // whole edition, whatever happens: a crash, a power cut, a full or failing
 // disk, two imports at once, a program opening the files meanwhile.
 //
-// The files go together: the eight database files and the manifest. An
-// import writes the new ones into a temporary folder inside the target
-// folder (named ".ordovis-import-" and six characters) and makes them
+// The files go together: the database files of the catalogue and the
+// manifest. An import writes the new ones into a temporary folder inside
+// the target folder (named ".ordovis-import-" and six characters), a repair
+// of an index only the files it rebuilds and the manifest, and makes them
 // durable (fsync of each file and of that folder). Then, holding the
 // target folder's exclusive lock:
-//   1. the journal ".ordovis-journal", one line "replace <temporary folder>",
-//      is written in the temporary folder, synced, renamed into the target
+//   1. the journal ".ordovis-journal", one line "replace <temporary folder>
+//      <file> <file> ...", naming the folder and the files it holds, is
+//      written in the temporary folder, synced, renamed into the target
 //      folder, and the target folder synced: from here on the new edition is
-//      committed;
+//      committed (a journal of an older version names no files: it replaces
+//      every one);
 //   2. each file is renamed from the temporary folder over its old one;
 //   3. the target folder is synced, the journal removed, the folder synced
 //      again; the temporary folder is removed.
@@ -19,14 +22,25 @@
 // it, the next program that opens the folder finds the journal and does the
 // rest of steps 2 and 3 ("completing" the replacement).
 //
+// The folder may hold what no import made: the entries are taken for what
+// they claim to be only when they are (no symbolic link is followed, only
+// the edition's file names are moved or removed). A journal is removed only once every
+// file it names is in place; one that names anything but a folder of an
+// import, or whose files cannot all be checked (a temporary folder of
+// another user), is refused with a message and stays, so that the folder
+// goes on being told as possibly mixed until someone who may completes it,
+// or a new import replaces it.
+//
 // Programs that open the databases hold the folder's shared lock while they
 // do (LockForReading), so they never see a half-replaced set; the files they
-// opened stay readable when they are replaced later. Messages name the file
-// and the system's reason; nothing is printed. File operations go through
-// the engine's file layer and its fault hook.
+// opened stay readable when they are replaced later. They wait for an import
+// that holds the folder for a bounded time (ReaderWait). Messages name the
+// file and the system's reason; nothing is printed. File operations go
+// through the engine's file layer and its fault hook.
 #ifndef ORDOVIS_CORE_EDITIONREPLACEMENT_H_
 #define ORDOVIS_CORE_EDITIONREPLACEMENT_H_
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -42,19 +56,37 @@ extern const char kImportLockName[];          // ".ordovis-import.lock"
 // manifest.
 std::vector<std::string> EditionFileNames();
 
+// How long a program that opens the databases waits for an import that
+// holds the folder (a replacement holds it for a moment; an import that
+// stopped or hangs holds it for good), and whom it tells.
+struct ReaderWait {
+  int seconds = ReaderWaitSeconds();
+  // Called once when a wait begins, with the folder: the caller says so
+  // ("waiting for the import into DIR to finish"). Unset: nobody is told.
+  std::function<void(const std::string& dir)> waiting;
+
+  // The setting ORDOVIS_WAIT_SECONDS, a whole number of seconds up to a
+  // day, or else 30.
+  static int ReaderWaitSeconds();
+};
+
 // For programs that open the databases in dir (with a trailing "/"): takes
 // dir's shared lock into *lock, completing an unfinished replacement first
 // (which takes the exclusive lock for a moment). The caller keeps the lock
 // until its files are open. Returns false with *error when a replacement is
 // left that cannot be completed (a folder without write access, a failing
-// disk); *lock is then held all the same, and the files may be of two
-// editions. A folder that cannot be locked at all is read without the lock.
-bool LockForReading(const std::string& dir, FolderLock* lock, std::string* error);
+// disk, a journal refused as above); *lock is then held all the same, and
+// the files may be of two editions. Waits for an import at most as `wait`
+// says, and returns false with *error when it has not finished then (*lock
+// is not held). A folder that cannot be locked at all is read without the
+// lock.
+bool LockForReading(const std::string& dir, const ReaderWait& wait, FolderLock* lock,
+                    std::string* error);
 
 // For the importer, which serialises itself by a lock file of its own:
 // completes an unfinished replacement in dir under dir's exclusive lock.
-// A journal that cannot be understood is dropped: the import replaces every
-// file anyway. Returns false with *error when completing fails.
+// Returns false with *error when it cannot be completed; the journal then
+// stays (the import's own edition, once committed, takes its place).
 bool CompleteReplacement(const std::string& dir, std::string* error);
 
 // Puts the files of temp (a folder inside dir, both with a trailing "/")
@@ -66,8 +98,10 @@ bool CompleteReplacement(const std::string& dir, std::string* error);
 bool ReplaceEdition(const std::string& dir, const std::string& temp, bool* committed,
                     std::string* error);
 
-// Removes a temporary folder and the files in it; what cannot be removed
-// stays.
-void RemoveImportFolder(const std::string& folder);
+// Removes a temporary folder and the files of the nine names in it. False
+// with *error when something stays: what is not a folder (a link is not
+// followed), a folder that holds anything else, a file that cannot be
+// removed.
+bool RemoveImportFolder(const std::string& folder, std::string* error);
 
 #endif  // ORDOVIS_CORE_EDITIONREPLACEMENT_H_

@@ -4,8 +4,11 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 bool FolderLock::Lock(const std::string& path, Mode mode, std::string* error) {
   bool busy = false;
@@ -14,6 +17,25 @@ bool FolderLock::Lock(const std::string& path, Mode mode, std::string* error) {
 
 bool FolderLock::TryLock(const std::string& path, Mode mode, bool* busy, std::string* error) {
   return Take(path, mode, false, busy, error);
+}
+
+bool FolderLock::LockWithin(const std::string& path, Mode mode, int seconds,
+                            const std::function<void()>& waiting, bool* busy,
+                            std::string* error) {
+  if (Take(path, mode, false, busy, error)) return true;
+  if (!*busy) return false;
+  if (waiting) waiting();
+  // flock cannot wait for a time: it is asked again, soon at first (a
+  // replacement holds the lock for a moment), then every tenth of a second.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  std::chrono::milliseconds pause(5);
+  while (std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(pause);
+    pause = std::min(pause * 2, std::chrono::milliseconds(100));
+    if (Take(path, mode, false, busy, error)) return true;
+    if (!*busy) return false;
+  }
+  return false;
 }
 
 void FolderLock::Unlock() {

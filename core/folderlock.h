@@ -9,6 +9,7 @@
 #ifndef ORDOVIS_CORE_FOLDERLOCK_H_
 #define ORDOVIS_CORE_FOLDERLOCK_H_
 
+#include <functional>
 #include <string>
 
 class FolderLock {
@@ -28,6 +29,12 @@ class FolderLock {
   // Like Lock, but returns false at once, with *busy set and no message,
   // when another process holds a conflicting lock.
   bool TryLock(const std::string& path, Mode mode, bool* busy, std::string* error);
+
+  // Like Lock, but waits at most `seconds` (0: not at all): `waiting`, when
+  // set, is called once as the wait begins. Returns false with *busy set and
+  // no message when the conflicting lock is still held then.
+  bool LockWithin(const std::string& path, Mode mode, int seconds,
+                  const std::function<void()>& waiting, bool* busy, std::string* error);
 
   void Unlock();
 

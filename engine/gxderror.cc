@@ -1,5 +1,7 @@
 #include "engine/gxderror.h"
 
+#include <cstring>
+
 const char* const gxdExceptionMessages[gxdMaxExceptionMessages] = {
     "Database exception: No exception reported",
     "Database exception: Invalid error code reported",
@@ -56,4 +58,20 @@ const char* gxDatabaseExceptionMessage(gxDatabaseError err) {
   int code = static_cast<int>(err);
   if (code < 0 || code >= gxdMaxExceptionMessages) code = gxErrInvalidCode;
   return gxdExceptionMessages[code];
+}
+
+std::string gxDatabaseErrorText(gxDatabaseError err, int system_error) {
+  std::string text = gxDatabaseExceptionMessage(err);
+  switch (err) {
+    case gxErrFileRead:
+      return text + " (" +
+             (system_error != 0 ? std::strerror(system_error) : "the file ends early") + ")";
+    case gxErrFileOpen:
+    case gxErrFileCreate:
+    case gxErrFileWrite:
+    case gxErrFileClose:
+      return system_error != 0 ? text + " (" + std::strerror(system_error) + ")" : text;
+    default:
+      return text;
+  }
 }

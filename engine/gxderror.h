@@ -3,6 +3,8 @@
 #ifndef ORDOVIS_ENGINE_GXDERROR_H_
 #define ORDOVIS_ENGINE_GXDERROR_H_
 
+#include <string>
+
 // The underlying type is fixed so that any int converts to the enumeration
 // without undefined behaviour; the message lookup maps unknown codes.
 enum gxDatabaseError : int {
@@ -65,5 +67,11 @@ extern const char* const gxdExceptionMessages[gxdMaxExceptionMessages];
 // The text of err; a code outside 0 to 48 gives the text of
 // gxErrInvalidCode.  The text is static.
 const char* gxDatabaseExceptionMessage(gxDatabaseError err);
+
+// The text of err with the system's reason when err is a failed open,
+// create, read, write or close and system_error the errno the database kept
+// for it (gxDatabase::SystemError): "Database exception: Error reading from
+// file (Input/output error)"; a read that found the file's end says so.
+std::string gxDatabaseErrorText(gxDatabaseError err, int system_error);
 
 #endif  // ORDOVIS_ENGINE_GXDERROR_H_

@@ -13,8 +13,9 @@ struct FaultState {
   long target = 0;  // 0: unarmed
   gxdFaultAction action = gxdFaultIOError;
   unsigned kinds = 0;
+  gxdFaultSpan span = gxdFaultOnce;
   long count = 0;
-  bool struck = false;
+  long strikes = 0;
 };
 
 FaultState& State() {
@@ -52,7 +53,7 @@ bool ParseAction(const char* name, size_t n, gxdFaultAction* action) {
   return false;
 }
 
-// ORDOVIS_FAULT="N[:ACTION[:KINDS]]"; anything malformed leaves the hook
+// ORDOVIS_FAULT="N[+][:ACTION[:KINDS]]"; anything malformed leaves the hook
 // unarmed.
 void ReadEnvironment() {
   const char* setting = std::getenv("ORDOVIS_FAULT");
@@ -60,6 +61,11 @@ void ReadEnvironment() {
   char* end = nullptr;
   long n = std::strtol(setting, &end, 10);
   if (end == setting || n <= 0) return;
+  gxdFaultSpan span = gxdFaultOnce;
+  if (*end == '+') {
+    span = gxdFaultFromThenOn;
+    ++end;
+  }
   gxdFaultAction action = gxdFaultIOError;
   unsigned kinds = 0;
   if (*end == ':') {
@@ -70,7 +76,7 @@ void ReadEnvironment() {
   } else if (*end != 0) {
     return;
   }
-  gxdFaultArm(n, action, kinds);
+  gxdFaultArm(n, action, kinds, span);
 }
 
 gxdFaultVerdict Strike(gxdFaultAction action) {
@@ -94,19 +100,22 @@ gxdFaultVerdict Strike(gxdFaultAction action) {
 
 }  // namespace
 
-void gxdFaultArm(long n, gxdFaultAction action, unsigned kinds) {
+void gxdFaultArm(long n, gxdFaultAction action, unsigned kinds, gxdFaultSpan span) {
   FaultState& s = State();
   s.environment_read = true;  // an explicit arming wins
   s.target = n > 0 ? n : 0;
   s.action = action;
   s.kinds = kinds;
+  s.span = span;
   s.count = 0;
-  s.struck = false;
+  s.strikes = 0;
 }
 
 long gxdFaultCount() { return State().count; }
 
-int gxdFaultStruck() { return State().struck ? 1 : 0; }
+int gxdFaultStruck() { return State().strikes > 0 ? 1 : 0; }
+
+long gxdFaultStrikes() { return State().strikes; }
 
 gxdFaultVerdict gxdFaultCheck(gxdFileOperation op) {
   FaultState& s = State();
@@ -116,8 +125,9 @@ gxdFaultVerdict gxdFaultCheck(gxdFileOperation op) {
   }
   if (s.kinds != 0 && (s.kinds & (1u << op)) == 0) return gxdGoOn;
   ++s.count;
-  if (s.target == 0 || s.count != s.target) return gxdGoOn;
-  s.struck = true;
+  if (s.target == 0 || s.count < s.target) return gxdGoOn;
+  if (s.count > s.target && s.span == gxdFaultOnce) return gxdGoOn;
+  ++s.strikes;
   gxdFaultVerdict verdict = Strike(s.action);
   if (verdict != gxdShorten) return verdict;
   bool transfer = op == gxdOpRead || op == gxdOpWrite;

@@ -9,10 +9,12 @@
 // to stand for a crash or a slow disk at that step.
 //
 // A test arms it with gxdFaultArm; a process is armed from its start by the
-// environment variable ORDOVIS_FAULT="N[:ACTION[:KINDS]]", read at the first
-// operation: the N-th operation (counted from 1) among KINDS, a comma list of
-// open, read, write, sync, rename and remove (default: all), meets ACTION:
-// eio (the default), enospc, short, kill or stop.  The hook strikes once.
+// environment variable ORDOVIS_FAULT="N[+][:ACTION[:KINDS]]", read at the
+// first operation: the N-th operation (counted from 1) among KINDS, a comma
+// list of open, read, write, sync, rename and remove (default: all), meets
+// ACTION: eio (the default), enospc, short, kill or stop.  The hook strikes
+// once; with "+" it strikes the N-th and every operation of those kinds after
+// it, as a disk that stays full or broken does.
 //
 // One process, one thread: the counters are process-wide and unguarded.
 #ifndef ORDOVIS_ENGINE_GXDFAULT_H_
@@ -45,10 +47,18 @@ enum gxdFaultVerdict {
                // set (0 for a read, which then looks like the end of a file)
 };
 
+// How many operations the armed action meets.
+enum gxdFaultSpan {
+  gxdFaultOnce,       // the n-th alone
+  gxdFaultFromThenOn  // the n-th and every one after it
+};
+
 // Counts from now: the n-th operation of the kinds in `kinds` (a bit set of
-// 1 << gxdFileOperation; 0 for all) meets `action`.  n = 0 disarms, and the
-// hook goes on counting.
-void gxdFaultArm(long n, gxdFaultAction action, unsigned kinds = 0);
+// 1 << gxdFileOperation; 0 for all) meets `action`, and with
+// gxdFaultFromThenOn so does every later one of those kinds.  n = 0
+// disarms, and the hook goes on counting.
+void gxdFaultArm(long n, gxdFaultAction action, unsigned kinds = 0,
+                 gxdFaultSpan span = gxdFaultOnce);
 
 // Operations of the armed kinds counted since the last gxdFaultArm (or
 // since the process started).
@@ -56,6 +66,10 @@ long gxdFaultCount();
 
 // 1 once the armed operation has been reached.
 int gxdFaultStruck();
+
+// Operations the hook failed (or shortened, killed, stopped at) since the
+// last gxdFaultArm.
+long gxdFaultStrikes();
 
 // For the file layer: counts one operation of kind op and tells what to do.
 gxdFaultVerdict gxdFaultCheck(gxdFileOperation op);

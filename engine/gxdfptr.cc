@@ -507,7 +507,8 @@ int gxdFPTRScanFile(const char* fname, void* buf, std::size_t room,
                     void* context, std::int64_t* size) {
   *size = 0;
   if (gxdFaultCheck(gxdOpOpen) != gxdGoOn) return -1;
-  int fd = open(fname, O_RDONLY | O_CLOEXEC);
+  // Not kept waiting by a named pipe: it reads as the empty file it is.
+  int fd = open(fname, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return -1;
   struct stat st;
   int result = fstat(fd, &st) == 0 ? 0 : -1;

@@ -150,7 +150,8 @@ std::int64_t gxdFPTRFileSize(const char* fname);
 // a take that returns 0 ends the reading early (not a failure).  Without a
 // handle and its window: for checking files in one pass.  Returns 0 with
 // *size the bytes read, or -1 with errno set (0 when the file ends before
-// the size it had when opened).
+// the size it had when opened). A named pipe or a device is opened without
+// waiting and read as its size says: as empty.
 int gxdFPTRScanFile(const char* fname, void* buf, std::size_t room,
                     int (*take)(void* context, const unsigned char* bytes, std::size_t n),
                     void* context, std::int64_t* size);

@@ -50,11 +50,7 @@ class CountingSink : public SearchHitSink {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const std::string sample = [] {
-    std::string dir = fuzz::EmptyScratchFolder("sample");
-    fuzz::WriteSampleDatabases(dir);
-    return dir;
-  }();
+  const std::string& sample = fuzz::SampleDatabasesFolder();
   if (size == 0) return 0;
   std::string dir = fuzz::EmptyScratchFolder("work");
   std::string names[3][2];

@@ -7,9 +7,12 @@
 // edition gives a cut-down copy of its first records, written afresh.
 #include <stdio.h>
 #include <sys/stat.h>
+#include <unistd.h>
+#include <zip.h>
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/classificationmanifest.h"
@@ -265,13 +268,59 @@ void SaveIndexTexts() {
            "4|5|1|A41.9\xE2\x80\xA0|J17.0*|R65.1!||Erdachte Sepsis\r\n"
            "6|7|1|S52.50|||S62.0|Erdachte Cholera und Fraktur\r\n"
            "0|2|1|||||Erdacht - kodiere Art\r\n");
+typedef std::vector<std::pair<std::string, std::string>> Entries;  // name, bytes
+
+// The bytes of a ZIP archive holding the entries, compressed or stored.
+std::string ZipBytes(const Entries& entries, bool stored = false) {
+  const std::string path = fuzz::ScratchPath("seed.zip");
+  unlink(path.c_str());
+  int code = 0;
+  zip_t* z = zip_open(path.c_str(), ZIP_CREATE, &code);
+  if (z == nullptr) fuzz::Fail("cannot make an archive");
+  for (const auto& e : entries) {
+    zip_source_t* source = zip_source_buffer(z, e.second.data(), e.second.size(), 0);
+    zip_int64_t index = zip_file_add(z, e.first.c_str(), source, ZIP_FL_OVERWRITE);
+    if (index < 0) fuzz::Fail("cannot add to an archive");
+    if (stored) zip_set_file_compression(z, static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0);
+  }
+  if (zip_close(z) != 0) fuzz::Fail("cannot write an archive");
+  return Contents(path);
+}
+
+// The sample's three files under the names an edition gave them.
+Entries SampleFiles(const std::string& folder, const char* chapters, const char* groups,
+                    const char* codes) {
+  return {{folder + chapters, fuzz::kSampleChapters},
+          {folder + groups, fuzz::kSampleGroups},
+          {folder + codes, fuzz::kSampleCodes},
+          {folder + "liesmich.txt", "Erdacht."}};
+}
+
+// The source harness's seeds: the sample as the editions published it, the
+// edition's archive alone, in a subfolder, stored, and inside a year
+// archive beside another; two editions in one archive.
+void SaveSources() {
+  const Entries flat = SampleFiles("", "kapitel.txt", "gruppen.txt", "kodes.txt");
+  Save("source", "edition-flat.zip", ZipBytes(flat));
+  Save("source", "edition-stored.zip", ZipBytes(flat, true));
+  Save("source", "edition-subfolder.zip",
+       ZipBytes(SampleFiles("Klassifikationsdateien/", "icd10gm2015syst_kapitel.txt",
+                            "icd10gm2015syst_gruppen.txt", "icd10gm2015syst_kodes.txt")));
+  const std::string edition =
+      ZipBytes(SampleFiles("", "Kapitel.txt", "Gruppen.txt", "codes2008.txt"));
+  Save("source", "year-archive.zip",
+       ZipBytes({{"x1gmp2008.zip", ZipBytes({{"systematik.pdf", "%PDF-1.4"}})},
+                 {"x1gmt2008.zip", edition}}));
+  Save("source", "two-editions.zip",
+       ZipBytes({{"x1gmt2008.zip", edition},
+                 {"x1gmt2009.zip", ZipBytes(SampleFiles("", "Kapitel.txt", "Gruppen.txt",
+                                                        "codes.txt"))}}));
 }
 
 }  // namespace
 
-// A whole manifest of the core harness's own sample, so that its files are
-// checked piece by piece as they are read (first byte 6: the manifest).
-void SaveManifest() {
+// A whole manifest of the sample, with the pieces of its files.
+std::string SampleManifest() {
   const std::string dir = fuzz::EmptyScratchFolder("manifest-seed");
   fuzz::WriteSampleDatabases(dir);
   ClassificationManifest manifest;
@@ -282,8 +331,37 @@ void SaveManifest() {
       !manifest.Write(dir + ClassificationManifest::kFileName, &error)) {
     fuzz::Fail(error.c_str());
   }
-  Save("core", "sample-manifest",
-       std::string(1, '\6') + Contents(dir + ClassificationManifest::kFileName));
+  return Contents(dir + ClassificationManifest::kFileName);
+}
+
+// The core harness's manifest, so that its files are checked piece by piece
+// as they are read (first byte 6: the manifest).
+void SaveManifest() { Save("core", "sample-manifest", std::string(1, '\6') + SampleManifest()); }
+
+// The replacement harness's seeds: a journal (first byte even) that names
+// the temporary folder while it is a folder with the files not yet moved,
+// a link, a file, or gone; and the sample's manifest (first byte odd). The
+// next two bytes: the files in the temporary folder, the files in place.
+void SaveReplacementSeeds() {
+  const std::string journal = "replace .ordovis-import-fuzz\n";
+  const struct {
+    const char* name;
+    unsigned char shape, in_temporary, in_place;
+  } kJournals[] = {
+      {"journal-none-moved", 0x80 | 0x00, 0xFF, 0x00},
+      {"journal-three-moved", 0x80 | 0x40 | 0x00, 0xF8, 0x07},
+      {"journal-all-moved", 0x40 | 0x00, 0x00, 0xFF},
+      {"journal-folder-a-link", 0x02, 0x00, 0xFF},
+      {"journal-folder-a-file", 0x04, 0x00, 0xFF},
+      {"journal-folder-gone", 0x40 | 0x06, 0x00, 0xFF},
+  };
+  for (const auto& j : kJournals) {
+    Save("replacement", j.name,
+         std::string{static_cast<char>(j.shape), static_cast<char>(j.in_temporary),
+                     static_cast<char>(j.in_place)} + journal);
+  }
+  Save("replacement", "journal-damaged", std::string("\x80\xFF\x00", 3) + "replace ../elsewhere\n");
+  Save("replacement", "manifest", std::string("\x47\x00\xFF", 3) + SampleManifest());
 }
 
 int main(int argc, char** argv) {
@@ -300,5 +378,7 @@ int main(int argc, char** argv) {
   SaveTexts();
   SaveIndexTexts();
   SaveManifest();
+  SaveSources();
+  SaveReplacementSeeds();
   return 0;
 }

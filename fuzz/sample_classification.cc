@@ -49,4 +49,13 @@ void WriteSampleDatabases(const std::string& dir) {
   }
 }
 
+const std::string& SampleDatabasesFolder() {
+  static const std::string sample = [] {
+    std::string dir = EmptyScratchFolder("sample");
+    WriteSampleDatabases(dir);
+    return dir;
+  }();
+  return sample;
+}
+
 }  // namespace fuzz

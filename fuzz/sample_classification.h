@@ -17,6 +17,10 @@ extern const char kSampleCodes[];
 // trailing "/"); stops the process when that fails.
 void WriteSampleDatabases(const std::string& dir);
 
+// The folder "sample" of the scratch folder (with a trailing "/"), holding
+// the sample's databases, written at the first call.
+const std::string& SampleDatabasesFolder();
+
 }  // namespace fuzz
 
 #endif  // ORDOVIS_FUZZ_SAMPLE_CLASSIFICATION_H_

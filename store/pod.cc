@@ -45,7 +45,14 @@ gxDatabaseError PODIndexFile::Close(unsigned int n) {
 
 POD::POD() : data_file(nullptr), index_file(nullptr), data_file_existed(0), use_index(0) {}
 
-POD::~POD() { Close(); }
+POD::~POD() {
+  // What a failed close kept for its error goes now.
+  if (Close() == gxErrNone) return;
+  delete data_file;
+  if (index_file == nullptr) return;
+  for (unsigned int i = 0; i < index_file->count; i++) delete index_file->entries[i]->btree;
+  delete index_file;
+}
 
 gxDatabaseError POD::NewTable(unsigned int num_indexes, DatabaseKeyB& key, long order) {
   if (num_indexes > POD_MAX_INDEX) num_indexes = POD_MAX_INDEX;
@@ -134,19 +141,23 @@ gxDatabaseError POD::Open(const char* dname, PODIndexFile* ixfile, gxDatabaseAcc
 }
 
 gxDatabaseError POD::Close() {
-  gxDatabaseError err = CloseDataFile();
-  if (err != gxErrNone) return err;
-  if (index_file == nullptr) return gxErrNone;
+  // Every file is closed, also after one failed: a disk that stays full
+  // fails them all, and what is not closed would never be freed.
+  gxDatabaseError first = CloseDataFile();
+  if (index_file == nullptr) return first;
+  bool all_closed = true;
   for (unsigned int i = 0; i < index_file->count; i++) {
-    err = CloseIndex(i);
-    if (err != gxErrNone) {
-      index_file->current = i;
-      return err;
-    }
+    gxDatabaseError err = CloseIndex(i);
+    if (err == gxErrNone) continue;
+    if (all_closed) index_file->current = i;
+    all_closed = false;
+    if (first == gxErrNone) first = err;
   }
-  delete index_file;
-  index_file = nullptr;
-  return gxErrNone;
+  if (all_closed) {
+    delete index_file;
+    index_file = nullptr;
+  }
+  return first;
 }
 
 gxDatabaseError POD::CreateDataFile(const char* fname, long static_size, char rev_letter) {

@@ -92,7 +92,10 @@ class POD {
   gxDatabaseError Open(const char* dname, PODIndexFile* ixfile,
                        gxDatabaseAccessMode mode = gxOpenReadWrite, long static_size = 0,
                        char rev_letter = 'E');
-  // Closes the data file, then every index file, then deletes the table.
+  // Closes the data file, then every index file, then deletes the table;
+  // returns the first failure. A file that fails to close is closed all the
+  // same, its object kept for its error (and the table with it) until the
+  // next Close or the destructor.
   gxDatabaseError Close();
 
   gxDatabaseError CreateDataFile(const char* fname, long static_size = 0, char rev_letter = 'E');

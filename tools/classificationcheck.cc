@@ -24,28 +24,47 @@ bool Walk(ClassificationDatabases& databases, const std::string& dir,
   IndentedTree tree;
   const DatabaseOutcome walked = databases.Walk(tree);
   if (!walked) {
-    *error = dir + ": the walk over the codes stopped early (" + walked.message + ")";
+    *error = "self-check: the walk over the new databases stopped: " + walked.message;
     return false;
   }
   *lines = tree.Lines();
   return true;
 }
 
+// A lookup of the details that found nothing: what it met when it could
+// not read, else what was missing.
+std::string LookUpFailure(const DatabaseOutcome& found, const std::string& missing) {
+  return "self-check: " + (found.damaged() ? found.message : missing);
+}
+
 // Every code's details and the edition read back by key as written.
 bool CheckDetails(const Classification& c, ClassificationDatabases& databases,
                   const std::string& dir, std::string* error) {
   const std::string file = dir + DataFileName(kDetailsDatabase);
+  if (!databases.HasDetails()) {
+    *error = LookUpFailure(databases.DetailsProblem(), file + " cannot be opened");
+    return false;
+  }
   Edition edition;
-  if (!databases.LookUpEdition(&edition) || edition.name != c.edition.name ||
-      edition.attribution != c.edition.attribution) {
+  const DatabaseOutcome found = databases.LookUpEdition(&edition);
+  if (!found) {
+    *error = LookUpFailure(found, file + " holds no edition");
+    return false;
+  }
+  if (edition.name != c.edition.name || edition.attribution != c.edition.attribution) {
     *error = "self-check: " + file + " does not name the edition \"" + c.edition.name + "\"";
     return false;
   }
   for (const ClassificationCode& code : c.codes) {
     CodeDetails details;
-    if (!databases.LookUpDetails(code.code, &details) || details != code.details) {
-      *error = "self-check: " + file + " does not give the details of code \"" +
-               Utf8FromLatin1(code.code) + "\" as read";
+    const std::string shown = "\"" + Utf8FromLatin1(code.code) + "\"";
+    const DatabaseOutcome looked_up = databases.LookUpDetails(code.code, &details);
+    if (!looked_up) {
+      *error = LookUpFailure(looked_up, file + " holds no details of code " + shown);
+      return false;
+    }
+    if (details != code.details) {
+      *error = "self-check: " + file + " does not give the details of code " + shown + " as read";
       return false;
     }
   }

@@ -4,17 +4,24 @@
 #include <sys/stat.h>
 #include <zip.h>
 
-#include <cstdio>
+#include <cerrno>
+#include <cstring>
 #include <deque>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "engine/gxdfptr.h"
 
 namespace {
 
 // No classification file comes near this (the largest code files have a
 // few megabytes); a larger entry is not one of ours.
 const size_t kMaxFileSize = 64u << 20;
+// What a source's archives may unpack together: the archives inside a year
+// archive and the three files. Editions' archives unpack to a few
+// megabytes each, with their PDFs to a few dozen.
+const size_t kMaxUnpackedTotal = 256u << 20;
 // A folder as unpacked from the archive keeps the files one level down.
 const int kMaxFolderDepth = 3;
 
@@ -50,65 +57,125 @@ bool IsDirectory(const std::string& path) {
   return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool ReadFile(const std::string& path, std::string* bytes, std::string* error) {
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (f == nullptr) {
-    *error = path + ": cannot be opened";
+std::string TooLarge(const std::string& name, const std::string& size) {
+  return name + ": unpacks to " + size + " bytes, far more than any classification file; not read";
+}
+
+// Only regular files are read: a named pipe or a device would keep the
+// import waiting, or reading, for ever. *st gets what stat(2) tells.
+bool IsRegularFile(const std::string& path, struct stat* st, std::string* error) {
+  if (stat(path.c_str(), st) != 0) {
+    *error = path + ": cannot be opened (" + std::strerror(errno) + ")";
     return false;
   }
-  bytes->clear();
-  char buf[65536];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof(buf), f)) > 0) {
-    bytes->append(buf, n);
-    if (bytes->size() > kMaxFileSize) break;
-  }
-  bool failed = std::ferror(f) != 0;
-  std::fclose(f);
-  if (failed || bytes->size() > kMaxFileSize) {
-    *error = path + (failed ? ": cannot be read" : ": file is too large");
+  if (!S_ISREG(st->st_mode)) {
+    const char* what = S_ISDIR(st->st_mode)    ? "a folder"
+                       : S_ISFIFO(st->st_mode) ? "a named pipe"
+                                               : "a device";
+    *error = path + ": is not a regular file (" + what + "); not read";
     return false;
   }
   return true;
 }
 
-// An entry of the archive named archive_name; name is the entry's as
-// messages show it. An entry that says it unpacks to more than any
-// classification file is refused before anything is unpacked.
-bool ReadZipEntry(zip_t* archive, const std::string& archive_name, zip_uint64_t entry,
-                  const std::string& name, std::string* bytes, std::string* error) {
-  zip_stat_t st;
-  zip_stat_init(&st);
-  if (zip_stat_index(archive, entry, 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE) != 0 &&
-      st.size > kMaxFileSize) {
-    *error = archive_name + ": " + name + ": unpacks to " + std::to_string(st.size) +
-             " bytes, far more than any classification file; not read";
+// Appends a piece read to the string at context; stops past the largest size.
+int Append(void* context, const unsigned char* bytes, std::size_t n) {
+  std::string* to = static_cast<std::string*>(context);
+  to->append(reinterpret_cast<const char*>(bytes), n);
+  return to->size() <= kMaxFileSize ? 1 : 0;
+}
+
+// Reads a file on disk through the engine's file layer (and its fault hook).
+bool ReadFile(const std::string& path, std::string* bytes, std::string* error) {
+  struct stat st;
+  if (!IsRegularFile(path, &st, error)) return false;
+  if (static_cast<unsigned long long>(st.st_size) > kMaxFileSize) {
+    *error = path + ": file is too large (" + std::to_string(st.st_size) +
+             " bytes, far more than any classification file); not read";
     return false;
   }
+  bytes->clear();
+  bytes->reserve(static_cast<size_t>(st.st_size));
+  std::vector<unsigned char> buf(65536);
+  std::int64_t size = 0;
+  if (gxdFPTRScanFile(path.c_str(), buf.data(), buf.size(), Append, bytes, &size) != 0) {
+    const char* reason = errno != 0 ? std::strerror(errno) : "it ends early";
+    *error = path + ": cannot be read (" + reason + ")";
+    return false;
+  }
+  if (bytes->size() > kMaxFileSize) {
+    *error = path + ": file is too large (grew past " + std::to_string(kMaxFileSize) +
+             " bytes while read); not read";
+    return false;
+  }
+  return true;
+}
+
+// What the archives of a source unpack to beyond the bound, for messages.
+std::string TooMuchTogether(const std::string& where, const std::string& size) {
+  return where + ": the archives in it unpack to " + size + " bytes together, more than the " +
+         std::to_string(kMaxUnpackedTotal) + " an edition's files ever take; not read";
+}
+
+// What an entry says it unpacks to into *size; false when it does not say.
+bool DeclaredSize(zip_t* archive, zip_uint64_t entry, zip_uint64_t* size) {
+  zip_stat_t st;
+  zip_stat_init(&st);
+  if (zip_stat_index(archive, entry, 0, &st) != 0 || (st.valid & ZIP_STAT_SIZE) == 0) return false;
+  *size = st.size;
+  return true;
+}
+
+// An entry of the archive named archive_name, unpacked to at most `most`
+// bytes (what the source may still unpack); name is the entry's as messages
+// show it. An entry that says it unpacks to more than any classification
+// file, or to more than `most`, is refused before anything is unpacked, one
+// that unpacks to more than it says as soon as it does.
+bool ReadZipEntry(zip_t* archive, const std::string& archive_name, zip_uint64_t entry,
+                  const std::string& name, size_t most, std::string* bytes, std::string* error) {
+  zip_uint64_t declared = 0;
+  const bool says = DeclaredSize(archive, entry, &declared);
+  if (says && declared > kMaxFileSize) {
+    *error = archive_name + ": " + TooLarge(name, std::to_string(declared));
+    return false;
+  }
+  if (says && declared > most) {
+    *error = TooMuchTogether(archive_name, "more than " + std::to_string(kMaxUnpackedTotal));
+    return false;
+  }
+  const size_t limit = says ? static_cast<size_t>(declared) : std::min(kMaxFileSize, most);
   zip_file_t* f = zip_fopen_index(archive, entry, 0);
   if (f == nullptr) {
-    *error = name + ": cannot be opened in the archive";
+    *error = archive_name + ": " + name + ": cannot be opened in the archive (" +
+             zip_strerror(archive) + ")";
     return false;
   }
   bytes->clear();
   // Room for the size the archive gives at once: growing a string of
   // megabytes step by step copies it and touches fresh memory each time.
-  if ((st.valid & ZIP_STAT_SIZE) != 0) bytes->reserve(static_cast<size_t>(st.size) + 1);
+  bytes->reserve(limit + 1);
   char buf[65536];
   zip_int64_t n;
   while ((n = zip_fread(f, buf, sizeof(buf))) > 0) {
     bytes->append(buf, static_cast<size_t>(n));
-    if (bytes->size() > kMaxFileSize) break;
+    if (bytes->size() > limit) break;
   }
+  const std::string reason = n < 0 ? zip_file_strerror(f) : "";
   zip_fclose(f);
-  if (n < 0 || bytes->size() > kMaxFileSize) {
-    *error = n < 0 ? name + ": cannot be unpacked from the archive"
-                   : archive_name + ": " + name + ": unpacks to more than " +
-                         std::to_string(kMaxFileSize) + " bytes, far more than any " +
-                         "classification file; not read";
-    return false;
+  if (n < 0) {
+    *error = archive_name + ": " + name + ": cannot be unpacked from the archive (" + reason + ")";
+  } else if (bytes->size() > limit && says) {
+    *error = archive_name + ": " + name + ": unpacks to more than the " +
+             std::to_string(declared) + " bytes the archive says; not read";
+  } else if (bytes->size() > limit && limit == kMaxFileSize) {
+    *error = archive_name + ": " + TooLarge(name, "more than " + std::to_string(kMaxFileSize));
+  } else if (bytes->size() > limit) {
+    *error = TooMuchTogether(archive_name, "more than " + std::to_string(kMaxUnpackedTotal));
+  } else {
+    return true;
   }
-  return true;
+  bytes->clear();
+  return false;
 }
 
 // The archives opened while a source is searched, an archive inside another
@@ -122,29 +189,52 @@ class Archives {
     for (zip_t* z : zips_) zip_discard(z);
   }
 
-  // The index of the archive, or -1 when it cannot be read as one.
-  int OpenFile(const std::string& path) {
+  // The index of the archive, or -1 with *error when it cannot be read as
+  // one.
+  int OpenFile(const std::string& path, std::string* error) {
+    struct stat st;
+    if (!IsRegularFile(path, &st, error)) return -1;
     int code = 0;
-    return Keep(zip_open(path.c_str(), ZIP_RDONLY, &code), path);
+    zip_t* z = zip_open(path.c_str(), ZIP_RDONLY, &code);
+    if (z == nullptr) {
+      zip_error_t reason;
+      zip_error_init_with_code(&reason, code);
+      *error = path + ": not a readable ZIP archive (" + zip_error_strerror(&reason) + ")";
+      zip_error_fini(&reason);
+    }
+    return Keep(z, path);
   }
 
-  // An archive inside another one, as messages name it.
-  int OpenBytes(std::string bytes, const std::string& name) {
+  // An archive inside another one, as messages name it; -1 with *error
+  // when it cannot be read as one.
+  int OpenBytes(std::string bytes, const std::string& name, std::string* error) {
     bytes_.push_back(std::move(bytes));
     const std::string& b = bytes_.back();
-    zip_source_t* source = zip_source_buffer_create(b.data(), b.size(), 0, nullptr);
-    if (source == nullptr) return -1;
-    zip_t* z = zip_open_from_source(source, ZIP_RDONLY, nullptr);
-    if (z == nullptr) zip_source_free(source);
+    zip_error_t reason;
+    zip_error_init(&reason);
+    zip_source_t* source = zip_source_buffer_create(b.data(), b.size(), 0, &reason);
+    zip_t* z = source != nullptr ? zip_open_from_source(source, ZIP_RDONLY, &reason) : nullptr;
+    if (z == nullptr) {
+      zip_source_free(source);
+      *error = name + ": not a readable ZIP archive (" + zip_error_strerror(&reason) + ")";
+    }
+    zip_error_fini(&reason);
     return Keep(z, name);
   }
 
   zip_t* At(int i) const { return zips_[i]; }
 
+  // Unpacks an entry of archive i; all the entries unpacked together stay
+  // within the bound.
   bool ReadEntry(int i, zip_uint64_t entry, const std::string& name, std::string* bytes,
-                 std::string* error) const {
-    return ReadZipEntry(zips_[i], names_[i], entry, name, bytes, error);
+                 std::string* error) {
+    if (!ReadZipEntry(zips_[i], names_[i], entry, name, unpack_left_, bytes, error)) return false;
+    unpack_left_ -= bytes->size();
+    return true;
   }
+
+  // What entries of the archives may still unpack to.
+  size_t UnpackLeft() const { return unpack_left_; }
 
  private:
   int Keep(zip_t* z, const std::string& name) {
@@ -157,6 +247,7 @@ class Archives {
   std::vector<zip_t*> zips_;
   std::vector<std::string> names_;
   std::deque<std::string> bytes_;  // stay put while their archives are open
+  size_t unpack_left_ = kMaxUnpackedTotal;
 };
 
 // A classification file met while a source is searched.
@@ -171,7 +262,7 @@ struct Candidate {
 struct Found {
   std::vector<Candidate> files[3];
   std::vector<Candidate> archives;      // archives among the other files
-  std::vector<std::string> unreadable;  // archives that could not be read
+  std::vector<std::string> unreadable;  // why each archive inside could not be read
 
   bool Empty() const {
     return files[0].empty() && files[1].empty() && files[2].empty();
@@ -232,25 +323,41 @@ void ScanArchive(const Archives& archives, int index, const std::string& prefix,
 
 // An edition published inside a year archive: when a source holds no
 // classification file of its own, the archives in it are searched, one
-// level deep.
-void ScanInnerArchives(Archives& archives, Found* found) {
+// level deep. Those inside the source's archive are unpacked into memory:
+// what they say they unpack to together is bounded before the first is.
+// False with *error when they say more.
+bool ScanInnerArchives(Archives& archives, const std::string& where, Found* found,
+                       std::string* error) {
   std::vector<Candidate> inner;
   inner.swap(found->archives);  // not searched deeper
+  zip_uint64_t together = 0;
+  for (const Candidate& c : inner) {
+    zip_uint64_t size = kMaxFileSize;
+    if (c.archive >= 0 && DeclaredSize(archives.At(c.archive), c.entry, &size)) {
+      size = std::min<zip_uint64_t>(size, kMaxFileSize + 1);
+    }
+    if (c.archive >= 0) together += size;
+  }
+  if (together > archives.UnpackLeft()) {
+    *error = TooMuchTogether(where, std::to_string(together));
+    return false;
+  }
   for (const Candidate& c : inner) {
     int index = -1;
-    std::string bytes, ignored;
+    std::string bytes, why;
     if (c.archive < 0) {
-      index = archives.OpenFile(c.name);
-    } else if (archives.ReadEntry(c.archive, c.entry, c.name, &bytes, &ignored)) {
-      index = archives.OpenBytes(std::move(bytes), c.name);
+      index = archives.OpenFile(c.name, &why);
+    } else if (archives.ReadEntry(c.archive, c.entry, c.name, &bytes, &why)) {
+      index = archives.OpenBytes(std::move(bytes), c.name, &why);
     }
     if (index < 0) {
-      found->unreadable.push_back(c.name);
+      found->unreadable.push_back(why);
     } else {
       ScanArchive(archives, index, c.name + "/", found);
     }
   }
   found->archives.clear();
+  return true;
 }
 
 std::string List(const std::vector<Candidate>& files) {
@@ -269,7 +376,7 @@ bool PickOne(const Found& found, const std::string& where, Candidate picked[3],
     if (files.empty()) {
       *error = where + ": no " + kKindNames[k] + " file found";
       for (size_t i = 0; i < found.unreadable.size(); ++i) {
-        *error += (i == 0 ? " (cannot be read as an archive: " : ", ") + found.unreadable[i];
+        *error += (i == 0 ? " (" : "; ") + found.unreadable[i];
       }
       if (!found.unreadable.empty()) *error += ")";
       return false;
@@ -292,7 +399,7 @@ bool PickOne(const Found& found, const std::string& where, Candidate picked[3],
   return true;
 }
 
-bool ReadPicked(const Archives& archives, const Candidate& c, SourceFile* file,
+bool ReadPicked(Archives& archives, const Candidate& c, SourceFile* file,
                 std::string* error) {
   file->name = c.name;
   if (c.archive < 0) return ReadFile(c.name, &file->bytes, error);
@@ -333,14 +440,11 @@ bool LoadClassificationSource(const std::string& path,
       *error = path + ": no such file or folder";
       return false;
     }
-    int archive = archives.OpenFile(path);
-    if (archive < 0) {
-      *error = path + ": not a readable ZIP archive";
-      return false;
-    }
+    int archive = archives.OpenFile(path, error);
+    if (archive < 0) return false;
     ScanArchive(archives, archive, "", &found);
   }
-  if (found.Empty()) ScanInnerArchives(archives, &found);
+  if (found.Empty() && !ScanInnerArchives(archives, path, &found, error)) return false;
   Candidate picked[3];
   return PickOne(found, path, picked, error) &&
          ReadPicked(archives, picked[0], &source->chapters, error) &&

@@ -1,7 +1,5 @@
 #include "tools/classificationwriter.h"
 
-#include <cstring>
-
 #include "core/catalogueopening.h"
 #include "core/codedetailsrecord.h"
 #include "records/icd10code.h"
@@ -17,15 +15,14 @@ const size_t kProgressStep = 500;
 char* Chars(const std::string& s) { return const_cast<char*>(s.c_str()); }
 
 // The message of err, with the system's reason when a file operation
-// failed: a full disk is told as one.
+// failed (kept by the data file or the index file): a full disk is told as
+// one.
 std::string DatabaseError(POD& pod, const std::string& file, gxDatabaseError err) {
-  std::string message = file + ": " + gxDatabaseExceptionMessage(err);
+  int reason = 0;
   for (gxDatabase* db : {pod.OpenDataFile(), pod.IndexDBPtr(0)}) {
-    if (db != nullptr && db->SystemError() != 0) {
-      return message + " (" + std::strerror(db->SystemError()) + ")";
-    }
+    if (reason == 0 && db != nullptr) reason = db->SystemError();
   }
-  return message;
+  return file + ": " + gxDatabaseErrorText(err, reason);
 }
 
 // Creates the database `which` in dir; a new data file needs mode

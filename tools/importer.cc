@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
+#include <new>
 #include <vector>
 
 #include "core/classificationmanifest.h"
@@ -52,8 +54,9 @@ bool LockImports(const std::string& target, FolderLock* lock, std::string* error
 
 // Temporary folders that killed imports left behind. Imports hold the
 // import lock, and the one that made a folder removes it before it lets
-// go, so every one found now is a leftover.
-void RemoveLeftovers(const std::string& target) {
+// go, so every one found now is a leftover; what is not one (a link, a
+// folder with other files) is left alone and told.
+void RemoveLeftovers(const std::string& target, std::vector<std::string>* warnings) {
   std::vector<std::string> leftovers;
   if (DIR* d = opendir(target.c_str())) {
     size_t prefix = std::strlen(kImportFolderPrefix);
@@ -64,7 +67,22 @@ void RemoveLeftovers(const std::string& target) {
     }
     closedir(d);
   }
-  for (const std::string& folder : leftovers) RemoveImportFolder(folder);
+  for (const std::string& folder : leftovers) {
+    std::string why;
+    if (!RemoveImportFolder(folder, &why)) warnings->push_back(why);
+  }
+}
+
+// Completes what an interrupted import left, then removes the leftovers. A
+// replacement that cannot be completed keeps its journal and its folder
+// (this import's edition, once committed, takes their place) and is told.
+void CleanUp(const std::string& target, std::vector<std::string>* warnings) {
+  std::string why;
+  if (CompleteReplacement(target, &why)) {
+    RemoveLeftovers(target, warnings);
+  } else {
+    warnings->push_back("an interrupted import is left as it is: " + why);
+  }
 }
 
 // The edition as the manifest names it: as the details do, else by the code
@@ -123,15 +141,15 @@ bool Replace(const ImportRequest& request, const Classification& c, const Editio
             WriteManifest(temp, edition, error);
   Stage(request.show_progress, "Putting the new databases in place");
   ok = ok && ReplaceEdition(target, temp, committed, error);
-  // Once committed, the temporary folder holds what the next start puts in place.
-  if (!*committed) RemoveImportFolder(temp);
+  // Once committed, the temporary folder holds what the next start puts in
+  // place; else the next import removes what is left of it.
+  std::string ignored;
+  if (!*committed) RemoveImportFolder(temp, &ignored);
   return ok;
 }
 
-}  // namespace
-
-bool RunImport(const ImportRequest& request, ImportCounts* counts,
-               std::vector<std::string>* warnings, std::string* error) {
+bool Import(const ImportRequest& request, ImportCounts* counts,
+            std::vector<std::string>* warnings, std::string* error) {
   std::string target = WithSlash(request.target);
   bool show = request.show_progress;
   ClassificationSource source;
@@ -145,11 +163,8 @@ bool RunImport(const ImportRequest& request, ImportCounts* counts,
   FolderLock import_lock;
   if (ok && LockImports(target, &import_lock, error)) {
     c.edition = EditionOfKey(EditionKeyOfSource(source, request.source));
-    std::string why;
-    ok = CompleteReplacement(target, &why);
-    if (!ok) *error = request.target + ": an interrupted import cannot be completed: " + why;
-    if (ok) RemoveLeftovers(target);
-    ok = ok && Replace(request, c, ManifestEdition(c, source), target, &counts->committed, error);
+    CleanUp(target, warnings);
+    ok = Replace(request, c, ManifestEdition(c, source), target, &counts->committed, error);
   } else {
     ok = false;
   }
@@ -158,4 +173,21 @@ bool RunImport(const ImportRequest& request, ImportCounts* counts,
   counts->groups = c.groups.size();
   counts->codes = c.codes.size();
   return ok;
+}
+
+}  // namespace
+
+bool RunImport(const ImportRequest& request, ImportCounts* counts,
+               std::vector<std::string>* warnings, std::string* error) {
+  // The files' sizes are bounded, what their text takes in memory is not
+  // quite: running out of memory is a refusal like any other.
+  try {
+    return Import(request, counts, warnings, error);
+  } catch (const std::bad_alloc&) {
+    *error = request.target + ": not enough memory for the import";
+  } catch (const std::exception& e) {
+    *error = request.target + ": the import stopped: " + e.what();
+  }
+  if (request.show_progress) std::fputs("\r\033[K", stderr);
+  return false;
 }

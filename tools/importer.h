@@ -6,7 +6,9 @@
 // (editionreplacement.h). Imports into one folder take turns by the lock
 // file ".ordovis-import.lock" in it: a second one says on standard error
 // that it waits, and waits. Each import first completes what an
-// interrupted one left and removes the temporary folders of killed ones.
+// interrupted one left and removes the temporary folders of killed ones;
+// what it may not complete or remove (a journal refused, a link in place of
+// a folder) it leaves as it is, with a warning.
 //
 // An import that fails before its new edition is committed leaves the
 // target folder's edition as it was. One that fails after (the disk failed

@@ -155,6 +155,12 @@ void PrintTree(const IndentedTree& tree) {
 // one of those it needs fails.
 bool Open(ClassificationDatabases& databases, const std::string& dir, OpeningPolicy policy,
           bool verify) {
+  ReaderWait wait;
+  wait.waiting = [](const std::string& folder) {
+    std::fprintf(stderr, "ordovis-query: waiting for the import into %s to finish\n",
+                 folder.c_str());
+  };
+  databases.SetReaderWait(wait);
   const OpeningReport report = databases.Open(
       dir, policy, verify ? ManifestCheck::kChecked : ManifestCheck::kUnchecked);
   if (report.check.damaged()) {

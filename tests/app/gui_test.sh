@@ -635,6 +635,29 @@ case_damaged_index() {
     fail "no console line naming data3.ndx: $(cat "$work/stdout")"
 }
 
+# An import that holds the program folder (here the script itself, by the folder's exclusive lock,
+# as a stopped import would): the browser says on its console that it waits, gives up after the
+# time ORDOVIS_WAIT_SECONDS sets, says so in a "Datafile" box and opens with what it reads.
+case_import_holds_folder() {
+  install_browser
+  skip_welcome
+  start_display
+  local lock
+  exec {lock}<"$work/app"
+  flock -x "$lock" || fail "the folder could not be locked"
+  start_browser env ORDOVIS_WAIT_SECONDS=1
+  close_datafile_box import-holds-folder
+  exec {lock}<&-
+  local window
+  window=$(wait_window 'Morvane Ordovis 1.0')
+  select_first_chapter "$window"
+  quit_browser "$window"
+  grep -qx "waiting for the import into $work/app/ to finish" "$work/stdout" ||
+    fail "no console line saying that the browser waits"
+  grep -qx "$work/app/: the import into it has not finished within 1 second, so the files may be of two editions" \
+    "$work/stdout" || fail "no console line saying that the browser gave up waiting"
+}
+
 # Start, browse, search, copy, About, Tips, quit: the database files keep every byte.
 case_files_unchanged() {
   install_browser
@@ -1303,6 +1326,7 @@ case "$case_name" in
   files_unchanged) case_files_unchanged ;;
   changed_file) case_changed_file ;;
   damaged_index) case_damaged_index ;;
+  import_holds_folder) case_import_holds_folder ;;
   read_only) case_read_only ;;
   menu_bar_floats) case_menu_bar_floats ;;
   search_edition) case_search_edition ;;

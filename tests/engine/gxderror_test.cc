@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <set>
 #include <string>
 
@@ -46,6 +47,31 @@ TEST(DatabaseErrorTest, CodesOutsideTheTableGiveTheInvalidCodeText) {
     EXPECT_STREQ(gxDatabaseExceptionMessage(static_cast<gxDatabaseError>(code)),
                  "Database exception: Invalid error code reported")
         << code;
+  }
+}
+
+// A file operation's error tells the system's reason; other errors have
+// none to tell, whatever errno a database kept from before.
+TEST(DatabaseErrorTest, TextsOfFailedFileOperationsTellTheReason) {
+  const struct {
+    gxDatabaseError code;
+    int system_error;
+    const char* text;
+  } kCases[] = {
+      {gxErrFileRead, EIO, "Database exception: Error reading from file (Input/output error)"},
+      {gxErrFileRead, 0, "Database exception: Error reading from file (the file ends early)"},
+      {gxErrFileWrite, ENOSPC,
+       "Database exception: Error writing to file (No space left on device)"},
+      {gxErrFileWrite, 0, "Database exception: Error writing to file"},
+      {gxErrFileOpen, EACCES, "Database exception: Error opening file (Permission denied)"},
+      {gxErrFileCreate, ENOENT,
+       "Database exception: Error creating file (No such file or directory)"},
+      {gxErrFileClose, ENOSPC, "Database exception: Error closing file (No space left on device)"},
+      {gxErrFileCorrupt, EIO, "Database exception: File is corrupt"},
+      {gxErrNone, EIO, "Database exception: No exception reported"},
+  };
+  for (const auto& c : kCases) {
+    EXPECT_EQ(c.text, gxDatabaseErrorText(c.code, c.system_error)) << c.code;
   }
 }
 

@@ -38,6 +38,27 @@ TEST_F(FaultHookTest, TheArmedReadFailsOnceWithItsError) {
   EXPECT_EQ(0, gxdFPTRClose(f));
 }
 
+// A disk that stays full: from the armed write on, every write fails, and
+// reads go on.
+TEST_F(FaultHookTest, FromThenOnEveryArmedOperationFails) {
+  std::string path = Path("f.bin");
+  gxdFaultArm(2, gxdFaultNoSpace, kWrites | kReads, gxdFaultFromThenOn);
+  gxdFPTR* f = gxdFPTRCreate(path.c_str());
+  ASSERT_NE(nullptr, f);
+  EXPECT_EQ(1ul, gxdFPTRWrite(f, "a", 1));
+  EXPECT_EQ(0, gxdFaultStruck());
+  for (int i = 0; i < 3; ++i) {
+    errno = 0;
+    EXPECT_EQ(0ul, gxdFPTRWrite(f, "b", 1)) << i;
+    EXPECT_EQ(ENOSPC, errno) << i;
+  }
+  EXPECT_EQ(3, gxdFaultStrikes());
+  EXPECT_NE(0, gxdFPTRClose(f));  // its last output cannot go out either
+  gxdFaultArm(0, gxdFaultIOError);
+  EXPECT_EQ(0, gxdFaultStrikes());
+  EXPECT_EQ(Bytes{}, ReadFileBytes(path));
+}
+
 TEST_F(FaultHookTest, OnlyTheArmedKindsCount) {
   std::string path = Path("f.bin");
   gxdFaultArm(2, gxdFaultIOError, kWrites);

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 #include <string.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "engine/gxdfault.h"
 #include "tests/store/number_key.h"
 #include "tests/support/filebytes.h"
 #include "tests/support/scratchdir.h"
@@ -210,6 +212,41 @@ TEST_F(PODTest, IndexCallsOutsideTheTableAreRefused) {
   EXPECT_EQ(nullptr, pod.IndexDBPtr(1));
   EXPECT_EQ(gxErrNone, pod.FlushIndexFile(1));
   EXPECT_FALSE(std::filesystem::exists(dir_.File("z.ndx")));
+}
+
+// The descriptors the process holds open.
+size_t OpenDescriptors() {
+  size_t n = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    (void)entry;
+    ++n;
+  }
+  return n;
+}
+
+// A disk that stays full fails the close of every file: each is closed all
+// the same (its descriptor given back), the first failure is returned with
+// the system's reason, and the next Close lets go of what was kept for it.
+TEST_F(PODTest, CloseOnADiskThatStaysFullClosesEveryFile) {
+  std::string second = dir_.File("second.ndx");
+  std::string index = Index();
+  char* names[2] = {&index[0], &second[0]};
+  const size_t before = OpenDescriptors();
+  POD pod;
+  NumberKey key;
+  ASSERT_EQ(gxErrNone, pod.Open(Data().c_str(), names, 2, key, 29, gxOpenReadWrite));
+  ASSERT_NE(0, pod.data_file->Alloc(100));
+  gxdFaultArm(1, gxdFaultNoSpace, 1u << gxdOpWrite, gxdFaultFromThenOn);
+  EXPECT_NE(gxErrNone, pod.Close());
+  gxdFaultArm(0, gxdFaultIOError);
+  EXPECT_EQ(before, OpenDescriptors());
+  ASSERT_NE(nullptr, pod.OpenDataFile());
+  EXPECT_EQ(ENOSPC, pod.OpenDataFile()->SystemError());
+  ASSERT_NE(nullptr, pod.IndexDBPtr(1));
+  EXPECT_EQ(ENOSPC, pod.IndexDBPtr(1)->SystemError());
+  EXPECT_EQ(gxErrNone, pod.Close());
+  EXPECT_EQ(nullptr, pod.OpenDataFile());
+  EXPECT_EQ(nullptr, pod.index_file);
 }
 
 TEST_F(PODTest, OpenWithoutIndexUsesNone) {

@@ -1,18 +1,25 @@
 #include "tools/classificationsource.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <zip.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "engine/gxdfault.h"
 #include "tests/core/shareddata.h"
 #include "tests/support/filebytes.h"
 #include "tests/support/scratchdir.h"
@@ -154,6 +161,125 @@ TEST_F(SourceFolderTest, AnArchiveMemberFarLargerThanAnyEditionIsRefused) {
                        "classification file; not read",
             error);
   EXPECT_TRUE(source.codes.bytes.empty());
+}
+
+// Opens the named pipes for writing after a few seconds, unless the object
+// has gone by then, and closes them again: a reader that waited for a
+// writer gets the empty file, so that a reader that waits fails its test
+// instead of hanging it.
+class PipeWritersLater {
+ public:
+  explicit PipeWritersLater(const std::vector<std::string>& fifos)
+      : thread_([this, fifos] {
+          for (int i = 0; i < 300 && !done_; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+          }
+          for (const std::string& fifo : fifos) {
+            int fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) close(fd);
+          }
+        }) {}
+  ~PipeWritersLater() {
+    done_ = true;
+    thread_.join();
+  }
+
+ private:
+  std::atomic<bool> done_{false};
+  std::thread thread_;
+};
+
+// A named pipe, a device or a folder in place of a file is refused at once:
+// reading one would keep the import waiting or reading for ever.
+TEST_F(SourceFolderTest, OnlyRegularFilesAreRead) {
+  Put("edition/kapitel.txt", "01;Eins\n");
+  Put("edition/gruppen.txt", "A00;A09;01;Gruppe\n");
+  ASSERT_EQ(0, mkfifo((dir_ + "/edition/kodes.txt").c_str(), 0600));
+  ASSERT_EQ(0, mkfifo((dir_ + "/edition.zip").c_str(), 0600));
+  const std::string fifo_error = ": is not a regular file (a named pipe); not read";
+  const struct {
+    const char* what;
+    bool named;        // the path given as the code file, else as the source
+    std::string path;
+    std::string error;
+  } kCases[] = {
+      {"a folder that holds a pipe", false, dir_ + "/edition",
+       dir_ + "/edition/kodes.txt" + fifo_error},
+      {"a pipe named as the code file", true, dir_ + "/edition/kodes.txt",
+       dir_ + "/edition/kodes.txt" + fifo_error},
+      {"a pipe as the archive", false, dir_ + "/edition.zip", dir_ + "/edition.zip" + fifo_error},
+      {"a device as the code file", true, "/dev/zero",
+       "/dev/zero: is not a regular file (a device); not read"},
+      {"a folder as the code file", true, dir_,
+       dir_ + ": is not a regular file (a folder); not read"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    PipeWritersLater unblock({dir_ + "/edition/kodes.txt", dir_ + "/edition.zip"});
+    ClassificationSource source;
+    std::string error;
+    EXPECT_FALSE(c.named ? LoadClassificationFiles(dir_ + "/edition/kapitel.txt",
+                                                   dir_ + "/edition/gruppen.txt", c.path, &source,
+                                                   &error)
+                         : LoadClassificationSource(c.path, &source, &error));
+    EXPECT_EQ(c.error, error);
+  }
+}
+
+// A file that cannot be opened or read is named with the operation and the
+// system's reason.
+TEST_F(SourceFolderTest, AFileThatCannotBeReadIsNamedWithTheReason) {
+  Put("edition/kapitel.txt", "01;Eins\n");
+  Put("edition/gruppen.txt", "A00;A09;01;Gruppe\n");
+  Put("edition/kodes.txt", "3;T;X;01;A00;A00;A00;A00;Eins;;;;;;;;;;;;;;\n");
+  const std::string codes = dir_ + "/edition/kodes.txt";
+  const struct {
+    gxdFileOperation op;
+    long n;  // the n-th of its kind: the code file's
+    std::string error;
+  } kCases[] = {
+      {gxdOpOpen, 3, codes + ": cannot be read (Input/output error)"},
+      {gxdOpRead, 3, codes + ": cannot be read (Input/output error)"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.error);
+    gxdFaultArm(c.n, gxdFaultIOError, 1u << c.op);
+    ClassificationSource source;
+    std::string error;
+    EXPECT_FALSE(LoadClassificationSource(dir_ + "/edition", &source, &error));
+    gxdFaultArm(0, gxdFaultIOError);
+    EXPECT_EQ(c.error, error);
+  }
+  ClassificationSource source;
+  std::string error;
+  EXPECT_FALSE(LoadClassificationFiles(dir_ + "/edition/kapitel.txt", dir_ + "/edition/gruppen.txt",
+                                       dir_ + "/edition/codes.txt", &source, &error));
+  EXPECT_EQ(dir_ + "/edition/codes.txt: cannot be opened (No such file or directory)", error);
+}
+
+// A year archive whose archives say they unpack to more than any edition's
+// files together (five of 60 MB) is refused by what they say, before one of
+// them is unpacked; each alone is within the bound of one file.
+TEST_F(SourceFolderTest, ArchivesInsideThatUnpackToTooMuchTogetherAreRefused) {
+  const std::string zip_path = dir_ + "/year.zip";
+  const std::string zeros(60u << 20, '\0');
+  int code = 0;
+  zip_t* z = zip_open(zip_path.c_str(), ZIP_CREATE, &code);
+  ASSERT_NE(nullptr, z);
+  for (int i = 0; i < 5; ++i) {
+    zip_source_t* s = zip_source_buffer(z, zeros.data(), zeros.size(), 0);
+    const std::string name = "x1gmt200" + std::to_string(i) + ".zip";
+    zip_int64_t index = zip_file_add(z, name.c_str(), s, ZIP_FL_OVERWRITE);
+    ASSERT_GE(index, 0);
+    ASSERT_EQ(0, zip_set_file_compression(z, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 1));
+  }
+  ASSERT_EQ(0, zip_close(z));
+  ClassificationSource source;
+  std::string error;
+  ASSERT_FALSE(LoadClassificationSource(zip_path, &source, &error));
+  EXPECT_EQ(zip_path + ": the archives in it unpack to 314572800 bytes together, more than the "
+                       "268435456 an edition's files ever take; not read",
+            error);
 }
 
 TEST_F(SourceFolderTest, AFileThatIsNoArchiveIsRefused) {
@@ -306,7 +432,8 @@ INSTANTIATE_TEST_SUITE_P(
                       return Entries{{"liesmich.txt", "x"}, {"x1gmt2004.zip", "not an archive"}};
                     },
                     false, nullptr, nullptr,
-                    "no chapter file found (cannot be read as an archive: x1gmt2004.zip)"},
+                    "no chapter file found (x1gmt2004.zip: not a readable ZIP archive (Not a zip "
+                    "archive))"},
         ArchiveCase{"OnlyOneLevelDeep",
                     [](const std::string& scratch) {
                       std::string innermost = ZipBytes(

@@ -1,5 +1,7 @@
 #include "tools/importer.h"
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -185,6 +187,79 @@ TEST_F(ImporterTest, FailedMoveLeavesTheTargetAsItWas) {
   EXPECT_NE(std::string::npos, error.find("/data3.ndx: cannot")) << error;
   EXPECT_EQ(before, TargetFiles());
   EXPECT_TRUE(fs::exists(target_ + "/data3.ndx/keep"));
+}
+
+// Links planted where an import looks for what killed imports left (a
+// temporary folder, and a journal that names one) are not followed: the
+// folder they point to keeps its files, the import says what it left alone,
+// and its own edition takes the journal's place.
+TEST_F(ImporterTest, LinksAmongTheLeftoversAreNotFollowed) {
+  std::string error;
+  fs::create_directory(dir_ + "/elsewhere");
+  PutFile("elsewhere/data1.dat", "not the import's");
+  PutFile("elsewhere/ordovis.manifest", "not the import's either");
+  PutFile("elsewhere/notes.txt", "someone's notes");
+  const std::map<std::string, std::string> elsewhere = {
+      {"data1.dat", "not the import's"},
+      {"notes.txt", "someone's notes"},
+      {"ordovis.manifest", "not the import's either"}};
+  fs::create_directory_symlink(dir_ + "/elsewhere", target_ + "/.ordovis-import-left");
+  ASSERT_TRUE(Import(SampleDir(), &error)) << error;
+  EXPECT_EQ(std::vector<std::string>{target_ + "/.ordovis-import-left: is a symbolic link, not a "
+                                               "folder of an import; left alone"},
+            warnings_);
+  fs::create_directory_symlink(dir_ + "/elsewhere", target_ + "/.ordovis-import-planted");
+  PutFile("target/.ordovis-journal", "replace .ordovis-import-planted\n");
+  ASSERT_TRUE(Import(SampleDir(), &error)) << error;
+  ASSERT_EQ(1u, warnings_.size());
+  EXPECT_NE(std::string::npos,
+            warnings_[0].find("an interrupted import is left as it is: " + target_ +
+                              "/.ordovis-journal: names " + target_ +
+                              "/.ordovis-import-planted, which is a symbolic link"))
+      << warnings_[0];
+  std::map<std::string, std::string> left;
+  for (const auto& e : fs::directory_iterator(dir_ + "/elsewhere")) {
+    left[e.path().filename().string()] = ReadFileString(e.path().string());
+  }
+  EXPECT_EQ(elsewhere, left);
+  EXPECT_FALSE(fs::exists(target_ + "/.ordovis-journal"));
+  EXPECT_TRUE(fs::is_symlink(target_ + "/.ordovis-import-left"));
+  HitRecorder recorder;
+  EXPECT_FALSE(Search("", &recorder).empty());
+}
+
+// The address space the process has taken, in bytes.
+rlim_t AddressSpaceInUse() {
+  unsigned long pages = 0;
+  FILE* f = std::fopen("/proc/self/statm", "r");
+  if (f != nullptr && std::fscanf(f, "%lu", &pages) != 1) pages = 0;
+  if (f != nullptr) std::fclose(f);
+  return static_cast<rlim_t>(pages) * 4096;
+}
+
+// Memory that runs out while the files are read is a refusal with a
+// message like any other, not the end of the program.
+TEST_F(ImporterTest, RunningOutOfMemoryIsAnError) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's shadow memory does not fit an address-space limit";
+#endif
+  std::string error;
+  ASSERT_TRUE(Import(SampleDir(), &error)) << error;
+  const std::map<std::string, std::string> before = TargetFiles();
+  fs::create_directory(dir_ + "/large");
+  PutFile("large/kapitel.txt", "01;Eins\n");
+  PutFile("large/gruppen.txt", "A00;A09;01;Gruppe\n");
+  PutFile("large/kodes.txt", std::string(60u << 20, 'x'));
+  struct rlimit old_limit;
+  ASSERT_EQ(0, getrlimit(RLIMIT_AS, &old_limit));
+  struct rlimit limit = old_limit;
+  limit.rlim_cur = AddressSpaceInUse() + (90u << 20);
+  ASSERT_EQ(0, setrlimit(RLIMIT_AS, &limit));
+  const bool ok = Import(dir_ + "/large", &error);
+  ASSERT_EQ(0, setrlimit(RLIMIT_AS, &old_limit));
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(target_ + ": not enough memory for the import", error);
+  EXPECT_EQ(before, TargetFiles());
 }
 
 TEST_F(ImporterTest, FailedFirstImportLeavesTheTargetEmpty) {

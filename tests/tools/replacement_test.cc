@@ -162,7 +162,7 @@ TEST_F(ReplacementTest, ImportKilledAtEachStepLeavesOneWholeEdition) {
 }
 
 // Import A is held up in the middle of its renames. A query started then
-// waits, and so does import B, which says so; once A goes on, the query
+// waits, and so does import B; both say so; once A goes on, the query
 // shows a whole edition, and B's edition is the one that stays.
 TEST_F(ReplacementTest, RacingImportsTakeTurnsAndQueriesSeeWholeEditions) {
   fs::copy(dir_ + "/old", dir_ + "/target");
@@ -176,6 +176,9 @@ TEST_F(ReplacementTest, RacingImportsTakeTurnsAndQueriesSeeWholeEditions) {
   pid_t q = Start(QueryArgs("target"), {}, q_out);
   pid_t b = Start(ImportArgs(dir_ + "/small-source", "target"), {}, b_out);
   EXPECT_TRUE(AppearsIn(b_out, "waiting for another import into"));
+  const std::string waiting =
+      "ordovis-query: waiting for the import into " + dir_ + "/target/ to finish\n";
+  EXPECT_TRUE(AppearsIn(q_out, waiting));
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   EXPECT_FALSE(Ended(q)) << "the query did not wait for the import";
   EXPECT_FALSE(Ended(b)) << "the second import did not wait for the first";
@@ -184,8 +187,59 @@ TEST_F(ReplacementTest, RacingImportsTakeTurnsAndQueriesSeeWholeEditions) {
   EXPECT_EQ(0, Wait(b)) << ReadFileString(b_out);
   EXPECT_EQ(0, Wait(q)) << ReadFileString(q_out);
   std::string tree = ReadFileString(q_out);
+  ASSERT_EQ(0u, tree.find(waiting));
+  tree.erase(0, waiting.size());
   EXPECT_TRUE(tree == trees_["new"] || tree == trees_["small"]) << tree;
   EXPECT_EQ(files_["small"], EditionFiles(dir_ + "/target"));
+}
+
+// A disk that fills up at the N-th write and stays full (ORDOVIS_FAULT with
+// "+"): the import says so and changes nothing, wherever it is struck.
+TEST_F(ReplacementTest, AnImportOnADiskThatStaysFullChangesNothing) {
+  for (const char* fault : {"1+:enospc:write", "40+:enospc:write", "150+:enospc:write,sync"}) {
+    SCOPED_TRACE(fault);
+    fs::remove_all(dir_ + "/target");
+    fs::copy(dir_ + "/old", dir_ + "/target");
+    EXPECT_EQ(1, Import(dir_ + "/new-source", "target", {std::string("ORDOVIS_FAULT=") + fault}));
+    const std::string out = ReadFileString(dir_ + "/import.out");
+    EXPECT_NE(std::string::npos, out.find("(No space left on device)")) << out;
+    EXPECT_NE(std::string::npos, out.find("nothing was changed in")) << out;
+    EXPECT_EQ(files_["old"], EditionFiles(dir_ + "/target"));
+  }
+}
+
+// An import that stops for good in the middle of its renames holds the
+// folder: a query says that it waits, gives up after the time
+// ORDOVIS_WAIT_SECONDS sets with an error, and the import, once it goes on,
+// leaves its edition whole.
+TEST_F(ReplacementTest, AQueryWaitsForAStoppedImportABoundedTime) {
+  fs::copy(dir_ + "/old", dir_ + "/target");
+  std::string a_out = dir_ + "/a.out", q_out = dir_ + "/q.out";
+  pid_t a = Start(ImportArgs(dir_ + "/new-source", "target"), {"ORDOVIS_FAULT=3:stop:rename"},
+                  a_out);
+  int status = 0;
+  ASSERT_EQ(a, waitpid(a, &status, WUNTRACED));
+  ASSERT_TRUE(WIFSTOPPED(status));
+  const auto start = std::chrono::steady_clock::now();
+  pid_t q = Start(QueryArgs("target"), {"ORDOVIS_WAIT_SECONDS=1"}, q_out);
+  bool ended = false;
+  for (int i = 0; i < 1000 && !ended; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ended = Ended(q);
+  }
+  const auto waited = std::chrono::steady_clock::now() - start;
+  kill(a, SIGCONT);
+  EXPECT_EQ(0, Wait(a)) << ReadFileString(a_out);
+  ASSERT_TRUE(ended) << "the query waited for more than ten seconds";
+  EXPECT_GE(waited, std::chrono::seconds(1));
+  const std::string target = dir_ + "/target/";
+  EXPECT_EQ("ordovis-query: waiting for the import into " + target + " to finish\n"
+            "ordovis-query: " + target + ": the import into it has not finished within 1 "
+            "second, so the files may be of two editions\n",
+            ReadFileString(q_out));
+  std::string tree;
+  EXPECT_EQ(0, Query("target", &tree)) << tree;
+  EXPECT_EQ(trees_["new"], tree);
 }
 
 }  // namespace
