@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "btree/gxbtree.h"
+#include "engine/gxdbase.h"
 #include "records/icd10record.h"
 #include "store/pod.h"
 
@@ -34,4 +35,16 @@ bool CatalogueIndexComplete(POD& pod, ClassificationDatabase which) {
     if (record == nullptr || record->CompareIndex(0) != 1) return false;
   }
   return true;
+}
+
+std::string DatabaseFileErrorText(const gxDatabase* db, gxDatabaseError err) {
+  return gxDatabaseErrorText(err, db != nullptr ? db->SystemError() : 0);
+}
+
+std::string CatalogueErrorText(const POD& pod, gxDatabaseError err) {
+  int reason = 0;
+  for (const gxDatabase* db : {pod.OpenDataFile(), pod.IndexDBPtr(0)}) {
+    if (reason == 0 && db != nullptr) reason = db->SystemError();
+  }
+  return gxDatabaseErrorText(err, reason);
 }

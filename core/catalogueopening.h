@@ -12,6 +12,7 @@
 #include "engine/gxdtypes.h"
 
 class gxBtree;
+class gxDatabase;
 
 // B-tree order of every classification index.
 const long kClassificationIndexOrder = 29;
@@ -27,6 +28,14 @@ gxDatabaseError OpenCatalogueDatabase(POD& pod, const std::string& dir,
                                       ClassificationDatabase which, gxDatabaseAccessMode mode,
                                       gxdFileVouch* data_vouch = nullptr,
                                       gxdFileVouch* index_vouch = nullptr);
+
+// err's text with the system's reason the data file (or else the index
+// file) of pod kept for it: "Database exception: Error reading from file
+// (Input/output error)".
+std::string CatalogueErrorText(const POD& pod, gxDatabaseError err);
+
+// The same for one database file.
+std::string DatabaseFileErrorText(const gxDatabase* db, gxDatabaseError err);
 
 // Loads the key of every record of the database's classes in pod's data
 // file into tree (gxBtree::Load, in the order the records lie in the file,

@@ -3,6 +3,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include "core/catalogueopening.h"
 #include "core/classificationmanifest.h"
 #include "core/codedetailsrecord.h"
@@ -40,28 +43,15 @@ bool PresentButReadOnly(const std::string& data_file, const std::string& index_f
 }
 
 // As the browser always opened them: read and write, no data file created;
-// present files that cannot be written are opened read-only. A missing
-// index file is not made: the store would make it empty.
+// present files that cannot be written are opened read-only. The caller
+// looked that both files are there: the store would make a missing index
+// empty.
 gxDatabaseError OpenAsTheBrowser(POD& pod, const std::string& dir, const DatabaseOpening& o) {
-  if (!Exists(o.data_file) || !Exists(o.index_file)) return gxErrFileOpen;
   const gxDatabaseAccessMode mode =
       PresentButReadOnly(o.data_file, o.index_file)
           ? gxOpenReadOnly
           : static_cast<gxDatabaseAccessMode>(gxOpenReadWrite | gxOpenNoCreate);
-  gxDatabaseError err = OpenCatalogueDatabase(pod, dir, o.which, mode);
-  if (err != gxErrNone) pod.Close();
-  return err;
-}
-
-gxDatabaseError OpenReadOnly(POD& pod, const std::string& dir, const DatabaseOpening& o,
-                             gxdFileVouch* data_vouch, gxdFileVouch* index_vouch) {
-  // The store creates whatever file is missing, whatever the mode: look
-  // first, so that a missing file is an error and nothing is written.
-  if (!Exists(o.data_file) || !Exists(o.index_file)) return gxErrFileOpen;
-  gxDatabaseError err =
-      OpenCatalogueDatabase(pod, dir, o.which, gxOpenReadOnly, data_vouch, index_vouch);
-  if (err != gxErrNone) pod.Close();
-  return err;
+  return OpenCatalogueDatabase(pod, dir, o.which, mode);
 }
 
 // A record's string, or "" for none.
@@ -87,11 +77,13 @@ LookUp FindAndRead(POD& pod, ICD10Record& record, const std::string& code, std::
     const bool missing = err == gxErrNone || err == gxErrEntryNotFound;
     result = missing ? LookUp::kNotFound : LookUp::kIndexFailed;
     if (!missing) {
-      *what = "the index cannot be read looking up " + code + ": " + gxDatabaseExceptionMessage(err);
+      *what = "the index cannot be read looking up " + code + ": " +
+              DatabaseFileErrorText(pod.IndexDBPtr(0), err);
     }
   } else if ((err = record.Read(record.object_address)) != gxErrNone) {
     result = LookUp::kReadFailed;
-    *what = "Error reading the object of " + code + ": " + gxDatabaseExceptionMessage(err);
+    *what = "Error reading the object of " + code + ": " +
+            DatabaseFileErrorText(pod.OpenDataFile(), err);
   }
   if (record.code == key) record.code = nullptr;
   return result;
@@ -322,12 +314,27 @@ DatabaseOpening ClassificationDatabases::OpenOne(ClassificationDatabase which,
     data_vouch = &vouches_->files[which][0];
     index_vouch = &vouches_->files[which][1];
   }
+  // The store creates whatever file is missing, whatever the mode: a
+  // missing file is an error, and nothing is written.
+  for (const std::string& file : {o.data_file, o.index_file}) {
+    if (!Exists(file)) {
+      o.error = gxErrFileOpen;
+      o.message = gxDatabaseExceptionMessage(gxErrFileOpen) + std::string(" (") + file + ": " +
+                  std::strerror(ENOENT) + ")";
+      return o;
+    }
+  }
   const bool writes = (policy == OpeningPolicy::kBrowser || policy == OpeningPolicy::kSelfCheck) &&
                       InTree(which);
-  gxDatabaseError err = writes ? OpenAsTheBrowser(Database(which), dir_, o)
-                               : OpenReadOnly(Database(which), dir_, o, data_vouch, index_vouch);
+  POD& pod = Database(which);
+  gxDatabaseError err =
+      writes ? OpenAsTheBrowser(pod, dir_, o)
+             : OpenCatalogueDatabase(pod, dir_, which, gxOpenReadOnly, data_vouch, index_vouch);
   o.error = err;
-  if (err != gxErrNone) o.message = gxDatabaseExceptionMessage(err);
+  if (err != gxErrNone) {
+    o.message = CatalogueErrorText(pod, err);
+    pod.Close();
+  }
   return o;
 }
 
@@ -545,10 +552,27 @@ long ClassificationDatabases::KeyCount() const {
 DatabaseOutcome ClassificationDatabases::CheckIndexes() {
   for (ClassificationDatabase which : CatalogueDatabases()) {
     if (!OpenDeferred(which)) continue;
-    if (!CatalogueIndexComplete(Database(which), which)) {
-      const std::string file = dir_ + DataFileName(which);
-      return DatabaseOutcome::Damaged(file, file + ": the index does not hold every record");
+    POD& pod = Database(which);
+    // An error left from before must not be taken for the check's.
+    pod.SetDataFileError(gxErrNone);
+    pod.SetIndexFileError(gxErrNone);
+    if (CatalogueIndexComplete(pod, which)) continue;
+    const std::string data_file = dir_ + DataFileName(which);
+    const std::string index_file = dir_ + IndexFileName(which);
+    // A read that failed is the cause, not a key missing.
+    const gxDatabaseError data_error = pod.GetDataFileError();
+    const gxDatabaseError index_error = pod.GetIndexFileError();
+    if (index_error != gxErrNone && index_error != gxErrEntryNotFound) {
+      return DatabaseOutcome::Damaged(
+          index_file, index_file + ": cannot be read to check it: " +
+                          DatabaseFileErrorText(pod.IndexDBPtr(0), index_error));
     }
+    if (data_error != gxErrNone) {
+      return DatabaseOutcome::Damaged(
+          data_file, data_file + ": cannot be read to check its index: " +
+                         DatabaseFileErrorText(pod.OpenDataFile(), data_error));
+    }
+    return DatabaseOutcome::Damaged(data_file, data_file + ": the index does not hold every record");
   }
   return DatabaseOutcome::Done();
 }

@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/catalogueopening.h"
 #include "core/codeplacement.h"
 #include "core/databasecatalogue.h"
 #include "engine/gxderror.h"
@@ -120,12 +121,14 @@ class Walk {
       const gxDatabaseError err = index->GetDatabaseError();
       if (err == gxErrNone) return 0;
       Damage(IndexFileName(which), std::string("the index cannot be read on") + After() + ": " +
-                                       gxDatabaseExceptionMessage(err));
+                                       DatabaseFileErrorText(index->gxDatabasePtr(), err));
       return -1;
     }
     const size_t strings = which == kCodeDatabase ? ICD10Code::kFieldCount : 0;
-    if (record.ReadInPlace(key.object_address, strings) == gxErrNone) return 1;
-    Damage(DataFileName(which), std::string(kReadError) + After());
+    const gxDatabaseError err = record.ReadInPlace(key.object_address, strings);
+    if (err == gxErrNone) return 1;
+    Damage(DataFileName(which), std::string(kReadError) + After() + ": " +
+                                    DatabaseFileErrorText(record.pod->OpenDataFile(), err));
     return -1;
   }
 

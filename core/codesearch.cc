@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "core/catalogueopening.h"
 #include "core/databasecatalogue.h"
 #include "engine/gxderror.h"
 #include "records/icd10code.h"
@@ -41,9 +42,11 @@ int SearchCodes(POD& codedb, CodeMatcher& matcher, SearchHitSink& sink,
   for (int found = index->FindFirst(key, node, 0); found;
        found = index->FindNext(key, compare, node, 0)) {
     ++codes;
-    if (code.ReadInPlace(key.object_address) != gxErrNone) {
+    const gxDatabaseError read = code.ReadInPlace(key.object_address);
+    if (read != gxErrNone) {
       return Damaged(DataFileName(kCodeDatabase),
-                     "Error reading the object of the " + std::to_string(codes) + ". code",
+                     "Error reading the object of the " + std::to_string(codes) + ". code: " +
+                         DatabaseFileErrorText(codedb.OpenDataFile(), read),
                      damaged_file, damage);
     }
     const std::string_view code_text = code.CodeView();
@@ -67,7 +70,7 @@ int SearchCodes(POD& codedb, CodeMatcher& matcher, SearchHitSink& sink,
   if (err != gxErrNone) {
     return Damaged(IndexFileName(kCodeDatabase),
                    "the index cannot be read on after " + std::to_string(codes) + " codes: " +
-                       gxDatabaseExceptionMessage(err),
+                       DatabaseFileErrorText(index->gxDatabasePtr(), err),
                    damaged_file, damage);
   }
   if (codes != index->NumKeys()) {

@@ -18,11 +18,7 @@ char* Chars(const std::string& s) { return const_cast<char*>(s.c_str()); }
 // failed (kept by the data file or the index file): a full disk is told as
 // one.
 std::string DatabaseError(POD& pod, const std::string& file, gxDatabaseError err) {
-  int reason = 0;
-  for (gxDatabase* db : {pod.OpenDataFile(), pod.IndexDBPtr(0)}) {
-    if (reason == 0 && db != nullptr) reason = db->SystemError();
-  }
-  return file + ": " + gxDatabaseErrorText(err, reason);
+  return file + ": " + CatalogueErrorText(pod, err);
 }
 
 // Creates the database `which` in dir; a new data file needs mode

@@ -96,7 +96,9 @@ TEST_F(ClassificationDatabasesTest, ReadOnlyWritesNothingAndCreatesNoIndex) {
   std::vector<DatabaseOpening> openings = Open(OpeningPolicy::kQueryTree);
   EXPECT_TRUE(openings[0].opened());
   EXPECT_EQ(gxErrFileOpen, openings[1].error);
-  EXPECT_EQ("Database exception: Error opening file", openings[1].message);
+  EXPECT_EQ("Database exception: Error opening file (" + folder_.IndexPath(kGroupDatabase) +
+                ": No such file or directory)",
+            openings[1].message);
   EXPECT_TRUE(openings[2].opened());
   std::string code, title;
   EXPECT_TRUE(databases_.LookUpCode("A00.0", &code, &title));

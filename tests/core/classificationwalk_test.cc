@@ -268,7 +268,8 @@ TEST_F(WalkTest, AChapterThatCannotBeReadStopsTheWalk) {
   std::string console;
   EXPECT_EQ(0, Walk(&console));
   EXPECT_EQ(folder_.DataPath(kKapitelDatabase) +
-                ": damaged: Error reading the object after code A00",
+                ": damaged: Error reading the object after code A00: Database exception: "
+                "Wrong object type",
             console);
   EXPECT_EQ((std::vector<std::string>{"0 3 A00-A99 - Erstes", "1 2 A00-A09 - a",
                                       "2 1 A00 - Eins"}),
@@ -284,7 +285,9 @@ TEST_F(WalkTest, ACodeThatCannotBeReadStopsTheWalk) {
   folder_.DamageObject(kCodeDatabase, codes[1]);
   std::string console;
   EXPECT_EQ(0, Walk(&console));
-  EXPECT_EQ(folder_.DataPath(kCodeDatabase) + ": damaged: Error reading the object after code A00",
+  EXPECT_EQ(folder_.DataPath(kCodeDatabase) +
+                ": damaged: Error reading the object after code A00: Database exception: Wrong "
+                "object type",
             console);
   EXPECT_EQ((std::vector<std::string>{"0 3 A00-B99 - Infektionen", "1 2 A00-A09 - Darm",
                                       "2 1 A00 - Eins"}),
@@ -298,7 +301,9 @@ TEST_F(WalkTest, AFirstRecordThatCannotBeReadStopsAtOnce) {
   folder_.DamageObject(kKapitelDatabase, chapters[0]);
   std::string console;
   EXPECT_EQ(0, Walk(&console));
-  EXPECT_EQ(folder_.DataPath(kKapitelDatabase) + ": damaged: Error reading the object", console);
+  EXPECT_EQ(folder_.DataPath(kKapitelDatabase) +
+                ": damaged: Error reading the object: Database exception: Wrong object type",
+            console);
   EXPECT_TRUE(recorder_.items.empty());
 }
 
@@ -311,7 +316,9 @@ TEST_F(WalkTest, AFirstGroupThatCannotBeReadStopsAtOnce) {
   folder_.DamageObject(kGroupDatabase, groups[0]);
   std::string console;
   EXPECT_EQ(0, Walk(&console));
-  EXPECT_EQ(folder_.DataPath(kGroupDatabase) + ": damaged: Error reading the object", console);
+  EXPECT_EQ(folder_.DataPath(kGroupDatabase) +
+                ": damaged: Error reading the object: Database exception: Wrong object type",
+            console);
   EXPECT_TRUE(recorder_.items.empty());
 }
 
@@ -325,7 +332,9 @@ TEST_F(WalkTest, MissingChapterFileMeansNoIndexAndAnEmptyTree) {
   EXPECT_EQ(gxErrFileOpen, openings_[0].error);
   EXPECT_EQ(folder_.DataPath(kKapitelDatabase), openings_[0].data_file);
   EXPECT_EQ(folder_.IndexPath(kKapitelDatabase), openings_[0].index_file);
-  EXPECT_EQ("Database exception: Error opening file", openings_[0].message);
+  EXPECT_EQ("Database exception: Error opening file (" + folder_.DataPath(kKapitelDatabase) +
+                ": No such file or directory)",
+            openings_[0].message);
   EXPECT_TRUE(openings_[1].opened());
   EXPECT_FALSE(std::filesystem::exists(folder_.DataPath(kKapitelDatabase)));
   EXPECT_EQ("No Index for Kapitel: 0", console);

@@ -372,7 +372,8 @@ TEST_F(CommandLineTest, QueryOfAFolderWithoutIndexFilesCreatesNothing) {
   Result unchecked = Query("--no-verify --search x");
   EXPECT_EQ(3, unchecked.status);
   EXPECT_EQ("ordovis-query: cannot open " + dir_ +
-                "/data3.dat: Database exception: Error opening file\n",
+                "/data3.dat: Database exception: Error opening file (" + dir_ +
+                "/data3.ndx: No such file or directory)\n",
             unchecked.out);
   EXPECT_FALSE(fs::exists(dir_ + "/data3.ndx"));
 }
@@ -498,7 +499,8 @@ TEST_F(CommandLineTest, MissingDataIsAClearFailure) {
   Result tree = Query("--tree");
   EXPECT_EQ(3, tree.status);
   EXPECT_EQ("ordovis-query: cannot open " + dir_ +
-                "/data2.dat: Database exception: Error opening file\n",
+                "/data2.dat: Database exception: Error opening file (" + dir_ +
+                "/data2.dat: No such file or directory)\n",
             tree.out);
   Result search = Query("--search x");
   EXPECT_EQ(3, search.status);
