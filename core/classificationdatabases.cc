@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -174,23 +175,28 @@ OpeningReport ClassificationDatabases::Open(const std::string& dir, OpeningPolic
 }
 
 DatabaseOutcome ClassificationDatabases::CheckFiles(
-    const std::vector<ClassificationDatabase>& which, bool whole,
+    const std::vector<ClassificationDatabase>& read, bool whole,
     std::vector<ClassificationDatabase>* repairable) const {
+  const ClassificationManifest& manifest = vouches_->manifest;
   DatabaseOutcome first;
-  for (ClassificationDatabase w : which) {
-    if (!vouches_->manifest.Names(w)) continue;
-    std::string data_error, index_error;
+  // Every file the manifest names, also of databases not read now: files of
+  // two imports are told by their sizes before anything is answered.
+  for (ClassificationDatabase w : CatalogueDatabases()) {
+    if (!manifest.Names(w)) continue;
+    const bool reads = std::find(read.begin(), read.end(), w) != read.end();
     // The tree's files are read whole by the walk and checked whole first;
     // the others are checked a piece at a time as they are read, where the
     // manifest gives pieces (its first form does not).
     gxdFileVouch probe;
-    const bool whole_file = (whole && InTree(w)) ||
-                            !vouches_->manifest.VouchFor(DataFileName(w), &probe) ||
-                            !vouches_->manifest.VouchFor(IndexFileName(w), &probe);
-    const bool data_whole = vouches_->manifest.VerifyFile(dir_, DataFileName(w), whole_file, &data_error) !=
+    const bool whole_file = reads && ((whole && InTree(w)) ||
+                                      !manifest.VouchFor(DataFileName(w), &probe) ||
+                                      !manifest.VouchFor(IndexFileName(w), &probe));
+    std::string data_error, index_error;
+    const bool data_whole = manifest.VerifyFile(dir_, DataFileName(w), whole_file, &data_error) !=
                             ClassificationManifest::kDamaged;
-    const bool index_whole = vouches_->manifest.VerifyFile(dir_, IndexFileName(w), whole_file,
-                                                  &index_error) != ClassificationManifest::kDamaged;
+    const bool index_whole =
+        manifest.VerifyFile(dir_, IndexFileName(w), whole_file, &index_error) !=
+        ClassificationManifest::kDamaged;
     if (data_whole && !index_whole && repairable != nullptr) repairable->push_back(w);
     if (first.what == DatabaseOutcome::kDone && !(data_whole && index_whole)) {
       first = DatabaseOutcome::Damaged(dir_ + (data_whole ? IndexFileName(w) : DataFileName(w)),
@@ -198,6 +204,21 @@ DatabaseOutcome ClassificationDatabases::CheckFiles(
     }
   }
   return first;
+}
+
+DatabaseOutcome ClassificationDatabases::WithoutItsManifest() const {
+  // A database that not every edition has came after the manifest: a folder
+  // that holds one was written by an import that wrote a manifest too.
+  for (ClassificationDatabase w : CatalogueDatabases()) {
+    const CatalogueEntry& entry = CatalogueEntryOf(w);
+    if (entry.always || !Exists(dir_ + entry.data_file)) continue;
+    const std::string manifest = dir_ + ClassificationManifest::kFileName;
+    return DatabaseOutcome::Damaged(
+        manifest, manifest + ": missing, but " + dir_ + entry.data_file +
+                      " is there, which only an import that writes a manifest writes: the files "
+                      "may be of two imports; import the edition again");
+  }
+  return DatabaseOutcome::Done();
 }
 
 // Lost or damaged indexes are rebuilt first, then everything is opened at
@@ -219,8 +240,11 @@ OpeningReport ClassificationDatabases::OpenBrowsing() {
     } else if (vouches_->state == ClassificationManifest::kWhole) {
       check = CheckFiles(CatalogueDatabases(), true, &repairable);
     } else {
-      // An older import, which has no manifest: a lost index is still rebuilt.
+      // Without its manifest a folder is an older import, whose lost index is
+      // still rebuilt, unless it holds what only an import with one writes.
+      check = WithoutItsManifest();
       for (ClassificationDatabase w : kTreeDatabases) {
+        if (check.damaged()) break;
         if (Exists(dir_ + DataFileName(w)) && !Exists(dir_ + IndexFileName(w))) {
           repairable.push_back(w);
         }
@@ -263,7 +287,11 @@ OpeningReport ClassificationDatabases::OpenForQuery(OpeningPolicy policy, Manife
       found = DatabaseOutcome::Damaged(dir_ + ClassificationManifest::kFileName, manifest_error);
     }
     checked = vouches_->state == ClassificationManifest::kWhole;
-    if (checked && found.what == DatabaseOutcome::kDone) found = CheckFiles(needed, false, nullptr);
+    if (found.what == DatabaseOutcome::kDone) {
+      found = checked ? CheckFiles(needed, false, nullptr)
+                      : vouches_->state == ClassificationManifest::kNoManifest ? WithoutItsManifest()
+                                                                               : found;
+    }
   }
   OpeningReport report = OpenDatabases(policy, needed, checked);
   if (found.what != DatabaseOutcome::kDone) report.check = found;

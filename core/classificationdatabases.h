@@ -210,10 +210,15 @@ class ClassificationDatabases {
   OpeningReport OpenForQuery(OpeningPolicy policy, ManifestCheck check);
   OpeningReport OpenDatabases(OpeningPolicy policy, const std::vector<ClassificationDatabase>& which,
                               bool checked);
-  // Checks the files of `which` against the manifest (whole, or their sizes),
-  // and in *repairable the databases whose index alone is lost or changed.
-  DatabaseOutcome CheckFiles(const std::vector<ClassificationDatabase>& which, bool whole,
+  // Checks every file the manifest names: its size; of the databases
+  // `read`, those of the tree also whole when `whole` is set, and any whose
+  // manifest gives no pieces to check as they are read. *repairable gets the
+  // databases whose index alone is lost or changed.
+  DatabaseOutcome CheckFiles(const std::vector<ClassificationDatabase>& read, bool whole,
                              std::vector<ClassificationDatabase>* repairable) const;
+  // A folder without a manifest that holds what only an import with one
+  // writes: damaged, not an older import; else kDone.
+  DatabaseOutcome WithoutItsManifest() const;
   // Takes the text as Search says and walks the codes with the rule M.
   template <class M>
   DatabaseOutcome SearchWith(const std::string& text_utf8, SearchHitSink& sink);

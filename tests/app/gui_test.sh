@@ -69,7 +69,8 @@ install_browser() {
   cp "$executable" "$work/app/ordovis"
   local dir
   dir=$(dirname "$executable")
-  cp "$dir"/data*.dat "$dir"/data*.ndx "$work/app/" || fail "no sample databases beside the browser"
+  cp "$dir"/data*.dat "$dir"/data*.ndx "$dir"/ordovis.manifest "$work/app/" ||
+    fail "no sample databases beside the browser"
 }
 
 start_display() {
@@ -592,6 +593,7 @@ case_missing_chapters() {
   start_display
   start_browser
   close_datafile_box
+  close_datafile_box  # the check against the manifest names the file
   local window
   window=$(wait_window 'Morvane Ordovis 1.0')
   quit_browser "$window"
@@ -603,7 +605,6 @@ case_missing_chapters() {
 # window still opens with what it can read.
 case_changed_file() {
   install_browser
-  cp "$(dirname "$executable")/ordovis.manifest" "$work/app/" || fail "no manifest beside the browser"
   printf 'X' | dd of="$work/app/data3.dat" bs=1 seek=100 conv=notrunc status=none
   skip_welcome
   start_display
@@ -617,12 +618,13 @@ case_changed_file() {
     fail "no console line naming data3.dat"
 }
 
-# A damaged code index (a byte of its root address; no manifest to catch it first): the walk names
-# the file on the console and in a "Datafile" box instead of taking the damage for the end of the
-# codes, and the window still opens with what it could read.
+# A damaged code index (a byte of its root address) in a folder of an older import, which has no
+# manifest to catch it first (nor details): the walk names the file on the console and in a
+# "Datafile" box instead of taking the damage for the end of the codes, and the window still opens
+# with what it could read.
 case_damaged_index() {
   install_browser
-  [ ! -e "$work/app/ordovis.manifest" ] || fail "a manifest beside the copied browser"
+  rm "$work/app/ordovis.manifest" "$work/app"/data4.*
   printf '\x8a' | dd of="$work/app/data3.ndx" bs=1 seek=74 conv=notrunc status=none
   skip_welcome
   start_display
@@ -954,7 +956,6 @@ wait_main_windows_without_box() {  # count
 case_rebuilt_index() {
   local query=${case_args[0]}
   install_browser
-  cp "$(dirname "$executable")/ordovis.manifest" "$work/app/" || fail "no manifest beside the browser"
   rm "$work/app/data3.ndx"
   skip_welcome
   start_display
@@ -1014,7 +1015,6 @@ edition_ink() { ink "$1" 150x16+448+382; }
 case_replaced_edition() {
   local import=${case_args[0]} sample=${case_args[1]}
   install_browser
-  cp "$(dirname "$executable")/ordovis.manifest" "$work/app/" || fail "no manifest beside the browser"
   write_variant_sample "$sample" "$work/variant"
   local window dialog details_new
   start_main_window

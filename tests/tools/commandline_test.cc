@@ -387,8 +387,9 @@ TEST_F(CommandLineTest, QueryNamesAFileThatIsNotTheImportsOwn) {
   ASSERT_EQ(0, RunCommand(std::string(ORDOVIS_IMPORT) + " --quiet -o " + dir_ + "/other " +
                           dir_ + "/other").status);
   const std::string original = ReadFileString(dir_ + "/data1.dat");
-  // A search reads the code database only, and checks only its files;
-  // the details are checked when first read.
+  // Every query checks the size of every file of the folder before it
+  // answers, also of the databases it does not read: a search does not
+  // answer beside another import's files.
   struct Case {
     const char* file;
     std::string bytes;
@@ -399,9 +400,9 @@ TEST_F(CommandLineTest, QueryNamesAFileThatIsNotTheImportsOwn) {
       {"data3.dat", original, ": changed since the import (",  // another file's bytes
        {"--tree", "--search cholera"}, nullptr},
       {"data1.dat", ReadFileString(dir_ + "/other/data1.dat"), ": changed since the import",
-       {"--tree"}, "--search cholera"},
+       {"--tree", "--search cholera"}, nullptr},
       {"data4.dat", ReadFileString(dir_ + "/other/data4.dat"), ": changed since the import",
-       {"--info A00.0", "--check A00.0 --sex W --age 30y"}, "--search cholera"},
+       {"--info A00.0", "--check A00.0 --sex W --age 30y", "--search cholera"}, nullptr},
   };
   for (const Case& c : kCases) {
     const std::string path = dir_ + "/" + c.file;
@@ -425,6 +426,42 @@ TEST_F(CommandLineTest, QueryNamesAFileThatIsNotTheImportsOwn) {
   Result unchecked = Query("--no-verify --search cholera");
   EXPECT_EQ(0, unchecked.status) << unchecked.out;
   EXPECT_EQ(0u, unchecked.out.find("A00.-\tCholera\n")) << unchecked.out;
+}
+
+// The code files and the manifest of another import beside the chapters,
+// groups and details of this one: no query answers. Nor from a folder that
+// holds the details, which only an import with a manifest writes, without
+// its manifest: that is no older import.
+TEST_F(CommandLineTest, NoQueryAnswersFromTwoImportsOrWithoutTheManifest) {
+  ASSERT_EQ(0, Import(std::string(ORDOVIS_SOURCE_DIR) + "/data/sample").status);
+  fs::create_directory(dir_ + "/other");
+  irregular_edition::Write(dir_ + "/other");
+  ASSERT_EQ(0, RunCommand(std::string(ORDOVIS_IMPORT) + " --quiet -o " + dir_ + "/other " +
+                          dir_ + "/other").status);
+  const std::string kept = dir_ + "/kept";
+  fs::create_directory(kept);
+  for (const char* name : {"data3.dat", "data3.ndx", "ordovis.manifest"}) {
+    fs::copy_file(dir_ + "/" + name, kept + "/" + name);
+    fs::copy_file(dir_ + "/other/" + name, dir_ + "/" + name, fs::copy_options::overwrite_existing);
+  }
+  for (const char* command : {"--search cholera", "--tree", "--info A00.0"}) {
+    Result r = Query(command);
+    EXPECT_EQ(3, r.status) << command << ": " << r.out;
+    EXPECT_NE(std::string::npos, r.out.find(": changed since the import")) << r.out;
+  }
+  for (const char* name : {"data3.dat", "data3.ndx"}) {
+    fs::copy_file(kept + "/" + name, dir_ + "/" + name, fs::copy_options::overwrite_existing);
+  }
+  fs::remove(dir_ + "/ordovis.manifest");
+  for (const char* command : {"--search cholera", "--tree", "--info A00.0"}) {
+    Result r = Query(command);
+    EXPECT_EQ(3, r.status) << command << ": " << r.out;
+    EXPECT_EQ("ordovis-query: " + dir_ + "/ordovis.manifest: missing, but " + dir_ +
+                  "/data4.dat is there, which only an import that writes a manifest writes: the "
+                  "files may be of two imports; import the edition again\n",
+              r.out);
+  }
+  EXPECT_EQ(0, Query("--no-verify --search cholera").status);
 }
 
 // Damaged copies of an imported sample, read past the manifest's check (which would refuse each):
