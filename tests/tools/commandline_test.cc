@@ -428,6 +428,84 @@ TEST_F(CommandLineTest, QueryNamesAFileThatIsNotTheImportsOwn) {
   EXPECT_EQ(0u, unchecked.out.find("A00.-\tCholera\n")) << unchecked.out;
 }
 
+// The sample as another edition, of 2017, whose A00.0 is titled and may be
+// used otherwise: into folder `to`.
+void WriteOtherEdition(const std::string& to) {
+  const std::string sample = std::string(ORDOVIS_SOURCE_DIR) + "/data/sample/";
+  fs::create_directories(to);
+  fs::copy_file(sample + "sample_kapitel.txt", to + "/other2017_kapitel.txt");
+  fs::copy_file(sample + "sample_gruppen.txt", to + "/other2017_gruppen.txt");
+  std::string codes = ReadFileString(sample + "sample_kodes.txt");
+  const std::string line = ";A00.0;A00.0;A000;Cholera durch den klassischen Erreger;";
+  const size_t at = codes.find(line);
+  ASSERT_NE(std::string::npos, at);
+  codes.replace(at, line.size(), ";A00.0;A00.0;A000;Cholera der anderen Ausgabe;");
+  const size_t use = codes.find(";P;P;", at);
+  codes.replace(use, 5, ";V;V;");
+  std::ofstream(to + "/other2017_kodes.txt", std::ios::binary) << codes;
+}
+
+// A lookup answers from one edition whatever an import does meanwhile: the
+// query is stopped at each of its file openings in turn (the fault hook),
+// an import replaces the folder's edition with the other one meanwhile, and
+// the query, let go on, answers all from one edition: the title, the use and
+// the edition's name agree.
+TEST_F(CommandLineTest, ALookUpAnswersFromOneEditionWhileAnImportReplacesIt) {
+  const std::string sample = std::string(ORDOVIS_SOURCE_DIR) + "/data/sample";
+  const std::string other = dir_ + "-other";
+  WriteOtherEdition(other);
+  ASSERT_EQ(0, Import(sample).status);
+  bool in_other = false;
+  int stopped = 0;
+  for (int n = 1; n <= 16; ++n) {
+    SCOPED_TRACE(n);
+    const std::string out = dir_ + "-answer";
+    const pid_t query = fork();
+    ASSERT_GE(query, 0);
+    if (query == 0) {
+      const std::string fault = "ORDOVIS_FAULT=" + std::to_string(n) + ":stop:open";
+      const std::string command = "LC_ALL=C.UTF-8 " + fault + " " + ORDOVIS_QUERY + " --data " +
+                                  dir_ + " --info A00.0 >" + out + " 2>&1";
+      execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    // The shell runs the query as its child: the query stops, or ends.
+    int status = 0;
+    bool query_stopped = false;
+    for (int i = 0; i < 500 && !query_stopped; ++i) {
+      Result ps = RunCommand("ps -o stat= --ppid " + std::to_string(query));
+      query_stopped = !ps.out.empty() && ps.out[0] == 'T';
+      if (waitpid(query, &status, WNOHANG) == query) break;
+      if (!query_stopped) usleep(10000);
+    }
+    if (!query_stopped) break;  // the query opened fewer files
+    ++stopped;
+    // The import waits for the query's lock, or replaces the files under it.
+    const pid_t import = fork();
+    ASSERT_GE(import, 0);
+    if (import == 0) {
+      const std::string command = std::string(ORDOVIS_IMPORT) + " --quiet -o " + dir_ + " " +
+                                  (in_other ? sample : other) + " >/dev/null 2>&1";
+      execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    usleep(300000);
+    RunCommand("pkill -CONT -P " + std::to_string(query));
+    ASSERT_EQ(query, waitpid(query, &status, 0));
+    ASSERT_EQ(import, waitpid(import, &status, 0));
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    in_other = !in_other;
+    const std::string answer = ReadFileString(out);
+    const bool other_title = answer.find("der anderen Ausgabe") != std::string::npos;
+    const bool other_use = answer.find("nicht zur Verschl") != std::string::npos;
+    const bool other_name = answer.find("ICD-10-GM 2017") != std::string::npos;
+    EXPECT_TRUE(other_title == other_use && other_use == other_name) << answer;
+    EXPECT_NE(std::string::npos, answer.find("Kode:")) << answer;
+  }
+  EXPECT_GE(stopped, 4);  // the manifest, and the files of two databases
+  fs::remove_all(other);
+}
+
 // The code files and the manifest of another import beside the chapters,
 // groups and details of this one: no query answers. Nor from a folder that
 // holds the details, which only an import with a manifest writes, without
