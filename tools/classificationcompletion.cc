@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/codeplacement.h"
@@ -99,10 +100,7 @@ class Completion {
       code.chapter = chapter_map[code.chapter];
       code.group = group_map[code.group];
     }
-    std::stable_sort(c_.codes.begin(), c_.codes.end(),
-                     [](const ClassificationCode& a, const ClassificationCode& b) {
-                       return a.code < b.code;
-                     });
+    SortByCode(&c_.codes);
     for (size_t i = 1; i < c_.codes.size(); ++i) {
       const ClassificationCode& a = c_.codes[i - 1];
       const ClassificationCode& b = c_.codes[i];
@@ -115,7 +113,8 @@ class Completion {
     return true;
   }
 
-  // Sorts by record code; returns old index -> new index.
+  // Sorts by record code; returns old index -> new index. The indexes are
+  // sorted, and each item moved once: a code carries a dozen strings.
   template <typename T>
   static std::vector<int> SortByCode(std::vector<T>* items) {
     std::vector<int> order(items->size());
@@ -124,10 +123,11 @@ class Completion {
       return (*items)[a].code < (*items)[b].code;
     });
     std::vector<T> sorted;
+    sorted.reserve(items->size());
     std::vector<int> map(items->size());
     for (size_t i = 0; i < order.size(); ++i) {
       map[order[i]] = static_cast<int>(i);
-      sorted.push_back((*items)[order[i]]);
+      sorted.push_back(std::move((*items)[order[i]]));
     }
     items->swap(sorted);
     return map;

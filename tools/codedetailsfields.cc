@@ -4,14 +4,9 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace {
+#include "tools/sourcedecoding.h"
 
-std::string_view Trim(std::string_view s) {
-  size_t b = s.find_first_not_of(" \t");
-  if (b == std::string_view::npos) return {};
-  size_t e = s.find_last_not_of(" \t");
-  return s.substr(b, e - b + 1);
-}
+namespace {
 
 bool AllDigits(const std::string& s) {
   return !s.empty() && s.find_first_not_of("0123456789") == std::string::npos;
@@ -32,7 +27,7 @@ class DetailsReader {
   // The field's value, or "" for field 0 (not in the layout).
   std::string_view View(int field) const {
     if (field <= 0 || static_cast<size_t>(field) > fields_.size()) return {};
-    return Trim(fields_[field - 1]);
+    return TrimBlanks(fields_[field - 1]);
   }
   std::string Value(int field) const { return std::string(View(field)); }
 

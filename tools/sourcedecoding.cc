@@ -291,3 +291,14 @@ bool DecodeToLatin1(const std::string& bytes, const std::string& encoding,
   }
   return DecodeWithIconv(bytes, encoding, file_name, latin1, error);
 }
+
+std::string_view TrimBlanks(std::string_view s) {
+  // Nearly every field has no blank at either end.
+  if (s.empty() || (s.front() != ' ' && s.front() != '\t' && s.back() != ' ' && s.back() != '\t')) {
+    return s;
+  }
+  size_t b = s.find_first_not_of(" \t");
+  if (b == std::string_view::npos) return {};
+  size_t e = s.find_last_not_of(" \t");
+  return s.substr(b, e - b + 1);
+}

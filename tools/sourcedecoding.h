@@ -15,6 +15,7 @@
 #define ORDOVIS_TOOLS_SOURCEDECODING_H_
 
 #include <string>
+#include <string_view>
 
 // Converts the bytes of the file `file_name` to ISO-8859-1. `encoding` empty
 // means: recognise it. Returns true and fills *latin1, or returns false and
@@ -30,5 +31,9 @@ bool DecodeToLatin1(const std::string& bytes, const std::string& encoding,
 // 850 puts them, inside words, than where ISO-8859-1 does), "WINDOWS-1252"
 // (a byte at 0x80..0x9F) or "ISO-8859-1".
 const char* DetectEncoding(const std::string& bytes);
+
+// A field of a decoded line without the blanks and tabs around it: some
+// editions pad their fields.
+std::string_view TrimBlanks(std::string_view field);
 
 #endif  // ORDOVIS_TOOLS_SOURCEDECODING_H_

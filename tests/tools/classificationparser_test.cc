@@ -1,6 +1,7 @@
 #include "tools/classificationparser.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <set>
@@ -515,6 +516,85 @@ TEST(ClassificationParserTest, EveryPublishedEncodingIsRecognised) {
   ASSERT_TRUE(ReadAndComplete(s, &c, &warnings, &error)) << error;
   EXPECT_EQ("\"Beta\" und \"Gamma\"", c.codes[4].title);
   EXPECT_EQ("\xDC" "bel null", c.codes[7].title);
+}
+
+// A code file of a full edition's size, which is read in pieces at once:
+// `lines` code lines of group A00-A09, a blank line after every 1000th; the
+// codes named in `level_zero` have level "0" (a warning each), those in
+// `unknown_chapter` chapter 99 (an error each).
+// Code line i's code, of level 5: "A00.00", "A00.01", ...
+std::string LargeFileCode(int i) {
+  char code[8];
+  std::snprintf(code, sizeof(code), "A%02d.%02d", i / 100 % 100, i % 100);
+  return code;
+}
+
+SourceFile LargeCodeFile(int lines, const std::set<int>& level_zero,
+                         const std::set<int>& unknown_chapter) {
+  std::string text;
+  for (int i = 0; i < lines; ++i) {
+    const std::string code = LargeFileCode(i);
+    text += InLayout(std::string(level_zero.count(i) ? "0" : "5") + ";T;X;" +
+                         (unknown_chapter.count(i) ? "99" : "01") + ";A00;" + code + ";" + code +
+                         ";" + code + ";Ein Titel, der so lang ist wie die der Ausgaben " + code,
+                     30);
+    if (i % 1000 == 999) text += "\r\n";
+  }
+  return {"kodes.txt", text};
+}
+
+// The file line of code line i of LargeCodeFile.
+int LargeFileLine(int i) { return 1 + i + i / 1000; }
+
+std::string LevelZeroWarning(int i) {
+  return "kodes.txt:" + std::to_string(LargeFileLine(i)) +
+         ": field 1 (level): level \"0\" is not 3, 4 or 5; code \"" + LargeFileCode(i) +
+         "\" is taken as level 5, as its characters say";
+}
+
+// What is read from a large file is what one reading from its start to its
+// end gives: every code in the file's order with its line, the warnings in
+// that order up to the first error, and the first error in the file.
+TEST(ClassificationParserTest, ALargeFileReadsAsFromItsStartToItsEnd) {
+  const int kLines = 8000;  // some 1.6 MB, four pieces
+  struct Case {
+    const char* name;
+    std::set<int> level_zero, unknown_chapter;
+  };
+  const Case cases[] = {
+      {"WarningsInEveryPiece", {0, 1999, 2000, 4001, 6500, kLines - 1}, {}},
+      {"ErrorsInTwoPieces", {10, 2500, 6500}, {3999, 7000}},
+      {"ErrorOnTheLastLine", {5}, {kLines - 1}},
+      {"ErrorOnTheFirstLine", {7000}, {0}},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    ClassificationSource s = MakeSource({});
+    s.codes = LargeCodeFile(kLines, test.level_zero, test.unknown_chapter);
+    Classification c;
+    std::vector<std::string> warnings;
+    std::string error;
+    const bool read = ReadClassificationText(s, "", &c, &warnings, &error);
+    const int first_error = test.unknown_chapter.empty() ? kLines : *test.unknown_chapter.begin();
+    std::vector<std::string> expected_warnings;
+    for (int i : test.level_zero) {
+      if (i < first_error) expected_warnings.push_back(LevelZeroWarning(i));
+    }
+    EXPECT_EQ(expected_warnings, warnings);
+    if (test.unknown_chapter.empty()) {
+      ASSERT_TRUE(read) << error;
+      ASSERT_EQ(static_cast<size_t>(kLines), c.codes.size());
+      for (int i = 0; i < kLines; ++i) {
+        ASSERT_EQ(LargeFileCode(i), c.codes[i].code);
+        ASSERT_EQ(LargeFileLine(i), c.codes[i].line);
+      }
+    } else {
+      EXPECT_FALSE(read);
+      EXPECT_EQ("kodes.txt:" + std::to_string(LargeFileLine(first_error)) +
+                    ": field 4 (chapter): chapter \"99\" is not defined in the chapter file",
+                error);
+    }
+  }
 }
 
 TEST(SharedEditionParserTest, ReadsThe2015Edition) {

@@ -1,0 +1,32 @@
+#include "tools/concurrentjobs.h"
+
+#include <exception>
+#include <system_error>
+#include <thread>
+
+void RunConcurrently(const std::vector<std::function<void()>>& jobs) {
+  std::vector<std::exception_ptr> failures(jobs.size());
+  const auto run = [&jobs, &failures](size_t i) {
+    try {
+      jobs[i]();
+    } catch (...) {
+      failures[i] = std::current_exception();
+    }
+  };
+  std::vector<std::thread> threads;
+  threads.reserve(jobs.size());
+  std::vector<size_t> unstarted;
+  for (size_t i = 1; i < jobs.size(); ++i) {
+    try {
+      threads.emplace_back(run, i);
+    } catch (const std::system_error&) {
+      unstarted.push_back(i);
+    }
+  }
+  if (!jobs.empty()) run(0);
+  for (size_t i : unstarted) run(i);
+  for (std::thread& thread : threads) thread.join();
+  for (const std::exception_ptr& failure : failures) {
+    if (failure) std::rethrow_exception(failure);
+  }
+}
