@@ -4,11 +4,13 @@
 
 #include "core/catalogueopening.h"
 #include "core/codedetailsrecord.h"
+#include "core/transitionentryrecord.h"
 #include "records/icd10code.h"
 #include "records/icd10details.h"
 #include "records/icd10edition.h"
 #include "records/icd10group.h"
 #include "records/icd10kapitel.h"
+#include "records/icd10transitioncode.h"
 
 namespace {
 
@@ -136,18 +138,47 @@ bool WriteRecords(const Classification& c, ClassificationDatabase which, POD& po
       return WriteCodes(c, pod, file, progress, error);
     case kDetailsDatabase:
       return WriteDetails(c, pod, file, error);
+    case kOlderCodesDatabase:
+    case kNewerCodesDatabase:
+      break;  // not an edition's
   }
   return false;
+}
+
+bool WriteEntries(const std::vector<TransitionEntry>& entries, ICD10TransitionCode& record,
+                  POD& pod, const std::string& file, std::string* error) {
+  for (const TransitionEntry& entry : entries) {
+    record.code = Chars(entry.code);
+    record.title = Chars(entry.title);
+    LinksToRecord(entry, &record);
+    if (!WriteRecord(record, pod, file, error)) return false;
+  }
+  return true;
 }
 
 }  // namespace
 
 bool WriteClassificationDatabases(const Classification& c, const std::string& dir,
                                   const WriteProgress& progress, std::string* error) {
-  for (ClassificationDatabase which : CatalogueDatabases()) {
+  for (ClassificationDatabase which : CatalogueDatabases(kEditionFolder)) {
     POD pod;
     const std::string file = dir + DataFileName(which);
     bool ok = Create(pod, dir, which, error) && WriteRecords(c, which, pod, file, progress, error);
+    if (!Close(pod, file, ok, error)) return false;
+  }
+  return true;
+}
+
+bool WriteTransitionDatabases(const Transition& t, const std::string& dir, std::string* error) {
+  for (ClassificationDatabase which : CatalogueDatabases(kTransitionFolder)) {
+    POD pod;
+    const std::string file = dir + DataFileName(which);
+    ICD10OlderCode older(&pod);
+    ICD10NewerCode newer(&pod);
+    const bool ok =
+        Create(pod, dir, which, error) &&
+        (which == kOlderCodesDatabase ? WriteEntries(t.older, older, pod, file, error)
+                                      : WriteEntries(t.newer, newer, pod, file, error));
     if (!Close(pod, file, ok, error)) return false;
   }
   return true;
