@@ -529,11 +529,10 @@ DatabaseOutcome ClassificationDatabases::LookUpTransition(ClassificationDatabase
     const std::string file = dir_ + DataFileName(which);
     return DatabaseOutcome::Damaged(file, file + ": not open");
   }
-  ICD10OlderCode older(&Database(which));
-  ICD10NewerCode newer(&Database(which));
-  ICD10TransitionCode& record = which == kOlderCodesDatabase
-                                    ? static_cast<ICD10TransitionCode&>(older)
-                                    : static_cast<ICD10TransitionCode&>(newer);
+  // The record of the class the catalogue gives the database.
+  std::unique_ptr<ICD10Record> made = CatalogueEntryOf(which).new_records[0](&Database(which));
+  if (made == nullptr) return Damage(which, DataFileName(which), "no memory for a record");
+  ICD10TransitionCode& record = static_cast<ICD10TransitionCode&>(*made);
   const DatabaseOutcome found = FindRecord(which, record, code);
   if (found) *entry = EntryFromRecord(record);
   record.clear();

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 #include "core/databasecatalogue.h"
@@ -203,6 +205,59 @@ bool ReplaceEdition(const std::string& dir, const std::string& temp, bool* commi
   }
   *committed = true;
   return Sync(dir, error) && Finish(dir, folder, error);
+}
+
+namespace {
+
+// Copies the file from to the new file to, for a file system that cannot
+// link the two.
+bool CopyFile(const std::string& from, const std::string& to, std::string* error) {
+  std::string bytes;
+  std::int64_t size = 0;
+  char buf[65536];
+  auto take = [](void* context, const unsigned char* p, std::size_t n) {
+    static_cast<std::string*>(context)->append(reinterpret_cast<const char*>(p), n);
+    return 1;
+  };
+  if (gxdFPTRScanFile(from.c_str(), buf, sizeof(buf), take, &bytes, &size) != 0) {
+    *error = from + ": cannot be read (" + (errno != 0 ? Reason() : "it ends early") + ")";
+    return false;
+  }
+  if (gxdFPTRWriteFile(to.c_str(), bytes.data(), bytes.size()) != 0) {
+    *error = to + ": cannot be written (" + Reason() + ")";
+    return false;
+  }
+  return true;
+}
+
+// Makes `to` another name of the file `from`, else a copy of it.
+bool LinkOrCopy(const std::string& from, const std::string& to, std::string* error) {
+  if (gxdFPTRLink(from.c_str(), to.c_str()) == 0) return true;
+  if (errno != EXDEV && errno != EPERM && errno != EOPNOTSUPP && errno != EMLINK) {
+    *error = to + ": cannot be made from " + from + " (" + Reason() + ")";
+    return false;
+  }
+  return CopyFile(from, to, error);
+}
+
+}  // namespace
+
+bool ReplaceEditionFrom(const std::string& dir, const std::string& from, bool* committed,
+                        std::string* error) {
+  *committed = false;
+  std::string pattern = dir + kImportFolderPrefix + "XXXXXX";
+  if (mkdtemp(&pattern[0]) == nullptr) {
+    *error = dir + ": cannot make a temporary folder (" + Reason() + ")";
+    return false;
+  }
+  const std::string temp = pattern + "/";
+  bool ok = true;
+  for (const std::string& name : EditionFileNames()) {
+    if (ok && Exists(from + name)) ok = LinkOrCopy(from + name, temp + name, error);
+  }
+  ok = ok && ReplaceEdition(dir, temp, committed, error);
+  if (!*committed) RemoveImportFolder(temp);
+  return ok;
 }
 
 void RemoveImportFolder(const std::string& folder) {

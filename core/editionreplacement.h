@@ -2,8 +2,9 @@
 // whole edition, whatever happens: a crash, a power cut, a full or failing
 // disk, two imports at once, a program opening the files meanwhile.
 //
-// The files go together: the eight database files and the manifest. An
-// import writes the new ones into a temporary folder inside the target
+// The files go together: the database files and the manifest (of an
+// edition's folder, or of a transition's, databasecatalogue.h). An import
+// writes the new ones into a temporary folder inside the target
 // folder (named ".ordovis-import-" and six characters) and makes them
 // durable (fsync of each file and of that folder). Then, holding the
 // target folder's exclusive lock:
@@ -38,8 +39,9 @@ extern const char kImportFolderPrefix[];      // ".ordovis-import-"
 // folder take turns.
 extern const char kImportLockName[];          // ".ordovis-import.lock"
 
-// The nine files replaced together: the eight database files, then the
-// manifest.
+// The files replaced together: the database files of the catalogue, then
+// the manifest. A folder holds those of its kind (databasecatalogue.h): an
+// edition's eight, or a transition's four.
 std::vector<std::string> EditionFileNames();
 
 // For programs that open the databases in dir (with a trailing "/"): takes
@@ -65,6 +67,16 @@ bool CompleteReplacement(const std::string& dir, std::string* error);
 // program to open dir completes it). Returns false with *error on a failure.
 bool ReplaceEdition(const std::string& dir, const std::string& temp, bool* committed,
                     std::string* error);
+
+// Puts the edition's files of the folder `from` in place of dir's (both
+// with a trailing "/") as ReplaceEdition does, from a temporary folder in
+// dir that holds the files as further names of from's (link(2), which costs
+// neither disk space nor time), or as copies where the file system cannot
+// link the two folders. The caller holds what keeps from's files as they
+// are (its lock or the import lock). *committed and the result as for
+// ReplaceEdition.
+bool ReplaceEditionFrom(const std::string& dir, const std::string& from, bool* committed,
+                        std::string* error);
 
 // Removes a temporary folder and the files in it; what cannot be removed
 // stays.

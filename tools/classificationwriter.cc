@@ -1,6 +1,7 @@
 #include "tools/classificationwriter.h"
 
 #include <cstring>
+#include <memory>
 
 #include "core/catalogueopening.h"
 #include "core/codedetailsrecord.h"
@@ -145,8 +146,16 @@ bool WriteRecords(const Classification& c, ClassificationDatabase which, POD& po
   return false;
 }
 
-bool WriteEntries(const std::vector<TransitionEntry>& entries, ICD10TransitionCode& record,
+// The entries of one of a transition's databases, each through a record
+// of the class the catalogue gives it.
+bool WriteEntries(const std::vector<TransitionEntry>& entries, ClassificationDatabase which,
                   POD& pod, const std::string& file, std::string* error) {
+  std::unique_ptr<ICD10Record> made = CatalogueEntryOf(which).new_records[0](&pod);
+  if (made == nullptr) {
+    *error = file + ": no memory for a record";
+    return false;
+  }
+  ICD10TransitionCode& record = static_cast<ICD10TransitionCode&>(*made);
   for (const TransitionEntry& entry : entries) {
     record.code = Chars(entry.code);
     record.title = Chars(entry.title);
@@ -173,12 +182,9 @@ bool WriteTransitionDatabases(const Transition& t, const std::string& dir, std::
   for (ClassificationDatabase which : CatalogueDatabases(kTransitionFolder)) {
     POD pod;
     const std::string file = dir + DataFileName(which);
-    ICD10OlderCode older(&pod);
-    ICD10NewerCode newer(&pod);
-    const bool ok =
-        Create(pod, dir, which, error) &&
-        (which == kOlderCodesDatabase ? WriteEntries(t.older, older, pod, file, error)
-                                      : WriteEntries(t.newer, newer, pod, file, error));
+    const bool ok = Create(pod, dir, which, error) &&
+                    WriteEntries(which == kOlderCodesDatabase ? t.older : t.newer, which, pod,
+                                 file, error);
     if (!Close(pod, file, ok, error)) return false;
   }
   return true;
