@@ -84,3 +84,10 @@ bool FindKeptEdition(const std::vector<KeptEdition>& kept, const std::string& na
   }
   return any;
 }
+
+Edition ShownEdition(const std::string& dir) {
+  ClassificationManifest manifest;
+  std::string ignored;
+  if (manifest.Read(dir, &ignored) != ClassificationManifest::kWhole) return Edition();
+  return EditionOfKey(manifest.edition().key);
+}
