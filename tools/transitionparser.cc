@@ -73,6 +73,12 @@ class Reader {
       return false;
     }
     if (!ReadUmsteiger(umsteiger, lists)) return false;
+    // Each edition has codes: a side without any is no transition.
+    if (older_.empty() || newer_.empty()) {
+      return Fail(source_.umsteiger, 1, older_.empty() ? kOlderCodeField : kNewerCodeField,
+                  std::string("no code of the ") + (older_.empty() ? "older" : "newer") +
+                      " edition in the file");
+    }
     out_->key = source_.key;
     for (auto& e : older_) out_->older.push_back(std::move(e.second));
     for (auto& e : newer_) out_->newer.push_back(std::move(e.second));
@@ -105,6 +111,7 @@ class Reader {
       e.code = std::string(code);
       e.title = std::string(l.fields[1]);
     }
+    if (entries->empty()) return Fail(file, 1, kCodeListCodeField, "no codes in the file");
     return true;
   }
 
@@ -129,9 +136,10 @@ class Reader {
     for (const Line& l : SplitLines(text, 7)) {
       if (width == 0) width = l.fields.size();
       if (l.fields.size() != width || (width != 4 && width != 6)) {
-        return Fail(f, l.number, {static_cast<int>(l.fields.size()), "last"},
-                    std::to_string(l.fields.size()) + " fields where the file's lines have " +
-                        (width == 4 || width == 6 ? std::to_string(width) : "4 or 6"));
+        *error_ = LineMessage(f.name, l.number,
+                              std::to_string(l.fields.size()) + " fields where a line has " +
+                                  (width == 4 || width == 6 ? std::to_string(width) : "4 or 6"));
+        return false;
       }
       const std::string_view older = l.fields[0], newer = l.fields[1];
       if (!IsCode(older)) return Fail(f, l.number, kOlderCodeField, Quote(older) + " is no code");
@@ -151,6 +159,7 @@ class Reader {
       if (!Link(older, newer, marks, lists, l.number)) continue;
       ++out_->links;
     }
+    if (width == 0) return Fail(f, 1, kOlderCodeField, "no links in the file");
     if (width == 6) {
       warnings_->push_back(f.name + ": fields 5 and 6 of its 6-field form are not described by "
                                     "the publisher and are not kept");
