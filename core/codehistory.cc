@@ -114,12 +114,12 @@ CodeHistory::CodeHistory(const std::string& dir, ManifestCheck check)
 
 CodeHistory::~CodeHistory() = default;
 
-DatabaseOutcome CodeHistory::EditionDatabases(const std::string& dir,
-                                              ClassificationDatabases** opened) {
+DatabaseOutcome CodeHistory::OpenFolder(const std::string& dir, OpeningPolicy policy,
+                                        ClassificationDatabases** opened) {
   std::unique_ptr<ClassificationDatabases>& slot = opened_[dir];
   if (slot == nullptr) {
     std::unique_ptr<ClassificationDatabases> databases(new ClassificationDatabases);
-    const OpeningReport report = databases->Open(dir, OpeningPolicy::kQuerySearch, check_);
+    const OpeningReport report = databases->Open(dir, policy, check_);
     if (report.check.damaged()) return report.check;
     for (const DatabaseOpening& db : report.databases) {
       if (!db.opened()) {
@@ -132,23 +132,14 @@ DatabaseOutcome CodeHistory::EditionDatabases(const std::string& dir,
   return DatabaseOutcome::Done();
 }
 
+DatabaseOutcome CodeHistory::EditionDatabases(const std::string& dir,
+                                              ClassificationDatabases** opened) {
+  return OpenFolder(dir, OpeningPolicy::kQuerySearch, opened);
+}
+
 DatabaseOutcome CodeHistory::TransitionDatabases(const TransitionKey& key,
                                                  ClassificationDatabases** opened) {
-  const std::string dir = KeptTransitionDir(dir_, key);
-  std::unique_ptr<ClassificationDatabases>& slot = opened_[dir];
-  if (slot == nullptr) {
-    std::unique_ptr<ClassificationDatabases> databases(new ClassificationDatabases);
-    const OpeningReport report = databases->Open(dir, OpeningPolicy::kQueryTransition, check_);
-    if (report.check.damaged()) return report.check;
-    for (const DatabaseOpening& db : report.databases) {
-      if (!db.opened()) {
-        return DatabaseOutcome::Damaged(db.data_file, db.data_file + ": " + db.message);
-      }
-    }
-    slot = std::move(databases);
-  }
-  *opened = slot.get();
-  return DatabaseOutcome::Done();
+  return OpenFolder(KeptTransitionDir(dir_, key), OpeningPolicy::kQueryTransition, opened);
 }
 
 bool CodeHistory::EditionDir(const EditionKey& key, std::string* dir) const {

@@ -125,6 +125,10 @@ class CodeHistory {
   bool EditionDir(const EditionKey& key, std::string* dir) const;
   // The newest edition of a year that can be read (kept, or the folder's own).
   bool YearDir(int year, std::string* dir) const;
+  // The databases of the folder dir as the policy opens them, opened when
+  // first needed.
+  DatabaseOutcome OpenFolder(const std::string& dir, OpeningPolicy policy,
+                             ClassificationDatabases** opened);
   // The edition's code database, opened when first needed.
   DatabaseOutcome EditionDatabases(const std::string& dir, ClassificationDatabases** opened);
   // The transition's databases, opened when first needed.

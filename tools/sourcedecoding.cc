@@ -256,36 +256,22 @@ bool DecodeWindows1252(const std::string& bytes, const std::string& file_name,
   return true;
 }
 
-bool DecodeCp850(const std::string& bytes, const std::string& file_name,
-                 std::string* latin1, std::string* error) {
+// A DOS code page whose characters at 0x80..0xFF are `high`; with
+// `greek_by_name`, code page 437's Greek letters by name.
+bool DecodeDosCodePage(const std::string& bytes, const unsigned* high, bool greek_by_name,
+                       const std::string& file_name, std::string* latin1, std::string* error) {
   int line = 1;
   latin1->clear();
   latin1->reserve(bytes.size());
   for (char ch : bytes) {
     unsigned c = static_cast<unsigned char>(ch);
     if (c == '\n') ++line;
+    const char* name = greek_by_name ? Cp437GreekName(c) : nullptr;
     if (c < 0x80) {
       latin1->push_back(ch);
-    } else if (!PutLatin1(kCp850High[c - 0x80], file_name, line, latin1, error)) {
-      return false;
-    }
-  }
-  return true;
-}
-
-bool DecodeCp437(const std::string& bytes, const std::string& file_name,
-                 std::string* latin1, std::string* error) {
-  int line = 1;
-  latin1->clear();
-  latin1->reserve(bytes.size());
-  for (char ch : bytes) {
-    unsigned c = static_cast<unsigned char>(ch);
-    if (c == '\n') ++line;
-    if (c < 0x80) {
-      latin1->push_back(ch);
-    } else if (const char* name = Cp437GreekName(c)) {
+    } else if (name != nullptr) {
       latin1->append(name);
-    } else if (!PutLatin1(kCp437High[c - 0x80], file_name, line, latin1, error)) {
+    } else if (!PutLatin1(high[c - 0x80], file_name, line, latin1, error)) {
       return false;
     }
   }
@@ -368,10 +354,10 @@ bool DecodeToLatin1(const std::string& bytes, const std::string& encoding,
     return DecodeWindows1252(bytes, file_name, latin1, error);
   }
   if (name == "CP850" || name == "IBM850" || name == "850") {
-    return DecodeCp850(bytes, file_name, latin1, error);
+    return DecodeDosCodePage(bytes, kCp850High, false, file_name, latin1, error);
   }
   if (name == "CP437" || name == "IBM437" || name == "437") {
-    return DecodeCp437(bytes, file_name, latin1, error);
+    return DecodeDosCodePage(bytes, kCp437High, true, file_name, latin1, error);
   }
   return DecodeWithIconv(bytes, encoding, file_name, latin1, error);
 }
