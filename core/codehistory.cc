@@ -423,7 +423,8 @@ DatabaseOutcome CodeHistory::Map(const std::string& code, int from, int to,
       gap.file = dir_;
       gap.message = dir_ + ": no transition is kept from " + std::to_string(year) + " toward " +
                     std::to_string(to) + ": import the transitions " +
-                    std::to_string(std::min(year, to)) + " to " + std::to_string(std::max(year, to));
+                    std::to_string(std::min(year, to)) + " to " +
+                    std::to_string(std::max(year, to));
       return gap;
     }
     std::map<std::string, bool> next;

@@ -5,13 +5,16 @@
 // importer's writer and self-check, and the repair of a lost index all read
 // this table: adding a database is one row here and its record class.
 //
-//   database     folder      files                  key                 records                       always
-//   chapters     edition     data2.dat, data2.ndx   ICD10KapitelKey     ICD10Kapitel                  yes
-//   groups       edition     data1.dat, data1.ndx   ICD10GroupKey       ICD10Group                    yes
-//   codes        edition     data3.dat, data3.ndx   ICD10CodeKey        ICD10Code                     yes
-//   details      edition     data4.dat, data4.ndx   ICD10DetailsKey     ICD10Details, ICD10Edition    no: older imports lack it
-//   older codes  transition  older.dat, older.ndx   ICD10TransitionKey  ICD10OlderCode                yes
-//   newer codes  transition  newer.dat, newer.ndx   ICD10TransitionKey  ICD10NewerCode                yes
+//   database     folder      files        key                 records                     always
+//   chapters     edition     data2.*      ICD10KapitelKey     ICD10Kapitel                yes
+//   groups       edition     data1.*      ICD10GroupKey       ICD10Group                  yes
+//   codes        edition     data3.*      ICD10CodeKey        ICD10Code                   yes
+//   details      edition     data4.*      ICD10DetailsKey     ICD10Details, ICD10Edition  no (1)
+//   older codes  transition  older.*      ICD10TransitionKey  ICD10OlderCode              yes
+//   newer codes  transition  newer.*      ICD10TransitionKey  ICD10NewerCode              yes
+//
+// Each database's files are its data file ".dat" and its index ".ndx".
+// (1) Older imports lack it.
 //
 // Every index is one tree of order 29 in files of revision 'E'. A database
 // that is not there always is a feature of its own: a folder without it

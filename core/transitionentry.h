@@ -27,7 +27,8 @@ struct CodeLink {
 struct TransitionEntry {
   std::string code;
   std::string title;            // "" where the transition came without its code lists
-  std::vector<CodeLink> links;  // none for a code the transition does not list (one with subdivisions)
+  // None for a code the transition does not list (one with subdivisions).
+  std::vector<CodeLink> links;
 
   bool operator==(const TransitionEntry& o) const {
     return code == o.code && title == o.title && links == o.links;

@@ -21,8 +21,9 @@ void LinksToRecord(const TransitionEntry& entry, ICD10TransitionCode* record) {
   for (const CodeLink& link : entry.links) {
     ICD10TransitionCode::Link stored;
     stored.code = link.code;
-    stored.marks = static_cast<unsigned char>((link.automatic ? ICD10TransitionCode::kAutomatic : 0) |
-                                              (link.automatic_back ? ICD10TransitionCode::kAutomaticBack : 0));
+    const int forward = link.automatic ? ICD10TransitionCode::kAutomatic : 0;
+    const int back = link.automatic_back ? ICD10TransitionCode::kAutomaticBack : 0;
+    stored.marks = static_cast<unsigned char>(forward | back);
     record->links.push_back(stored);
   }
 }

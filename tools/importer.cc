@@ -176,24 +176,30 @@ std::string ManifestText(const std::string& dir) {
   return text;
 }
 
-// Puts the newest kept edition's files in place of target's own where they
-// are not its yet; *newest gets its key (unknown when none is kept).
+// Puts the kept edition's files in place of target's own where they are
+// not its yet.
+bool ShowEdition(const std::string& target, const KeptEdition& edition, bool* committed,
+                 std::string* error) {
+  const std::string shown = ManifestText(target);
+  if (!shown.empty() && shown == ManifestText(edition.dir)) return true;
+  FolderLock lock;  // the kept folder stays as it is while its files are taken
+  std::string why;
+  if (!LockForReading(edition.dir, &lock, &why)) {
+    *error = why;
+    return false;
+  }
+  return ReplaceEditionFrom(target, edition.dir, committed, error);
+}
+
+// The same for the newest kept edition; *newest gets its key (unknown when
+// none is kept).
 bool ShowNewest(const std::string& target, EditionKey* newest, bool* committed,
                 std::string* error) {
   const std::vector<KeptEdition> kept = ListKeptEditions(target);
   *newest = EditionKey();
   if (kept.empty()) return true;
-  const KeptEdition& last = kept.back();
-  *newest = last.key;
-  const std::string shown = ManifestText(target);
-  if (!shown.empty() && shown == ManifestText(last.dir)) return true;
-  FolderLock lock;  // the kept folder stays as it is while its files are taken
-  std::string why;
-  if (!LockForReading(last.dir, &lock, &why)) {
-    *error = why;
-    return false;
-  }
-  return ReplaceEditionFrom(target, last.dir, committed, error);
+  *newest = kept.back().key;
+  return ShowEdition(target, kept.back(), committed, error);
 }
 
 // Keeps the edition target's own files hold, where it was imported by an
@@ -371,7 +377,10 @@ bool RemoveKept(const std::string& target_dir, const std::string& name, std::str
     return false;
   }
   *done = "the edition " + EditionKeyName(edition.key);
-  EditionKey newest;
+  // The folder shows the newest edition left before the edition goes: it
+  // never shows one that is not kept.
   bool committed = false;
-  return DropFolder(edition.dir, error) && ShowNewest(target, &newest, &committed, error);
+  const KeptEdition& newest_left =
+      kept.back().key == edition.key ? kept[kept.size() - 2] : kept.back();
+  return ShowEdition(target, newest_left, &committed, error) && DropFolder(edition.dir, error);
 }

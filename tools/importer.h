@@ -69,8 +69,8 @@ bool RunImport(const ImportRequest& request, ImportCounts* counts,
 // Drops the kept edition (a key's name, or a year: that year's newest) or
 // the kept transition ("2014-2015") `name` of target: its folder is renamed
 // away first, so that no program meets half of it, then removed. When the
-// edition was the one the target's own files are, they are replaced by the
-// newest edition left. The last kept edition is not removed. True with
+// edition is the one the target's own files are, they are replaced by the
+// newest edition left before. The last kept edition is not removed. True with
 // *done saying what was removed, or false with *error.
 bool RemoveKept(const std::string& target, const std::string& name, std::string* done,
                 std::string* error);

@@ -90,12 +90,16 @@ void Report(const ImportRequest& request, const ImportCounts& counts) {
                 kKeptTransitionsFolder, TransitionKeyText(counts.transition).c_str());
     return;
   }
-  std::printf("Imported %zu chapters, %zu groups and %zu codes into %s\n", counts.chapters,
-              counts.groups, counts.codes, dir);
-  if (counts.kept.known()) {
-    std::printf("Kept as %s%s/%s%s\n", WithSlash(dir).c_str(), kKeptEditionsFolder,
-                EditionKeyName(counts.kept).c_str(),
-                counts.shown ? "" : "; the browser shows a newer kept edition");
+  const std::string kept = counts.kept.known() ? WithSlash(dir) + kKeptEditionsFolder + "/" +
+                                                      EditionKeyName(counts.kept)
+                                                : "";
+  if (kept.empty() || counts.shown) {
+    std::printf("Imported %zu chapters, %zu groups and %zu codes into %s%s%s\n", counts.chapters,
+                counts.groups, counts.codes, dir, kept.empty() ? "" : ", kept as ", kept.c_str());
+  } else {
+    std::printf("Imported %zu chapters, %zu groups and %zu codes into %s (%s shows a newer "
+                "edition)\n",
+                counts.chapters, counts.groups, counts.codes, kept.c_str(), dir);
   }
 }
 

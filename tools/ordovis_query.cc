@@ -536,7 +536,8 @@ const std::vector<std::string> kFlags = {"--tree", "--editions", "--no-verify", 
 // --from or --to with its year.
 std::string SetMapYear(Request* r, const std::string& option, const std::string& value) {
   if (r->map_option.empty()) r->map_option = option;
-  const bool digits = value.size() == 4 && value.find_first_not_of("0123456789") == std::string::npos;
+  const bool digits =
+      value.size() == 4 && value.find_first_not_of("0123456789") == std::string::npos;
   const int year = digits ? std::stoi(value) : 0;
   if (year < kFirstTransitionYear || year > kLastTransitionYear) {
     return option + ": " + value + ": a year is written with four digits (e.g. 2016)";

@@ -9,7 +9,8 @@
 // where German letters stand, and 437 by its alpha, see DetectEncoding).
 // Code page 437's Greek letters, which ISO-8859-1 lacks, are stored by
 // name ("Alpha", "Gamma", "Pi", "Sigma", "Tau", "Phi", "Theta", "Omega",
-// "Delta", "Epsilon"); its 0xE1 is the sharp s, its micro sign µ. Other encodings are named by the caller and
+// "Delta", "Epsilon"); its 0xE1 is the sharp s, its micro sign
+// ISO-8859-1's own. Other encodings are named by the caller and
 // converted with iconv. Typographic quotes, dashes, the ellipsis and the
 // dagger, which ISO-8859-1 lacks, become their plain forms (" ' - ... +);
 // any other character that ISO-8859-1 cannot hold is an error naming the

@@ -98,7 +98,9 @@ class Reader {
   bool ReadCodeList(const SourceFile& file, const std::string& text, Entries* entries) {
     for (const Line& l : SplitLines(text, 2)) {
       const std::string_view code = l.fields[0];
-      if (!IsCode(code)) return Fail(file, l.number, kCodeListCodeField, Quote(code) + " is no code");
+      if (!IsCode(code)) {
+        return Fail(file, l.number, kCodeListCodeField, Quote(code) + " is no code");
+      }
       if (l.fields.size() < 2) return Fail(file, l.number, kCodeListTitleField, "missing");
       if (l.fields[1].find('\0') != std::string_view::npos) {
         return Fail(file, l.number, kCodeListTitleField, "a NUL byte");

@@ -181,7 +181,8 @@ TEST_F(CommandLineTest, QueryArgumentErrorsNameThemselves) {
        "--editions"},
       {"--map A00.0 --from 2015", "--map needs --to (a year)"},
       {"--map A00.0 --to 2015", "--map needs --from (a year)"},
-      {"--map A00.0 --from 15 --to 2016", "--from: 15: a year is written with four digits (e.g. 2016)"},
+      {"--map A00.0 --from 15 --to 2016",
+       "--from: 15: a year is written with four digits (e.g. 2016)"},
       {"--history A00.0 --to 2016", "--to goes with --map only"},
       {"--map A00.0 --from 2015 --to 2016 --edition 2015", "--edition does not go with --map"},
       {"--editions --history A00.0", "--editions and --history cannot be given together"},
@@ -692,7 +693,9 @@ TEST_F(CommandLineTest, EditionsAndTransitionsOfThePublisherSideBySide) {
       SharedFile("ueberleitung/x1gut2016.zip"), SharedFile("icd10gm2015/x1gmt2015.zip"),
       SharedFile("icd10gm2016/x1gmt2016.zip"), SharedFile("ueberleitung/x1gut2015.zip"),
       SharedFile("icd10gm2014/x1gma2014-20131015.zip")};
-  for (const std::string& s : sources) REQUIRE_SHARED_FILE(SharedFilePresent(s), "a shared file", s);
+  for (const std::string& s : sources) {
+    REQUIRE_SHARED_FILE(SharedFilePresent(s), "a shared file", s);
+  }
   std::string all;
   for (const std::string& s : sources) all += " " + s;
   Result import = Import(all);
@@ -779,7 +782,8 @@ TEST_F(CommandLineTest, EditionsAndTransitionsOfThePublisherSideBySide) {
   EXPECT_EQ("A04.7\tEnterokolitis durch Clostridium difficile\n", shown.out);
   Result history = Query("--history A04.7");
   EXPECT_EQ(0, history.status);
-  EXPECT_NE(std::string::npos, history.out.find("2015->2016 split: A04.7 -> A04.70")) << history.out;
+  EXPECT_NE(std::string::npos, history.out.find("2015->2016 split: A04.7 -> A04.70"))
+      << history.out;
 }
 
 }  // namespace

@@ -323,8 +323,12 @@ TEST_F(ImportFaultTest, AFailingImportOfOneEditionLeavesEveryOtherKeptOneWhole) 
       EXPECT_EQ(a, b) << other;
     }
     const Files shown = EditionFiles(target_);
-    if (shown != shown_before) EXPECT_EQ(EditionFiles(target_ + "editions/2019"), shown);
-    if (ok) EXPECT_EQ(2019, ListKeptEditions(target_).back().key.year);
+    if (shown != shown_before) {
+      EXPECT_EQ(EditionFiles(target_ + "editions/2019"), shown);
+    }
+    if (ok) {
+      EXPECT_EQ(2019, ListKeptEditions(target_).back().key.year);
+    }
     if (!struck) {
       EXPECT_TRUE(ok);
       EXPECT_NE(shown_before, shown);

@@ -96,7 +96,8 @@ TEST_F(KeptEditionTest, EachImportIsKeptAndTheFolderShowsTheNewest) {
   EXPECT_EQ((std::vector<std::string>{"2017", "2018", "2019", "2017-2018", "2018-2019"}),
             KeptKeys());
   const std::string newest = dir() + "editions/2019/";
-  EXPECT_EQ(ReadFileString(newest + "ordovis.manifest"), ReadFileString(dir() + "ordovis.manifest"));
+  EXPECT_EQ(ReadFileString(newest + "ordovis.manifest"),
+            ReadFileString(dir() + "ordovis.manifest"));
   // The folder's files are the kept edition's own, not copies.
   struct stat a, b;
   ASSERT_EQ(0, stat((newest + "data3.dat").c_str(), &a));
@@ -210,7 +211,9 @@ TEST_F(KeptEditionTest, HistoriesThroughThreeEditions) {
   CodeHistory history(dir(), ManifestCheck::kChecked);
   for (const auto& c : cases) {
     EditionKey key;
-    if (*c.edition != 0) ASSERT_TRUE(ParseEditionKeyName(c.edition, &key));
+    if (*c.edition != 0) {
+      ASSERT_TRUE(ParseEditionKeyName(c.edition, &key));
+    }
     CodeLine line;
     const DatabaseOutcome found = history.History(c.code, key, &line);
     ASSERT_TRUE(found) << c.code << ": " << found.message;
