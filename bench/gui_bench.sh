@@ -10,6 +10,10 @@
 #
 # A screenshot of the search is left in /tmp/ordovis-gui-bench-search.png.
 #
+# With KEPT=N in the environment (and no OLD_BUILD_DIR) the browser of BUILD_DIR starts in turns on
+# a folder that holds the edition alone and on one that also keeps N editions beside it
+# (editions/2004, ...: links to the same files), to show that the start does not look at them.
+#
 # Usage: bench/gui_bench.sh [BUILD_DIR] [RUNS] [OLD_BUILD_DIR]   (default: build, 5, none)
 set -euo pipefail
 
@@ -19,8 +23,10 @@ runs=${2:-5}
 old_build=${3:-}
 edition="$root/../shared/data/icd10gm2015"
 importer="$build/tools/ordovis-import"
+kept=${KEPT:-}
 browsers=("$build/app/ordovis")
 [ -n "$old_build" ] && browsers+=("$old_build/app/ordovis")
+[ -z "$old_build" ] && [ -n "$kept" ] && browsers+=("$build/app/ordovis")
 for f in "${browsers[@]}" "$importer"; do
   [ -x "$f" ] || { echo "missing $f: build first" >&2; exit 1; }
 done
@@ -53,6 +59,13 @@ for i in "${!browsers[@]}"; do
   fi
   cp "${browsers[$i]}" "$work/app$i/ordovis"
 done
+if [ -z "$old_build" ] && [ -n "$kept" ]; then
+  for ((y = 2004; y < 2004 + kept; y++)); do
+    mkdir -p "$work/app1/editions/$y"
+    ln "$work"/app0/data* "$work"/app0/ordovis.manifest "$work/app1/editions/$y/"
+  done
+  echo "browser 1 keeps $kept editions beside the one it shows"
+fi
 printf '[1.0]\nfirststart=1\n' >"$work/home/.foxrc/Morvane/Ordovis"
 echo "edition: $(du -ch "$work"/app0/data* | tail -n1 | cut -f1) in its database files"
 
@@ -130,7 +143,7 @@ for run in $(seq "$runs"); do
   done
 done
 for i in "${!browsers[@]}"; do
-  echo "browser: ${browsers[$i]}"
+  echo "browser $i: ${browsers[$i]}"
   echo "  start to main window mapped (ms wall, $runs runs): ${start_times[$i]}median $(median ${start_times[$i]})"
   echo "  CPU time used by then (ms): ${start_cpu[$i]}median $(median ${start_cpu[$i]})"
 done

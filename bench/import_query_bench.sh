@@ -6,7 +6,10 @@
 # mellitus niere") and a code without its dot ("E119"), the first rule
 # (--phrase diabetes) and an empty search, each against `grep -ci` of the same
 # text (of "diabetes" for the tree and the empty search) on the edition's code
-# file in the same run, and prints the ratios.
+# file in the same run, and prints the ratios. Where the shared editions 2014
+# to 2016 and their transitions are there, it keeps them in one folder and
+# times --history and --map across them against grep -c of the code over the
+# transition files they read.
 #
 # usage: bench/import_query_bench.sh [BUILD_DIR] [EDITION_DIR] [OLD_BUILD_DIR]
 #   BUILD_DIR      a build folder with tools/ordovis-import and tools/ordovis-query
@@ -122,6 +125,36 @@ done
 compare "  --search diabetes, --no-verify" diabetes --no-verify --search diabetes
 compare "ordovis-query --phrase diabetes" diabetes --phrase diabetes
 compare "ordovis-query --search ''" diabetes --search ""
+
+# The history and the map across kept editions, against grep -c of the code over the transition
+# files they read (each transition's Umsteiger file and its two code lists), unpacked.
+shared=$(dirname "$edition")
+transitions=("$shared/ueberleitung/x1gut2015.zip" "$shared/ueberleitung/x1gut2016.zip")
+editions=("$shared/icd10gm2014/x1gma2014-20131015.zip" "$shared/icd10gm2015/x1gmt2015.zip"
+          "$shared/icd10gm2016/x1gmt2016.zip")
+kept_ok=1
+for f in "${transitions[@]}" "${editions[@]}"; do [ -e "$f" ] || kept_ok=0; done
+if [ "$kept_ok" = 1 ] && command -v unzip > /dev/null; then
+  kept=$work/kept
+  mkdir "$kept" "$work/ueberleitung"
+  "$import" --quiet -o "$kept" "${editions[@]}" "${transitions[@]}"
+  for t in "${transitions[@]}"; do
+    unzip -q -o -j "$t" 'Klassifikationsdateien/*.txt' -d "$work/ueberleitung/$(basename "$t" .zip)"
+  done
+  mapfile -t transition_files < <(find "$work/ueberleitung" -name '*.txt' | sort)
+  compare_kept() {  # label, grep's code, ordovis-query's arguments
+    local label=$1 code=$2; shift 2
+    local -a grep_command=(grep -c "$code" "${transition_files[@]}")
+    local -a query_command=("$query" --data "$kept" "$@")
+    compare_with "$label" grep_command query_command
+  }
+  compare_kept "ordovis-query --history A04.70 (3 editions)" A04.70 --history A04.70
+  compare_kept "ordovis-query --history E11.90 (3 editions)" E11.90 --history E11.90
+  compare_kept "ordovis-query --map A04.7 2014 -> 2016" A04.7 --map A04.7 --from 2014 --to 2016
+  compare_kept "ordovis-query --map A04.70 2016 -> 2014" A04.70 --map A04.70 --from 2016 --to 2014
+  echo "(the history and the map against grep -c CODE over the ${#transition_files[@]} transition" \
+    "files; target: <= 1.00)"
+fi
 echo
 echo "wall: median; CPU: mean user + system time (hyperfine only); each the median of the rounds"
 echo "ratio = ordovis-query / grep -ci TEXT (TEXT: the search's, else diabetes;"

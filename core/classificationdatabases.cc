@@ -15,11 +15,13 @@
 #include "core/editionreplacement.h"
 #include "core/folderlock.h"
 #include "core/phrasematcher.h"
+#include "core/transitionentryrecord.h"
 #include "core/utf8.h"
 #include "core/wordmatcher.h"
 #include "records/icd10code.h"
 #include "records/icd10details.h"
 #include "records/icd10edition.h"
+#include "records/icd10transitioncode.h"
 #include "store/pod.h"
 
 namespace {
@@ -153,8 +155,10 @@ std::vector<ClassificationDatabase> ClassificationDatabases::Needed(OpeningPolic
       return {kCodeDatabase};
     case OpeningPolicy::kQueryCode:
       return {kCodeDatabase, kDetailsDatabase};
+    case OpeningPolicy::kQueryTransition:
+      return CatalogueDatabases(kTransitionFolder);
     default:
-      return CatalogueDatabases();
+      return CatalogueDatabases(kEditionFolder);
   }
 }
 
@@ -181,7 +185,8 @@ DatabaseOutcome ClassificationDatabases::CheckFiles(
   DatabaseOutcome first;
   // Every file the manifest names, also of databases not read now: files of
   // two imports are told by their sizes before anything is answered.
-  for (ClassificationDatabase w : CatalogueDatabases()) {
+  for (int i = 0; i < kDatabaseCount; ++i) {
+    const ClassificationDatabase w = static_cast<ClassificationDatabase>(i);
     if (!manifest.Names(w)) continue;
     const bool reads = std::find(read.begin(), read.end(), w) != read.end();
     // The tree's files are read whole by the walk and checked whole first;
@@ -209,7 +214,7 @@ DatabaseOutcome ClassificationDatabases::CheckFiles(
 DatabaseOutcome ClassificationDatabases::WithoutItsManifest() const {
   // A database that not every edition has came after the manifest: a folder
   // that holds one was written by an import that wrote a manifest too.
-  for (ClassificationDatabase w : CatalogueDatabases()) {
+  for (ClassificationDatabase w : CatalogueDatabases(kEditionFolder)) {
     const CatalogueEntry& entry = CatalogueEntryOf(w);
     if (entry.always || !Exists(dir_ + entry.data_file)) continue;
     const std::string manifest = dir_ + ClassificationManifest::kFileName;
@@ -238,7 +243,7 @@ OpeningReport ClassificationDatabases::OpenBrowsing() {
     } else if (vouches_->state == ClassificationManifest::kDamaged) {
       check = DatabaseOutcome::Damaged(dir_ + ClassificationManifest::kFileName, manifest_error);
     } else if (vouches_->state == ClassificationManifest::kWhole) {
-      check = CheckFiles(CatalogueDatabases(), true, &repairable);
+      check = CheckFiles(CatalogueDatabases(kEditionFolder), true, &repairable);
     } else {
       // Without its manifest a folder is an older import, whose lost index is
       // still rebuilt, unless it holds what only an import with one writes.
@@ -265,7 +270,7 @@ OpeningReport ClassificationDatabases::OpenBrowsing() {
       LockForReading(dir_, reader_wait_, &lock, &problem);
     }
     OpeningReport report =
-        OpenDatabases(OpeningPolicy::kBrowser, CatalogueDatabases(),
+        OpenDatabases(OpeningPolicy::kBrowser, CatalogueDatabases(kEditionFolder),
                       vouches_->state == ClassificationManifest::kWhole);
     report.rebuilt = rebuilt;
     if (report.check.what == DatabaseOutcome::kDone) report.check = check;
@@ -486,26 +491,31 @@ DatabaseOutcome ClassificationDatabases::SearchPhrase(const std::string& text_ut
   return SearchWith<PhraseMatcher>(text_utf8, sink);
 }
 
-DatabaseOutcome ClassificationDatabases::LookUpCode(const std::string& code,
-                                                    std::string* stored_code, std::string* title) {
-  ICD10Code record(&Database(kCodeDatabase));
+DatabaseOutcome ClassificationDatabases::FindRecord(ClassificationDatabase which,
+                                                    ICD10Record& record, const std::string& code) {
   std::string what;
-  const LookUp found = FindAndRead(Database(kCodeDatabase), record, code, &what);
-  if (found == LookUp::kFound) {
-    *stored_code = Text(record.code);
-    *title = Text(record.title);
-  }
-  record.clear();
-  switch (found) {
+  switch (FindAndRead(Database(which), record, code, &what)) {
     case LookUp::kFound:
       return DatabaseOutcome::Done();
     case LookUp::kNotFound:
       return DatabaseOutcome::Nothing();
     case LookUp::kIndexFailed:
-      return Damage(kCodeDatabase, IndexFileName(kCodeDatabase), what);
+      return Damage(which, IndexFileName(which), what);
     default:
-      return Damage(kCodeDatabase, DataFileName(kCodeDatabase), what);
+      return Damage(which, DataFileName(which), what);
   }
+}
+
+DatabaseOutcome ClassificationDatabases::LookUpCode(const std::string& code,
+                                                    std::string* stored_code, std::string* title) {
+  ICD10Code record(&Database(kCodeDatabase));
+  const DatabaseOutcome found = FindRecord(kCodeDatabase, record, code);
+  if (found) {
+    *stored_code = Text(record.code);
+    *title = Text(record.title);
+  }
+  record.clear();
+  return found;
 }
 
 DatabaseOutcome ClassificationDatabases::FindStoredCode(const std::string& code,
@@ -526,20 +536,10 @@ DatabaseOutcome ClassificationDatabases::LookUpDetails(const std::string& stored
     return details_problem_ ? DatabaseOutcome::Nothing() : details_problem_;
   }
   ICD10Details record(&Database(kDetailsDatabase));
-  std::string what;
-  const LookUp found = FindAndRead(Database(kDetailsDatabase), record, stored_code, &what);
-  if (found == LookUp::kFound) *details = DetailsFromRecord(record);
+  const DatabaseOutcome found = FindRecord(kDetailsDatabase, record, stored_code);
+  if (found) *details = DetailsFromRecord(record);
   record.clear();
-  switch (found) {
-    case LookUp::kFound:
-      return DatabaseOutcome::Done();
-    case LookUp::kNotFound:
-      return DatabaseOutcome::Nothing();
-    case LookUp::kIndexFailed:
-      return Damage(kDetailsDatabase, IndexFileName(kDetailsDatabase), what);
-    default:
-      return Damage(kDetailsDatabase, DataFileName(kDetailsDatabase), what);
-  }
+  return found;
 }
 
 DatabaseOutcome ClassificationDatabases::LookUpEdition(Edition* edition) {
@@ -547,25 +547,32 @@ DatabaseOutcome ClassificationDatabases::LookUpEdition(Edition* edition) {
     return details_problem_ ? DatabaseOutcome::Nothing() : details_problem_;
   }
   ICD10Edition record(&Database(kDetailsDatabase));
-  std::string what;
-  const LookUp found = FindAndRead(Database(kDetailsDatabase), record, kEditionRecordCode, &what);
-  if (found == LookUp::kFound) {
+  const DatabaseOutcome found = FindRecord(kDetailsDatabase, record, kEditionRecordCode);
+  if (found) {
     edition->name = Text(record.title);
     edition->attribution = Text(record.attribution);
     edition->key = EditionKey();
     edition->key.year = YearOfEditionName(edition->name);
   }
   record.clear();
-  switch (found) {
-    case LookUp::kFound:
-      return DatabaseOutcome::Done();
-    case LookUp::kNotFound:
-      return DatabaseOutcome::Nothing();
-    case LookUp::kIndexFailed:
-      return Damage(kDetailsDatabase, IndexFileName(kDetailsDatabase), what);
-    default:
-      return Damage(kDetailsDatabase, DataFileName(kDetailsDatabase), what);
+  return found;
+}
+
+DatabaseOutcome ClassificationDatabases::LookUpTransition(ClassificationDatabase which,
+                                                          const std::string& code,
+                                                          TransitionEntry* entry) {
+  if (!IsOpen(which)) {
+    const std::string file = dir_ + DataFileName(which);
+    return DatabaseOutcome::Damaged(file, file + ": not open");
   }
+  // The record of the class the catalogue gives the database.
+  std::unique_ptr<ICD10Record> made = CatalogueEntryOf(which).new_records[0](&Database(which));
+  if (made == nullptr) return Damage(which, DataFileName(which), "no memory for a record");
+  ICD10TransitionCode& record = static_cast<ICD10TransitionCode&>(*made);
+  const DatabaseOutcome found = FindRecord(which, record, code);
+  if (found) *entry = EntryFromRecord(record);
+  record.clear();
+  return found;
 }
 
 long ClassificationDatabases::KeyCount() const {
@@ -578,7 +585,8 @@ long ClassificationDatabases::KeyCount() const {
 }
 
 DatabaseOutcome ClassificationDatabases::CheckIndexes() {
-  for (ClassificationDatabase which : CatalogueDatabases()) {
+  for (int i = 0; i < kDatabaseCount; ++i) {
+    const ClassificationDatabase which = static_cast<ClassificationDatabase>(i);
     if (!OpenDeferred(which)) continue;
     POD& pod = Database(which);
     // An error left from before must not be taken for the check's.

@@ -1,9 +1,11 @@
 // ClassificationDatabases: the databases of one edition in one folder, and
 // all the browser does with them: open them, walk them into the tree,
-// search the codes, look up one code and its details. The window,
-// ordovis-query and the importer's self-check all use the databases through
-// this class; one object holds one edition, and everything it hands out
-// comes from the files it opened.
+// search the codes, look up one code and its details; or the databases of
+// one transition between two editions (databasecatalogue.h), and a code's
+// links across it. The window, ordovis-query, the history of a code
+// (codehistory.h) and the importer's self-check all use the databases
+// through this class; one object holds one folder, and everything it hands
+// out comes from the files it opened.
 //
 // Every call returns its outcome (DatabaseOutcome): done, nothing found, or
 // the file that could not be used and a line that says why. Nothing is kept
@@ -24,7 +26,9 @@
 #include "core/databasecatalogue.h"
 #include "core/edition.h"
 #include "core/editionreplacement.h"
+#include "core/transitionentry.h"
 
+class ICD10Record;
 class POD;
 struct EditionVouches;
 
@@ -99,6 +103,9 @@ enum class OpeningPolicy {
   kQueryTree,
   kQuerySearch,
   kQueryCode,
+  // A transition's folder, as the queries open an edition's: both its
+  // databases, read-only, checked against its manifest.
+  kQueryTransition,
   // The importer's self-check of the files it has just written into a
   // folder no program sees yet: as the window opens them, but without lock,
   // manifest or repair.
@@ -191,12 +198,19 @@ class ClassificationDatabases {
   // is none.
   DatabaseOutcome LookUpEdition(Edition* edition);
 
+  // In a transition's folder: the entry of `code` (as the transition files
+  // write it, "E11.9") among the older edition's codes (kOlderCodesDatabase)
+  // or the newer's (kNewerCodesDatabase). kDone; kNothing when that
+  // edition's code list has no such code; kDamaged when it cannot be read.
+  DatabaseOutcome LookUpTransition(ClassificationDatabase which, const std::string& code,
+                                   TransitionEntry* entry);
+
   // The keys the open indexes count (untrusted: for sizing buffers).
   long KeyCount() const;
 
-  // Whether each index holds every record of its data file (those yet to be
-  // opened are opened): kDone, or kDamaged naming the first data file whose
-  // index does not.
+  // Whether each index of the folder holds every record of its data file
+  // (those yet to be opened are opened): kDone, or kDamaged naming the
+  // first data file whose index does not.
   DatabaseOutcome CheckIndexes();
 
  private:
@@ -219,6 +233,10 @@ class ClassificationDatabases {
   // A folder without a manifest that holds what only an import with one
   // writes: damaged, not an older import; else kDone.
   DatabaseOutcome WithoutItsManifest() const;
+  // Looks up the record of `code` in the database `which` and reads it:
+  // kDone, kNothing, or the damage met.
+  DatabaseOutcome FindRecord(ClassificationDatabase which, ICD10Record& record,
+                             const std::string& code);
   // Takes the text as Search says and walks the codes with the rule M.
   template <class M>
   DatabaseOutcome SearchWith(const std::string& text_utf8, SearchHitSink& sink);

@@ -17,6 +17,7 @@ const char kMagic[] = "ordovis-manifest ";
 const int kVersion = 3;         // written; read with the rules it declares
 const int kFirstEndVersion = 3;  // the first with "end": lines it does not know are passed over
 const char kEndLine[] = "end crc32c ";
+const char kTransitionWord[] = "transition ";
 // A manifest is a few kilobytes; anything much larger is not one.
 const std::int64_t kMostManifestBytes = 65536;
 // Files are read a piece at a time. With a few dozen pieces a file, the
@@ -139,8 +140,22 @@ bool ClassificationManifest::Measure(const std::string& dir, const Edition& edit
   for (char& c : edition_.name) {
     if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
   }
+  transition_ = TransitionKey();
+  return MeasureDatabases(dir, kEditionFolder, error);
+}
+
+bool ClassificationManifest::Measure(const std::string& dir, const TransitionKey& transition,
+                                     std::string* error) {
+  edition_ = Edition();
+  transition_ = transition;
+  return MeasureDatabases(dir, kTransitionFolder, error);
+}
+
+bool ClassificationManifest::MeasureDatabases(const std::string& dir, CatalogueFolder folder,
+                                              std::string* error) {
+  folder_ = folder;
   entries_.clear();
-  for (ClassificationDatabase which : CatalogueDatabases()) {
+  for (ClassificationDatabase which : CatalogueDatabases(folder)) {
     const CatalogueEntry& db = CatalogueEntryOf(which);
     if (!db.always && !gxdFPTRExists((dir + db.data_file).c_str())) continue;
     for (const char* name : {db.data_file, db.index_file}) {
@@ -166,8 +181,13 @@ bool ClassificationManifest::Remeasure(const std::string& dir, const std::string
 }
 
 bool ClassificationManifest::Write(const std::string& path, std::string* error) const {
-  std::string text = kMagic + std::to_string(kVersion) + "\nedition " + edition_.name + "\n";
-  if (edition_.key.known()) text += "edition-key " + EditionKeyText(edition_.key) + "\n";
+  std::string text = kMagic + std::to_string(kVersion) + "\n";
+  if (folder_ == kTransitionFolder) {
+    text += kTransitionWord + TransitionKeyText(transition_) + "\n";
+  } else {
+    text += "edition " + edition_.name + "\n";
+    if (edition_.key.known()) text += "edition-key " + EditionKeyText(edition_.key) + "\n";
+  }
   for (const Entry& e : entries_) {
     text += "file " + e.name + " " + std::to_string(e.size) + " crc32c " + Hex(e.crc) + "\n";
     text += "pieces " + e.name + " " + std::to_string(gxdFPTRPieceSize);
@@ -204,6 +224,8 @@ ClassificationManifest::Check ClassificationManifest::Read(const std::string& di
 bool ClassificationManifest::Parse(const std::string& text, std::string* problem) {
   std::vector<std::vector<std::string>> pieces_lines;  // taken once every file is named
   edition_ = Edition();
+  folder_ = kEditionFolder;
+  transition_ = TransitionKey();
   entries_.clear();
   int version = 0;
   bool ended = false;
@@ -229,6 +251,9 @@ bool ClassificationManifest::Parse(const std::string& text, std::string* problem
     } else if (line == 2 && s.compare(0, 8, "edition ") == 0) {
       edition_.name = s.substr(8);
       ok = true;
+    } else if (w[0] == "transition" && version >= 3) {
+      ok = w.size() == 2 && folder_ == kEditionFolder && ParseTransitionKey(w[1], &transition_);
+      folder_ = kTransitionFolder;
     } else if (w[0] == "edition-key" && version >= 3) {
       ok = w.size() >= 2 && ParseEditionKey(s.substr(12), &edition_.key);
     } else if (w[0] == "file" && w.size() == 5 && w[3] == "crc32c") {
@@ -281,7 +306,7 @@ bool ClassificationManifest::Parse(const std::string& text, std::string* problem
 }
 
 bool ClassificationManifest::NamesWholeDatabases(std::string* problem) const {
-  for (ClassificationDatabase which : CatalogueDatabases()) {
+  for (ClassificationDatabase which : CatalogueDatabases(folder_)) {
     const CatalogueEntry& db = CatalogueEntryOf(which);
     const bool data = EntryOf(db.data_file) != nullptr;
     const bool index = EntryOf(db.index_file) != nullptr;

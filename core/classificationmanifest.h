@@ -19,7 +19,17 @@
 //   end crc32c 7a3b91c0
 //
 // "edition-key" gives the edition's key (edition.h; left out when the
-// import could not tell the year). A "pieces" line gives the CRC-32C of each
+// import could not tell the year). A transition's folder has a manifest of
+// the same form that names the transition instead of an edition, and the
+// files of the transition's databases (databasecatalogue.h):
+//
+//   ordovis-manifest 3
+//   transition 2014-2015
+//   file older.dat 1480211 crc32c 1c9e04aa
+//   pieces older.dat 32768 ...
+//   ... the same for older.ndx, newer.dat and newer.ndx
+//   end crc32c 09b2c4d7
+// A "pieces" line gives the CRC-32C of each
 // piece of 32768 bytes of the file, the last one ending with the file: a
 // program that reads a file once, or in part, checks each piece as it reads
 // it instead of reading the file twice. The "end" line is last and gives the
@@ -74,6 +84,9 @@ class ClassificationManifest {
   // characters become '?'). Returns false with *error naming the file that
   // cannot be read.
   bool Measure(const std::string& dir, const Edition& edition, std::string* error);
+  // The same for the databases of a transition's folder, naming the
+  // transition.
+  bool Measure(const std::string& dir, const TransitionKey& transition, std::string* error);
 
   // Measures dir's file `name` again and keeps it in place of its entry (a
   // file rebuilt since the import). False with *error when it cannot be read.
@@ -108,9 +121,15 @@ class ClassificationManifest {
   static std::string ChangedSinceImport(const std::string& path);
 
   const Edition& edition() const { return edition_; }
+  // What the folder holds: an edition (the manifest names no transition),
+  // or the transition named.
+  CatalogueFolder folder() const { return folder_; }
+  const TransitionKey& transition() const { return transition_; }
   const std::vector<Entry>& entries() const { return entries_; }
 
  private:
+  // Measures the databases of the kind of folder into entries_.
+  bool MeasureDatabases(const std::string& dir, CatalogueFolder folder, std::string* error);
   bool Parse(const std::string& text, std::string* problem);
   // Parses a "pieces" line's words into the entry of its file.
   bool ParsePieces(const std::vector<std::string>& words);
@@ -124,6 +143,8 @@ class ClassificationManifest {
                    std::string* error);
 
   Edition edition_;
+  CatalogueFolder folder_ = kEditionFolder;
+  TransitionKey transition_;
   std::vector<Entry> entries_;  // one for each file named, once read
 };
 

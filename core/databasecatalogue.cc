@@ -7,6 +7,7 @@
 #include "records/icd10edition.h"
 #include "records/icd10group.h"
 #include "records/icd10kapitel.h"
+#include "records/icd10transitioncode.h"
 #include "store/pod.h"
 
 namespace {
@@ -22,27 +23,36 @@ std::unique_ptr<ICD10Record> NewRecord(POD* pod) {
 }
 
 const CatalogueEntry kCatalogue[kDatabaseCount] = {
-    {kKapitelDatabase, "chapters", "data2.dat", "data2.ndx", true, NewKey<ICD10KapitelKey>,
-     {NewRecord<ICD10Kapitel>, nullptr}},
-    {kGroupDatabase, "groups", "data1.dat", "data1.ndx", true, NewKey<ICD10GroupKey>,
-     {NewRecord<ICD10Group>, nullptr}},
-    {kCodeDatabase, "codes", "data3.dat", "data3.ndx", true, NewKey<ICD10CodeKey>,
-     {NewRecord<ICD10Code>, nullptr}},
-    {kDetailsDatabase, "details", "data4.dat", "data4.ndx", false, NewKey<ICD10DetailsKey>,
-     {NewRecord<ICD10Edition>, NewRecord<ICD10Details>}},
+    {kKapitelDatabase, kEditionFolder, "chapters", "data2.dat", "data2.ndx", true,
+     NewKey<ICD10KapitelKey>, {NewRecord<ICD10Kapitel>, nullptr}},
+    {kGroupDatabase, kEditionFolder, "groups", "data1.dat", "data1.ndx", true,
+     NewKey<ICD10GroupKey>, {NewRecord<ICD10Group>, nullptr}},
+    {kCodeDatabase, kEditionFolder, "codes", "data3.dat", "data3.ndx", true,
+     NewKey<ICD10CodeKey>, {NewRecord<ICD10Code>, nullptr}},
+    {kDetailsDatabase, kEditionFolder, "details", "data4.dat", "data4.ndx", false,
+     NewKey<ICD10DetailsKey>, {NewRecord<ICD10Edition>, NewRecord<ICD10Details>}},
+    {kOlderCodesDatabase, kTransitionFolder, "older codes", "older.dat", "older.ndx", true,
+     NewKey<ICD10TransitionKey>, {NewRecord<ICD10OlderCode>, nullptr}},
+    {kNewerCodesDatabase, kTransitionFolder, "newer codes", "newer.dat", "newer.ndx", true,
+     NewKey<ICD10TransitionKey>, {NewRecord<ICD10NewerCode>, nullptr}},
 };
+
+std::vector<ClassificationDatabase> DatabasesOf(CatalogueFolder folder) {
+  std::vector<ClassificationDatabase> databases;
+  for (const CatalogueEntry& e : kCatalogue) {
+    if (e.folder == folder) databases.push_back(e.which);
+  }
+  return databases;
+}
 
 }  // namespace
 
 const CatalogueEntry& CatalogueEntryOf(ClassificationDatabase which) { return kCatalogue[which]; }
 
-const std::vector<ClassificationDatabase>& CatalogueDatabases() {
-  static const std::vector<ClassificationDatabase> databases = [] {
-    std::vector<ClassificationDatabase> all;
-    for (const CatalogueEntry& e : kCatalogue) all.push_back(e.which);
-    return all;
-  }();
-  return databases;
+const std::vector<ClassificationDatabase>& CatalogueDatabases(CatalogueFolder folder) {
+  static const std::vector<ClassificationDatabase> edition = DatabasesOf(kEditionFolder);
+  static const std::vector<ClassificationDatabase> transition = DatabasesOf(kTransitionFolder);
+  return folder == kEditionFolder ? edition : transition;
 }
 
 const char* DataFileName(ClassificationDatabase which) { return kCatalogue[which].data_file; }

@@ -1,18 +1,25 @@
-// The catalogue of an edition's databases: each database of a folder once,
-// with its two files, the key class of its index, the record classes of its
-// data file, and whether every edition has it. Opening, the manifest, the
+// The catalogue of the databases: each database once, with the folder it
+// lives in (an edition's, or a transition's between two editions), its two
+// files, the key class of its index, the record classes of its data file,
+// and whether every such folder has it. Opening, the manifest, the
 // importer's writer and self-check, and the repair of a lost index all read
 // this table: adding a database is one row here and its record class.
 //
-//   database   files                  key             records                       always
-//   chapters   data2.dat, data2.ndx   ICD10KapitelKey  ICD10Kapitel                 yes
-//   groups     data1.dat, data1.ndx   ICD10GroupKey    ICD10Group                   yes
-//   codes      data3.dat, data3.ndx   ICD10CodeKey     ICD10Code                    yes
-//   details    data4.dat, data4.ndx   ICD10DetailsKey  ICD10Details, ICD10Edition   no: older imports lack it
+//   database     folder      files        key                 records                     always
+//   chapters     edition     data2.*      ICD10KapitelKey     ICD10Kapitel                yes
+//   groups       edition     data1.*      ICD10GroupKey       ICD10Group                  yes
+//   codes        edition     data3.*      ICD10CodeKey        ICD10Code                   yes
+//   details      edition     data4.*      ICD10DetailsKey     ICD10Details, ICD10Edition  no (1)
+//   older codes  transition  older.*      ICD10TransitionKey  ICD10OlderCode              yes
+//   newer codes  transition  newer.*      ICD10TransitionKey  ICD10NewerCode              yes
+//
+// Each database's files are its data file ".dat" and its index ".ndx".
+// (1) Older imports lack it.
 //
 // Every index is one tree of order 29 in files of revision 'E'. A database
 // that is not there always is a feature of its own: a folder without it
-// works as before, only that feature is missing.
+// works as before, only that feature is missing. File names are unique
+// across the folders, so a name alone tells its database.
 #ifndef ORDOVIS_CORE_DATABASECATALOGUE_H_
 #define ORDOVIS_CORE_DATABASECATALOGUE_H_
 
@@ -29,13 +36,22 @@ enum ClassificationDatabase {
   kKapitelDatabase,
   kGroupDatabase,
   kCodeDatabase,
-  kDetailsDatabase
+  kDetailsDatabase,
+  kOlderCodesDatabase,  // a transition's older edition's codes, with their links to the newer
+  kNewerCodesDatabase   // the newer edition's codes, with their links to the older
 };
 
-const int kDatabaseCount = 4;
+const int kDatabaseCount = 6;
+
+// The kinds of folder that hold databases.
+enum CatalogueFolder {
+  kEditionFolder,    // one edition's classification
+  kTransitionFolder  // the transition between two editions
+};
 
 struct CatalogueEntry {
   ClassificationDatabase which;
+  CatalogueFolder folder;
   const char* what;        // "chapters", ... for messages
   const char* data_file;   // "data2.dat"
   const char* index_file;  // "data2.ndx"
@@ -50,14 +66,15 @@ struct CatalogueEntry {
 // The row of a database.
 const CatalogueEntry& CatalogueEntryOf(ClassificationDatabase which);
 
-// Every database, in catalogue order.
-const std::vector<ClassificationDatabase>& CatalogueDatabases();
+// Every database of a kind of folder, in catalogue order.
+const std::vector<ClassificationDatabase>& CatalogueDatabases(CatalogueFolder folder);
 
 // "data2.dat", ...; "data2.ndx", ...
 const char* DataFileName(ClassificationDatabase which);
 const char* IndexFileName(ClassificationDatabase which);
 
-// Every database's data file, then its index file, in catalogue order.
+// Every database's data file, then its index file, in catalogue order:
+// those of every kind of folder.
 std::vector<std::string> ClassificationFileNames();
 
 // The database a file name ("data3.ndx") belongs to; false for a name of

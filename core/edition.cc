@@ -36,6 +36,38 @@ bool ParseEditionKey(const std::string& text, EditionKey* key) {
   return true;
 }
 
+std::string EditionKeyName(const EditionKey& key) {
+  std::string name = EditionKeyText(key);
+  const size_t space = name.find(' ');
+  if (space != std::string::npos) name[space] = '-';
+  return name;
+}
+
+bool ParseEditionKeyName(const std::string& name, EditionKey* key) {
+  std::string text = name;
+  const size_t dash = text.find('-');
+  if (dash != std::string::npos) text[dash] = ' ';
+  return text.find(' ') == dash && ParseEditionKey(text, key);
+}
+
+std::string TransitionKeyText(const TransitionKey& key) {
+  if (!key.known()) return "";
+  return std::to_string(key.from) + "-" + std::to_string(key.to);
+}
+
+bool ParseTransitionKey(const std::string& text, TransitionKey* key) {
+  if (text.size() != 9 || text[4] != '-') return false;
+  const std::string from = text.substr(0, 4);
+  const std::string to = text.substr(5);
+  if (!AllDigits(from) || !AllDigits(to)) return false;
+  const int f = std::stoi(from);
+  const int t = std::stoi(to);
+  if (f < kFirstTransitionYear || t > kLastTransitionYear || f >= t) return false;
+  key->from = f;
+  key->to = t;
+  return true;
+}
+
 Edition EditionOfKey(const EditionKey& key) {
   Edition e;
   e.key = key;

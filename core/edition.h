@@ -29,6 +29,37 @@ std::string EditionKeyText(const EditionKey& key);
 // Reads EditionKeyText's form; false for anything else.
 bool ParseEditionKey(const std::string& text, EditionKey* key);
 
+// The key as a kept edition's folder and the command line name it: "2015",
+// "2023-20221206"; "" for an unknown key.
+std::string EditionKeyName(const EditionKey& key);
+// Reads EditionKeyName's form; false for anything else.
+bool ParseEditionKeyName(const std::string& name, EditionKey* key);
+
+// A transition ("Überleitung") joins two editions by their years, the older
+// first: the publisher's transition files name years, not dates.
+struct TransitionKey {
+  int from = 0;  // 0 when nothing told it
+  int to = 0;
+
+  bool known() const { return from != 0 && to != 0; }
+  bool operator==(const TransitionKey& o) const { return from == o.from && to == o.to; }
+  bool operator!=(const TransitionKey& o) const { return !(*this == o); }
+  bool operator<(const TransitionKey& o) const {
+    return from != o.from ? from < o.from : to < o.to;
+  }
+};
+
+// The years a transition may join: the first one joined the last edition
+// before ICD-10-GM (2003) with the first (2004).
+const int kFirstTransitionYear = 2003;
+const int kLastTransitionYear = 2099;
+
+// "2014-2015"; "" for an unknown key.
+std::string TransitionKeyText(const TransitionKey& key);
+// Reads TransitionKeyText's form: two years of kFirstTransitionYear to
+// kLastTransitionYear, the older first; false for anything else.
+bool ParseTransitionKey(const std::string& text, TransitionKey* key);
+
 struct Edition {
   EditionKey key;
   std::string name;         // "ICD-10-GM 2015"; "" when the import could not tell

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -369,6 +370,68 @@ bool ReplaceEdition(const std::string& dir, const std::string& temp, bool* commi
   std::vector<std::string> to_move;
   return Sync(dir, error) && FilesToMove(dir, folder, replaced, &to_move, error) &&
          Finish(dir, folder, to_move, error);
+}
+
+namespace {
+
+// Copies the file from to the new file to, for a file system that cannot
+// link the two.
+bool CopyFile(const std::string& from, const std::string& to, std::string* error) {
+  std::string bytes;
+  std::int64_t size = 0;
+  char buf[65536];
+  auto take = [](void* context, const unsigned char* p, std::size_t n) {
+    static_cast<std::string*>(context)->append(reinterpret_cast<const char*>(p), n);
+    return 1;
+  };
+  if (gxdFPTRScanFile(from.c_str(), buf, sizeof(buf), take, &bytes, &size) != 0) {
+    *error = from + ": cannot be read (" + (errno != 0 ? Reason() : "it ends early") + ")";
+    return false;
+  }
+  if (gxdFPTRWriteFile(to.c_str(), bytes.data(), bytes.size()) != 0) {
+    *error = to + ": cannot be written (" + Reason() + ")";
+    return false;
+  }
+  return true;
+}
+
+// Makes `to` another name of the file `from`, else a copy of it.
+bool LinkOrCopy(const std::string& from, const std::string& to, std::string* error) {
+  if (gxdFPTRLink(from.c_str(), to.c_str()) == 0) return true;
+  if (errno != EXDEV && errno != EPERM && errno != EOPNOTSUPP && errno != EMLINK) {
+    *error = to + ": cannot be made from " + from + " (" + Reason() + ")";
+    return false;
+  }
+  return CopyFile(from, to, error);
+}
+
+}  // namespace
+
+bool ReplaceEditionFrom(const std::string& dir, const std::string& from, bool* committed,
+                        std::string* error) {
+  *committed = false;
+  std::string pattern = dir + kImportFolderPrefix + "XXXXXX";
+  if (mkdtemp(&pattern[0]) == nullptr) {
+    *error = dir + ": cannot make a temporary folder (" + Reason() + ")";
+    return false;
+  }
+  const std::string temp = pattern + "/";
+  bool ok = true;
+  for (const std::string& name : EditionFileNames()) {
+    struct stat st;
+    const int looked = ok ? Look(from + name, &st) : ENOENT;
+    if (looked == ENOENT) continue;
+    if (looked != 0 || !S_ISREG(st.st_mode)) {
+      *error = from + name + ": " + Found(looked, st) + ", not a file of an edition";
+      ok = false;
+    } else {
+      ok = LinkOrCopy(from + name, temp + name, error);
+    }
+  }
+  ok = ok && ReplaceEdition(dir, temp, committed, error);
+  std::string ignored;
+  if (!*committed) RemoveImportFolder(temp, &ignored);
+  return ok;
 }
 
 bool RemoveImportFolder(const std::string& folder, std::string* error) {

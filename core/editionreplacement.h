@@ -3,11 +3,12 @@
 // disk, two imports at once, a program opening the files meanwhile.
 //
 // The files go together: the database files of the catalogue and the
-// manifest. An import writes the new ones into a temporary folder inside
-// the target folder (named ".ordovis-import-" and six characters), a repair
-// of an index only the files it rebuilds and the manifest, and makes them
-// durable (fsync of each file and of that folder). Then, holding the
-// target folder's exclusive lock:
+// manifest (of an edition's folder, or of a transition's,
+// databasecatalogue.h). An import writes the new ones into a temporary
+// folder inside the target folder (named ".ordovis-import-" and six
+// characters), a repair of an index only the files it rebuilds and the
+// manifest, and makes them durable (fsync of each file and of that
+// folder). Then, holding the target folder's exclusive lock:
 //   1. the journal ".ordovis-journal", one line "replace <temporary folder>
 //      <file> <file> ...", naming the folder and the files it holds, is
 //      written in the temporary folder, synced, renamed into the target
@@ -52,8 +53,9 @@ extern const char kImportFolderPrefix[];      // ".ordovis-import-"
 // folder take turns.
 extern const char kImportLockName[];          // ".ordovis-import.lock"
 
-// The nine files replaced together: the eight database files, then the
-// manifest.
+// The files replaced together: the database files of the catalogue, then
+// the manifest. A folder holds those of its kind (databasecatalogue.h): an
+// edition's eight, or a transition's four.
 std::vector<std::string> EditionFileNames();
 
 // How long a program that opens the databases waits for an import that
@@ -92,16 +94,27 @@ bool CompleteReplacement(const std::string& dir, std::string* error);
 // Puts the files of temp (a folder inside dir, both with a trailing "/")
 // in place of dir's by steps 1 to 3 above: those of the edition's files
 // that temp holds (all of them for an import; a rebuilt index and the
-// manifest for a repair), which must be complete. *committed tells whether step 1 was done: then the new edition
-// is what dir holds from now on, even when a later step failed (the next
-// program to open dir completes it). Returns false with *error on a failure.
+// manifest for a repair), which must be complete. *committed tells whether
+// step 1 was done: then the new edition is what dir holds from now on,
+// even when a later step failed (the next program to open dir completes
+// it). Returns false with *error on a failure.
 bool ReplaceEdition(const std::string& dir, const std::string& temp, bool* committed,
                     std::string* error);
 
-// Removes a temporary folder and the files of the nine names in it. False
-// with *error when something stays: what is not a folder (a link is not
+// Removes a temporary folder and the files of the catalogue's names in it.
+// False with *error when something stays: what is not a folder (a link is not
 // followed), a folder that holds anything else, a file that cannot be
 // removed.
 bool RemoveImportFolder(const std::string& folder, std::string* error);
+
+// Puts the edition's files of the folder `from` in place of dir's (both
+// with a trailing "/") as ReplaceEdition does, from a temporary folder in
+// dir that holds the files as further names of from's (link(2), which costs
+// neither disk space nor time), or as copies where the file system cannot
+// link the two folders. The caller holds what keeps from's files as they
+// are (its lock or the import lock). *committed and the result as for
+// ReplaceEdition.
+bool ReplaceEditionFrom(const std::string& dir, const std::string& from, bool* committed,
+                        std::string* error);
 
 #endif  // ORDOVIS_CORE_EDITIONREPLACEMENT_H_

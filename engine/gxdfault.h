@@ -25,7 +25,7 @@ enum gxdFileOperation {
   gxdOpRead,
   gxdOpWrite,  // also pushing buffered output out (flush, close)
   gxdOpSync,
-  gxdOpRename,
+  gxdOpRename,  // also giving a file another name (link)
   gxdOpRemove
 };
 

@@ -588,6 +588,11 @@ int gxdFPTRRename(const char* from, const char* to) {
   return rename(from, to) == 0 ? 0 : -1;
 }
 
+int gxdFPTRLink(const char* from, const char* to) {
+  if (gxdFaultCheck(gxdOpRename) != gxdGoOn) return -1;
+  return link(from, to) == 0 ? 0 : -1;
+}
+
 int gxdFPTRRemove(const char* path) {
   if (gxdFaultCheck(gxdOpRemove) != gxdGoOn) return -1;
   return unlink(path) == 0 ? 0 : -1;

@@ -173,6 +173,9 @@ int gxdFPTRSyncPath(const char* path);
 int gxdFPTRSyncPaths(const char* const* paths, int count);
 // rename(2): replaces `to` in one step.
 int gxdFPTRRename(const char* from, const char* to);
+// link(2): `to`, which must not exist, becomes another name of the file
+// `from` (counted by the fault hook as a rename).
+int gxdFPTRLink(const char* from, const char* to);
 // Removes a file.
 int gxdFPTRRemove(const char* path);
 

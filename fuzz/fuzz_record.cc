@@ -15,6 +15,7 @@
 #include "records/icd10edition.h"
 #include "records/icd10group.h"
 #include "records/icd10kapitel.h"
+#include "records/icd10transitioncode.h"
 
 namespace {
 
@@ -88,6 +89,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ReadAt<ICD10Code>(pod, addresses);
     ReadAt<ICD10Details>(pod, addresses);
     ReadAt<ICD10Edition>(pod, addresses);
+    ReadAt<ICD10OlderCode>(pod, addresses);
+    ReadAt<ICD10NewerCode>(pod, addresses);
     ICD10Code code(&pod);
     code.RebuildIndexFile(rebuilt.c_str(), 0, 1, 29);
   }
@@ -97,6 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FindByScan<ICD10Kapitel>(pod, name);
     FindByScan<ICD10Code>(pod, name);
     FindByScan<ICD10Details>(pod, name);
+    FindByScan<ICD10NewerCode>(pod, name);
   }
   return 0;
 }

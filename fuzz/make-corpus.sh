@@ -3,7 +3,8 @@
 # the bundled sample classification imported with ordovis-import, a cut-down
 # copy of the full 2015 edition's import (its first records written afresh,
 # so every seed stays a few KB), database files of every revision letter,
-# index shapes the classification does not make, invented text lines, the
+# index shapes the classification does not make, invented text lines (the
+# edition's files, the alphabetical index's and a transition's), the
 # invented sample in ZIP archives as the editions were published, and
 # journals and a manifest of an interrupted import beside it.
 #

@@ -317,6 +317,34 @@ void SaveSources() {
                                                         "codes.txt"))}}));
 }
 
+// A transition's files for the transition harness: its first byte says
+// whether code lists follow (1) and whether the encoding is named (2), the
+// next two where the Umsteiger file and the older list end.
+void SaveTransition(const std::string& name, char flags, const std::string& umsteiger,
+                    const std::string& older = "", const std::string& newer = "") {
+  std::string head = {flags, static_cast<char>(umsteiger.size() % 256),
+                      static_cast<char>(older.size() % 256)};
+  Save("transition", name, head + umsteiger + older + newer);
+}
+
+void SaveTransitions() {
+  const std::string umsteiger =
+      "A00.0;A00.0;A;A\r\nA00.1;A00.1;A;A\r\nA01.0;A01.00;;A\r\nA01.0;A01.01;;A\r\n"
+      "A02.0;UNDEF;;\r\nUNDEF;A04.0;;A\r\n";
+  SaveTransition("umsteiger-alone", 0, umsteiger);
+  SaveTransition("with-lists", 1, umsteiger,
+                 "UNDEF;Undefined\r\nA00;Cholera\r\nA00.0;Cholera, klassisch\r\n"
+                 "A00.1;Cholera El Tor\r\nA01.0;Typhus\r\nA02.0;Salmonellen\r\n",
+                 "UNDEF;Undefined\r\nA00;Cholera\r\nA00.0;Cholera durch Vibrio\r\n"
+                 "A00.1;Cholera El Tor\r\nA01.0;Typhus\r\nA01.00;Typhus ohne\r\n"
+                 "A01.01;Typhus mit\r\nA04.0;E. coli\r\n");
+  // The 6-field form of 2003 to 2004.
+  SaveTransition("six-fields", 0, "A00.0;A00.0;A;A;0;\r\nA00.1;A00.9;;;1;A00.9\r\n");
+  // Code lists in code page 850, named.
+  SaveTransition("dos-lists", 3, "A00.0;A00.9;A;\n", "UNDEF;Undefined\nA00.0;F\x81r\n",
+                 "A00.9;Gr\x94\xE1" "e\n");
+}
+
 }  // namespace
 
 // A whole manifest of the sample, with the pieces of its files.
@@ -377,6 +405,7 @@ int main(int argc, char** argv) {
   if (argc > 3) SaveCutDown(std::string(argv[3]) + "/");
   SaveTexts();
   SaveIndexTexts();
+  SaveTransitions();
   SaveManifest();
   SaveSources();
   SaveReplacementSeeds();

@@ -20,6 +20,9 @@ class ObjectBytes {
  public:
   ObjectBytes(const char* bytes, size_t size) : next_(bytes), left_(size) {}
 
+  // The bytes not taken yet: what a stored count is checked against.
+  size_t Left() const { return left_; }
+
   // Copies the next n bytes to out.
   gxDatabaseError Take(void* out, size_t n) {
     if (n > left_) return gxErrFileCorrupt;

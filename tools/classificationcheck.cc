@@ -128,3 +128,28 @@ bool CheckClassificationDatabases(const Classification& c, const std::string& di
   if (!indexes) *error = indexes.message;
   return static_cast<bool>(indexes);
 }
+
+bool CheckTransitionDatabases(const Transition& t, const std::string& dir, std::string* error) {
+  ClassificationDatabases databases;
+  const OpeningReport report =
+      databases.Open(dir, OpeningPolicy::kQueryTransition, ManifestCheck::kUnchecked);
+  for (const DatabaseOpening& db : report.databases) {
+    if (!db.opened()) {
+      *error = db.data_file + ": " + db.message;
+      return false;
+    }
+  }
+  for (ClassificationDatabase which : CatalogueDatabases(kTransitionFolder)) {
+    for (const TransitionEntry& entry : which == kOlderCodesDatabase ? t.older : t.newer) {
+      TransitionEntry read;
+      if (!databases.LookUpTransition(which, entry.code, &read) || !(read == entry)) {
+        *error = "self-check: " + dir + DataFileName(which) + " does not give code \"" +
+                 Utf8FromLatin1(entry.code) + "\" as read";
+        return false;
+      }
+    }
+  }
+  const DatabaseOutcome indexes = databases.CheckIndexes();
+  if (!indexes) *error = indexes.message;
+  return static_cast<bool>(indexes);
+}

@@ -1,8 +1,8 @@
 // The import's self-check: reopens the databases written into a folder,
 // runs the browser's walk over them and compares the tree item for item
 // with the hierarchy read from the text files; reads every code's details
-// and the edition back by key; then checks each data file against its
-// index (CompareIndex).
+// and the edition back by key (a transition's: every code's entry); then
+// checks each data file against its index (CompareIndex).
 #ifndef ORDOVIS_TOOLS_CLASSIFICATIONCHECK_H_
 #define ORDOVIS_TOOLS_CLASSIFICATIONCHECK_H_
 
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tools/classification.h"
+#include "tools/transitionparser.h"
 
 // The hierarchy as the browser's tree should show it, the codes placed by
 // the rule the walk follows (core/codeplacement.h), one line per item in
@@ -26,5 +27,10 @@ bool WalkedTree(const std::string& dir, std::vector<std::string>* lines,
 // naming the first difference.
 bool CheckClassificationDatabases(const Classification& c, const std::string& dir,
                                   std::string* error);
+
+// True when the databases of a transition's folder dir give every entry of
+// t, looked up by its code, as read; else false with *error naming the
+// first that they do not.
+bool CheckTransitionDatabases(const Transition& t, const std::string& dir, std::string* error);
 
 #endif  // ORDOVIS_TOOLS_CLASSIFICATIONCHECK_H_

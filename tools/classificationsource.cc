@@ -25,7 +25,8 @@ const size_t kMaxUnpackedTotal = 256u << 20;
 // A folder as unpacked from the archive keeps the files one level down.
 const int kMaxFolderDepth = 3;
 
-const char* const kKindNames[] = {"chapter", "group", "code"};
+// By SourceFileKind, for messages.
+const char* const kKindNames[] = {"chapter", "group", "code", "index", "Umsteiger", "code list"};
 
 std::string Lower(const std::string& s) {
   std::string l = s;
@@ -50,6 +51,31 @@ bool EndsWith(const std::string& s, const char* suffix) {
   std::string l = Lower(s);
   size_t n = std::char_traits<char>::length(suffix);
   return l.size() >= n && l.compare(l.size() - n, n, suffix) == 0;
+}
+
+bool IsTransitionYear(int year) {
+  return year >= kFirstTransitionYear && year <= kLastTransitionYear;
+}
+
+// The years a name tells, in order: each run of four digits that is a year
+// of the editions, and each run of eight that is two such years side by
+// side ("umsteiger20072008"; not a date such as "20221206").
+std::vector<int> YearsOfName(const std::string& name) {
+  std::vector<int> years;
+  for (size_t i = 0; i < name.size();) {
+    size_t j = i;
+    while (j < name.size() && name[j] >= '0' && name[j] <= '9') ++j;
+    const std::string digits = name.substr(i, j - i);
+    if (digits.size() == 4 && IsTransitionYear(std::stoi(digits))) {
+      years.push_back(std::stoi(digits));
+    } else if (digits.size() == 8 && IsTransitionYear(std::stoi(digits.substr(0, 4))) &&
+               IsTransitionYear(std::stoi(digits.substr(4)))) {
+      years.push_back(std::stoi(digits.substr(0, 4)));
+      years.push_back(std::stoi(digits.substr(4)));
+    }
+    i = j > i ? j : i + 1;
+  }
+  return years;
 }
 
 bool IsDirectory(const std::string& path) {
@@ -257,23 +283,28 @@ struct Candidate {
   zip_uint64_t entry = 0;
 };
 
-// What a search met: the classification files by kind, and the archives
-// that may hold them instead.
+// The kinds of file an edition's source holds, and a transition's.
+const std::vector<SourceFileKind> kEditionKinds = {kChapterFile, kGroupFile, kCodeFile};
+const std::vector<SourceFileKind> kTransitionKinds = {kUmsteigerFile};
+
+// What a search met: the files by kind, and the archives that may hold
+// them instead.
 struct Found {
-  std::vector<Candidate> files[3];
+  std::vector<Candidate> files[kOtherFile];
   std::vector<Candidate> archives;      // archives among the other files
   std::vector<std::string> unreadable;  // why each archive inside could not be read
 
-  bool Empty() const {
-    return files[0].empty() && files[1].empty() && files[2].empty();
+  bool HasAny(const std::vector<SourceFileKind>& kinds) const {
+    for (SourceFileKind kind : kinds) {
+      if (!files[kind].empty()) return true;
+    }
+    return false;
   }
 };
 
 void Note(const Candidate& c, Found* found) {
   SourceFileKind kind = ClassifySourceFileName(c.name);
-  if (kind == kChapterFile || kind == kGroupFile || kind == kCodeFile) {
-    found->files[kind].push_back(c);
-  }
+  if (kind != kOtherFile) found->files[kind].push_back(c);
 }
 
 void ScanFolder(const std::string& dir, int depth, Found* found) {
@@ -369,9 +400,10 @@ std::string List(const std::vector<Candidate>& files) {
 // Exactly one file of each kind, or an error naming what is wrong: files
 // missing, or found more than once (in one folder, or in the folders or
 // archives of several editions).
-bool PickOne(const Found& found, const std::string& where, Candidate picked[3],
-             std::string* error) {
-  for (int k = 0; k < 3; ++k) {
+bool PickOne(const Found& found, const std::string& where,
+             const std::vector<SourceFileKind>& kinds, Candidate picked[], std::string* error) {
+  for (size_t i = 0; i < kinds.size(); ++i) {
+    const SourceFileKind k = kinds[i];
     const std::vector<Candidate>& files = found.files[k];
     if (files.empty()) {
       *error = where + ": no " + kKindNames[k] + " file found";
@@ -394,7 +426,7 @@ bool PickOne(const Found& found, const std::string& where, Candidate picked[3],
       }
       return false;
     }
-    picked[k] = files[0];
+    picked[i] = files[0];
   }
   return true;
 }
@@ -404,6 +436,25 @@ bool ReadPicked(Archives& archives, const Candidate& c, SourceFile* file,
   file->name = c.name;
   if (c.archive < 0) return ReadFile(c.name, &file->bytes, error);
   return archives.ReadEntry(c.archive, c.entry, c.name, &file->bytes, error);
+}
+
+// Notes the files of the folder or archive at path, and where it holds
+// none of `kinds`, those of the archives in it.
+bool ScanSource(const std::string& path, const std::vector<SourceFileKind>& kinds,
+                Archives* archives, Found* found, std::string* error) {
+  if (IsDirectory(path)) {
+    ScanFolder(path, 0, found);
+  } else {
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0) {
+      *error = path + ": no such file or folder";
+      return false;
+    }
+    int archive = archives->OpenFile(path, error);
+    if (archive < 0) return false;
+    ScanArchive(*archives, archive, "", found);
+  }
+  return found->HasAny(kinds) || ScanInnerArchives(*archives, path, found, error);
 }
 
 }  // namespace
@@ -424,6 +475,11 @@ SourceFileKind ClassifySourceFileName(const std::string& name) {
       base.find("codes") != std::string::npos) {
     return kCodeFile;
   }
+  if (base.find("umsteiger") != std::string::npos) return kUmsteigerFile;
+  if (base.compare(0, 5, "icd10") == 0 && base.find("liesmich") == std::string::npos &&
+      YearsOfName(base.substr(5)).size() == 1) {
+    return kCodeListFile;
+  }
   return kOtherFile;
 }
 
@@ -432,21 +488,9 @@ bool LoadClassificationSource(const std::string& path,
                               std::string* error) {
   Archives archives;
   Found found;
-  if (IsDirectory(path)) {
-    ScanFolder(path, 0, &found);
-  } else {
-    struct stat st;
-    if (stat(path.c_str(), &st) != 0) {
-      *error = path + ": no such file or folder";
-      return false;
-    }
-    int archive = archives.OpenFile(path, error);
-    if (archive < 0) return false;
-    ScanArchive(archives, archive, "", &found);
-  }
-  if (found.Empty() && !ScanInnerArchives(archives, path, &found, error)) return false;
   Candidate picked[3];
-  return PickOne(found, path, picked, error) &&
+  return ScanSource(path, kEditionKinds, &archives, &found, error) &&
+         PickOne(found, path, kEditionKinds, picked, error) &&
          ReadPicked(archives, picked[0], &source->chapters, error) &&
          ReadPicked(archives, picked[1], &source->groups, error) &&
          ReadPicked(archives, picked[2], &source->codes, error);
@@ -510,4 +554,116 @@ EditionKey EditionKeyFromName(const std::string& name) {
 EditionKey EditionKeyOfSource(const ClassificationSource& source, const std::string& from) {
   const EditionKey key = EditionKeyFromName(source.codes.name);
   return key.known() ? key : EditionKeyFromName(from);
+}
+
+namespace {
+
+// The pair of two different years, the older first; unknown otherwise.
+TransitionKey KeyOfYears(int a, int b) {
+  TransitionKey key;
+  if (a == b) return key;
+  key.from = a < b ? a : b;
+  key.to = a < b ? b : a;
+  return key;
+}
+
+// The last two different years of a name, or, with `one_will_do`, a single
+// year as the newer edition's.
+TransitionKey KeyOfName(const std::string& name, bool one_will_do) {
+  std::vector<int> years = YearsOfName(name);
+  for (size_t i = years.size(); i-- > 1;) {
+    if (years[i - 1] != years[i]) return KeyOfYears(years[i - 1], years[i]);
+  }
+  if (one_will_do && !years.empty() && IsTransitionYear(years.back() - 1)) {
+    return KeyOfYears(years.back() - 1, years.back());
+  }
+  return TransitionKey();
+}
+
+// The years the folders of a path tell, inside out.
+TransitionKey KeyOfFolders(const std::string& path) {
+  TransitionKey key;
+  for (std::string folder = FolderOf(path); !key.known() && !folder.empty();
+       folder = FolderOf(folder)) {
+    key = KeyOfName(BaseName(folder), true);
+  }
+  return key;
+}
+
+// The years of a transition read from `from` by the names of its files, as
+// LoadTransitionSource says.
+TransitionKey TransitionKeyOfSource(const TransitionSource& source, const std::string& from) {
+  if (!source.older_codes.name.empty()) {
+    const std::vector<int> a = YearsOfName(BaseName(source.older_codes.name).substr(5));
+    const std::vector<int> b = YearsOfName(BaseName(source.newer_codes.name).substr(5));
+    if (a.size() == 1 && b.size() == 1 && a[0] != b[0]) return KeyOfYears(a[0], b[0]);
+  }
+  TransitionKey key = KeyOfName(BaseName(source.umsteiger.name), false);
+  if (!key.known()) key = KeyOfFolders(source.umsteiger.name);
+  // The names of archive entries leave out the archive the source is.
+  if (!key.known() && from != source.umsteiger.name) key = KeyOfName(BaseName(from), true);
+  if (!key.known()) key = KeyOfFolders(from);
+  return key;
+}
+
+// The two code lists, the older first by the years their names tell.
+bool PickCodeLists(const Found& found, const std::string& where, Candidate lists[2],
+                   std::string* error) {
+  const std::vector<Candidate>& files = found.files[kCodeListFile];
+  if (files.empty()) return true;
+  if (files.size() != 2) {
+    *error = where + ": " + std::to_string(files.size()) +
+             " code lists where a transition has two: " + List(files);
+    return false;
+  }
+  const int a = YearsOfName(BaseName(files[0].name).substr(5))[0];
+  const int b = YearsOfName(BaseName(files[1].name).substr(5))[0];
+  if (a == b) {
+    *error = where + ": both code lists are of " + std::to_string(a) + ": " + List(files);
+    return false;
+  }
+  lists[0] = files[a < b ? 0 : 1];
+  lists[1] = files[a < b ? 1 : 0];
+  return true;
+}
+
+}  // namespace
+
+bool IsTransitionSource(const std::string& path) {
+  if (!IsDirectory(path) && ClassifySourceFileName(path) == kUmsteigerFile) return true;
+  Archives archives;
+  Found found;
+  std::string ignored;
+  return ScanSource(path, kTransitionKinds, &archives, &found, &ignored) &&
+         found.HasAny(kTransitionKinds);
+}
+
+bool LoadTransitionSource(const std::string& path, TransitionSource* source, std::string* error) {
+  *source = TransitionSource();
+  Archives archives;
+  Found found;
+  if (!IsDirectory(path) && ClassifySourceFileName(path) == kUmsteigerFile) {
+    Candidate alone;
+    alone.name = path;
+    found.files[kUmsteigerFile].push_back(alone);
+  } else if (!ScanSource(path, kTransitionKinds, &archives, &found, error)) {
+    return false;
+  }
+  Candidate umsteiger[1], lists[2];
+  if (!PickOne(found, path, kTransitionKinds, umsteiger, error) ||
+      !PickCodeLists(found, path, lists, error) ||
+      !ReadPicked(archives, umsteiger[0], &source->umsteiger, error)) {
+    return false;
+  }
+  if (!lists[0].name.empty() && (!ReadPicked(archives, lists[0], &source->older_codes, error) ||
+                                 !ReadPicked(archives, lists[1], &source->newer_codes, error))) {
+    return false;
+  }
+  source->key = TransitionKeyOfSource(*source, path);
+  if (!source->key.known()) {
+    *error = path + ": the names of its files do not tell the years of the two editions the "
+                    "transition joins";
+    return false;
+  }
+  return true;
 }

@@ -17,12 +17,25 @@
 
 #include "core/edition.h"
 
-enum SourceFileKind { kChapterFile, kGroupFile, kCodeFile, kAlphabeticalIndexFile, kOtherFile };
+enum SourceFileKind {
+  kChapterFile,
+  kGroupFile,
+  kCodeFile,
+  kAlphabeticalIndexFile,
+  kUmsteigerFile,  // a transition's links between two editions
+  kCodeListFile,   // a transition's list of one edition's codes and titles
+  kOtherFile
+};
 
 // What a file of this name (a path or a bare name) holds. The edition's
 // alphabetical index (alphabeticalindex.h), published apart from it, is
 // named "icd10gm2010alpha_edv_ascii_20091030.txt" or
 // "icd10gmYYYYalpha_edvtxt_DATE.txt"; it is none of the edition's three.
+// A transition's files ("Überleitung") are its Umsteiger file, whose name
+// holds "umsteiger" ("umsteiger.txt", "umsteiger20072008.txt",
+// "icd10gm2015syst_umsteiger_2014_2015.txt"), and the two editions' code
+// lists, named "icd10" and one year ("ICD10V2004.txt", "icd10v2007.txt",
+// "icd10gmsyst2008.txt", "icd10gm2014syst.txt").
 SourceFileKind ClassifySourceFileName(const std::string& name);
 
 // The edition a file or archive name tells ("icd10gm2015syst_kodes.txt",
@@ -55,6 +68,29 @@ EditionKey EditionKeyOfSource(const ClassificationSource& source, const std::str
 // mean several editions: refused, the message names the files found.
 bool LoadClassificationSource(const std::string& path,
                               ClassificationSource* source, std::string* error);
+
+// The published files of one transition between two editions: the
+// Umsteiger file, and the code lists of the older and the newer edition
+// where the source has them (their names are then not empty).
+struct TransitionSource {
+  TransitionKey key;  // the years the names tell
+  SourceFile umsteiger;
+  SourceFile older_codes, newer_codes;
+};
+
+// Whether `path` is a transition's source rather than an edition's: an
+// Umsteiger file itself, or a folder or ZIP archive (or one inside it)
+// that holds one.
+bool IsTransitionSource(const std::string& path);
+
+// Reads a transition's files from `path`: an Umsteiger file alone, or the
+// folder or ZIP archive as published (the files found as an edition's are,
+// one Umsteiger file and none or two code lists). The years come from the
+// two code lists' names, else from the Umsteiger file's (its last two
+// years), else from the folders and archives it lies in, inside out (two
+// years, or one: the newer edition's). False with *error when a file is
+// missing, found more than once or unreadable, or no name tells the years.
+bool LoadTransitionSource(const std::string& path, TransitionSource* source, std::string* error);
 
 // Reads three files named one by one.
 bool LoadClassificationFiles(const std::string& chapters,

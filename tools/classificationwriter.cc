@@ -1,12 +1,17 @@
 #include "tools/classificationwriter.h"
 
+#include <cstring>
+#include <memory>
+
 #include "core/catalogueopening.h"
 #include "core/codedetailsrecord.h"
+#include "core/transitionentryrecord.h"
 #include "records/icd10code.h"
 #include "records/icd10details.h"
 #include "records/icd10edition.h"
 #include "records/icd10group.h"
 #include "records/icd10kapitel.h"
+#include "records/icd10transitioncode.h"
 
 namespace {
 
@@ -129,18 +134,52 @@ bool WriteRecords(const Classification& c, ClassificationDatabase which, POD& po
       return WriteCodes(c, pod, file, progress, error);
     case kDetailsDatabase:
       return WriteDetails(c, pod, file, error);
+    case kOlderCodesDatabase:
+    case kNewerCodesDatabase:
+      break;  // not an edition's
   }
   return false;
+}
+
+// The entries of one of a transition's databases, each through a record
+// of the class the catalogue gives it.
+bool WriteEntries(const std::vector<TransitionEntry>& entries, ClassificationDatabase which,
+                  POD& pod, const std::string& file, std::string* error) {
+  std::unique_ptr<ICD10Record> made = CatalogueEntryOf(which).new_records[0](&pod);
+  if (made == nullptr) {
+    *error = file + ": no memory for a record";
+    return false;
+  }
+  ICD10TransitionCode& record = static_cast<ICD10TransitionCode&>(*made);
+  for (const TransitionEntry& entry : entries) {
+    record.code = Chars(entry.code);
+    record.title = Chars(entry.title);
+    LinksToRecord(entry, &record);
+    if (!WriteRecord(record, pod, file, error)) return false;
+  }
+  return true;
 }
 
 }  // namespace
 
 bool WriteClassificationDatabases(const Classification& c, const std::string& dir,
                                   const WriteProgress& progress, std::string* error) {
-  for (ClassificationDatabase which : CatalogueDatabases()) {
+  for (ClassificationDatabase which : CatalogueDatabases(kEditionFolder)) {
     POD pod;
     const std::string file = dir + DataFileName(which);
     bool ok = Create(pod, dir, which, error) && WriteRecords(c, which, pod, file, progress, error);
+    if (!Close(pod, file, ok, error)) return false;
+  }
+  return true;
+}
+
+bool WriteTransitionDatabases(const Transition& t, const std::string& dir, std::string* error) {
+  for (ClassificationDatabase which : CatalogueDatabases(kTransitionFolder)) {
+    POD pod;
+    const std::string file = dir + DataFileName(which);
+    const bool ok = Create(pod, dir, which, error) &&
+                    WriteEntries(which == kOlderCodesDatabase ? t.older : t.newer, which, pod,
+                                 file, error);
     if (!Close(pod, file, ok, error)) return false;
   }
   return true;

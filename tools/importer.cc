@@ -9,18 +9,23 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <filesystem>
+#include <functional>
 #include <new>
 #include <vector>
 
 #include "core/classificationmanifest.h"
 #include "core/editionreplacement.h"
 #include "core/folderlock.h"
+#include "core/keptfolders.h"
+#include "engine/gxdfptr.h"
 #include "tools/classificationcheck.h"
 #include "tools/classificationcompletion.h"
 #include "tools/classificationparser.h"
 #include "tools/classificationsource.h"
 #include "tools/classificationwriter.h"
 #include "tools/toolpaths.h"
+#include "tools/transitionparser.h"
 
 namespace {
 
@@ -119,27 +124,21 @@ bool BuildAndCheck(const Classification& c, const std::string& temp,
   return CheckClassificationDatabases(c, temp, error);
 }
 
-bool WriteManifest(const std::string& temp, const Edition& edition, std::string* error) {
-  ClassificationManifest manifest;
-  return manifest.Measure(temp, edition, error) &&
-         manifest.Write(temp + ClassificationManifest::kFileName, error);
-}
+// Writes a folder's new files into the temporary folder given.
+typedef std::function<bool(const std::string& temp, std::string* error)> FolderWriter;
 
 // Writes the new files into a temporary folder of target and puts them in
 // place; the caller holds the import lock.
-bool Replace(const ImportRequest& request, const Classification& c, const Edition& edition,
-             const std::string& target, bool* committed, std::string* error) {
+bool Replace(const FolderWriter& write, const std::string& target, bool show_progress,
+             bool* committed, std::string* error) {
   std::string pattern = target + kImportFolderPrefix + "XXXXXX";
-  std::vector<char> buf(pattern.begin(), pattern.end());
-  buf.push_back('\0');
-  if (mkdtemp(buf.data()) == nullptr) {
-    *error = request.target + ": cannot make a temporary folder (" + std::strerror(errno) + ")";
+  if (mkdtemp(&pattern[0]) == nullptr) {
+    *error = target + ": cannot make a temporary folder (" + std::strerror(errno) + ")";
     return false;
   }
-  std::string temp = std::string(buf.data()) + "/";
-  bool ok = BuildAndCheck(c, temp, request.show_progress, error) &&
-            WriteManifest(temp, edition, error);
-  Stage(request.show_progress, "Putting the new databases in place");
+  const std::string temp = pattern + "/";
+  bool ok = write(temp, error);
+  Stage(show_progress, "Putting the new databases in place");
   ok = ok && ReplaceEdition(target, temp, committed, error);
   // Once committed, the temporary folder holds what the next start puts in
   // place; else the next import removes what is left of it.
@@ -148,30 +147,188 @@ bool Replace(const ImportRequest& request, const Classification& c, const Editio
   return ok;
 }
 
-bool Import(const ImportRequest& request, ImportCounts* counts,
-            std::vector<std::string>* warnings, std::string* error) {
-  std::string target = WithSlash(request.target);
-  bool show = request.show_progress;
+// The edition's files, checked, and the manifest that names the edition.
+FolderWriter EditionWriter(const Classification& c, const Edition& edition, bool show_progress) {
+  return [&c, edition, show_progress](const std::string& temp, std::string* error) {
+    ClassificationManifest manifest;
+    return BuildAndCheck(c, temp, show_progress, error) &&
+           manifest.Measure(temp, edition, error) &&
+           manifest.Write(temp + ClassificationManifest::kFileName, error);
+  };
+}
+
+bool MakeFolder(const std::string& folder, std::string* error) {
+  if (mkdir(folder.c_str(), 0755) == 0 || errno == EEXIST) return true;
+  *error = folder + ": cannot be made (" + std::strerror(errno) + ")";
+  return false;
+}
+
+// A kept folder of target made ready for a replacement: made where it is
+// missing, what an interrupted import left completed or removed. *lock
+// holds the folder's own import lock, by which repairs of its indexes take
+// turns with imports.
+bool PrepareKeptFolder(const std::string& target, const char* kind, const std::string& folder,
+                       FolderLock* lock, std::vector<std::string>* warnings, std::string* error) {
+  if (!MakeFolder(target + kind, error) || !MakeFolder(folder, error) ||
+      !lock->Lock(folder + kImportLockName, FolderLock::kExclusive, error)) {
+    return false;
+  }
+  CleanUp(folder, warnings);
+  return true;
+}
+
+std::string ManifestText(const std::string& dir) {
+  std::string text;
+  std::filesystem::path path(dir + ClassificationManifest::kFileName);
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) return text;
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) return text;
+  char buf[4096];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof(buf), f)) > 0) text.append(buf, n);
+  std::fclose(f);
+  return text;
+}
+
+// Puts the kept edition's files in place of target's own where they are
+// not its yet.
+bool ShowEdition(const std::string& target, const KeptEdition& edition, bool* committed,
+                 std::string* error) {
+  const std::string shown = ManifestText(target);
+  if (!shown.empty() && shown == ManifestText(edition.dir)) return true;
+  FolderLock lock;  // the kept folder stays as it is while its files are taken
+  std::string why;
+  if (!LockForReading(edition.dir, ReaderWait(), &lock, &why)) {
+    *error = why;
+    return false;
+  }
+  return ReplaceEditionFrom(target, edition.dir, committed, error);
+}
+
+// The same for the newest kept edition; *newest gets its key (unknown when
+// none is kept).
+bool ShowNewest(const std::string& target, EditionKey* newest, bool* committed,
+                std::string* error) {
+  const std::vector<KeptEdition> kept = ListKeptEditions(target);
+  *newest = EditionKey();
+  if (kept.empty()) return true;
+  *newest = kept.back().key;
+  return ShowEdition(target, kept.back(), committed, error);
+}
+
+// Keeps the edition target's own files hold, where it was imported by an
+// older version (no kept folder has it) and its manifest tells its key: the
+// files, checked whole, become a kept folder's too. Nothing to do for
+// `incoming`, the edition about to be kept anyway, nor for one that does
+// not check out.
+bool KeepShownEdition(const std::string& target, const EditionKey& incoming,
+                      std::vector<std::string>* warnings, std::string* error) {
+  ClassificationManifest manifest;
+  std::string why;
+  if (manifest.Read(target, &why) != ClassificationManifest::kWhole) return true;
+  const EditionKey key = manifest.edition().key;
+  KeptEdition found;
+  if (!key.known() || key == incoming ||
+      (FindKeptEdition(ListKeptEditions(target), EditionKeyName(key), &found) &&
+       found.key == key)) {
+    return true;
+  }
+  for (const ClassificationManifest::Entry& e : manifest.entries()) {
+    if (manifest.VerifyFile(target, e.name, true, &why) != ClassificationManifest::kWhole) {
+      warnings->push_back(why + "; the edition shown is not kept among the editions");
+      return true;
+    }
+  }
+  const std::string folder = KeptEditionDir(target, key);
+  FolderLock lock;
+  bool committed = false;
+  return PrepareKeptFolder(target, kKeptEditionsFolder, folder, &lock, warnings, error) &&
+         ReplaceEditionFrom(folder, target, &committed, error);
+}
+
+bool ImportEdition(const ImportRequest& request, const std::string& target,
+                   ImportCounts* counts, std::vector<std::string>* warnings, std::string* error) {
   ClassificationSource source;
   Classification c;
+  const bool show = request.show_progress;
   Stage(show, "Reading the classification files");
-  warnings->clear();
-  counts->committed = false;
-  bool ok = CheckTarget(request.target, error) && Load(request, &source, error) &&
+  bool ok = Load(request, &source, error) &&
             ReadClassificationText(source, request.encoding, &c, warnings, error) &&
             CompleteClassification(&c, warnings, error);
-  FolderLock import_lock;
-  if (ok && LockImports(target, &import_lock, error)) {
-    c.edition = EditionOfKey(EditionKeyOfSource(source, request.source));
-    CleanUp(target, warnings);
-    ok = Replace(request, c, ManifestEdition(c, source), target, &counts->committed, error);
-  } else {
-    ok = false;
-  }
-  if (show) std::fputs("\r\033[K", stderr);
   counts->chapters = c.chapters.size();
   counts->groups = c.groups.size();
   counts->codes = c.codes.size();
+  FolderLock import_lock;
+  if (!ok || !LockImports(target, &import_lock, error)) return false;
+  c.edition = EditionOfKey(EditionKeyOfSource(source, request.source));
+  CleanUp(target, warnings);
+  const FolderWriter write = EditionWriter(c, ManifestEdition(c, source), show);
+  const EditionKey key = c.edition.key;
+  if (!key.known()) {
+    counts->committed_in = target;
+    ok = Replace(write, target, show, &counts->committed, error);
+    counts->shown = ok;
+    return ok;
+  }
+  const std::string folder = KeptEditionDir(target, key);
+  FolderLock kept_lock;
+  counts->committed_in = folder;
+  ok = KeepShownEdition(target, key, warnings, error) &&
+       PrepareKeptFolder(target, kKeptEditionsFolder, folder, &kept_lock, warnings, error) &&
+       Replace(write, folder, show, &counts->committed, error);
+  if (!ok) return false;
+  counts->kept = key;
+  kept_lock.Unlock();
+  EditionKey newest;
+  bool shown_committed = false;
+  ok = ShowNewest(target, &newest, &shown_committed, error);
+  if (shown_committed) counts->committed_in = target;
+  counts->shown = ok && newest == key;
+  return ok;
+}
+
+bool ImportTransition(const ImportRequest& request, const std::string& target,
+                      ImportCounts* counts, std::vector<std::string>* warnings,
+                      std::string* error) {
+  TransitionSource source;
+  Transition t;
+  const bool show = request.show_progress;
+  Stage(show, "Reading the transition files");
+  FolderLock import_lock;
+  if (!LoadTransitionSource(request.source, &source, error) ||
+      !ReadTransitionText(source, request.encoding, &t, warnings, error) ||
+      !LockImports(target, &import_lock, error)) {
+    return false;
+  }
+  counts->transition = t.key;
+  counts->links = t.links;
+  const std::string folder = KeptTransitionDir(target, t.key);
+  counts->committed_in = folder;
+  FolderLock kept_lock;
+  const FolderWriter write = [&t, show](const std::string& temp, std::string* error) {
+    ClassificationManifest manifest;
+    Stage(show, "Writing the transition");
+    return WriteTransitionDatabases(t, temp, error) &&
+           CheckTransitionDatabases(t, temp, error) && manifest.Measure(temp, t.key, error) &&
+           manifest.Write(temp + ClassificationManifest::kFileName, error);
+  };
+  return PrepareKeptFolder(target, kKeptTransitionsFolder, folder, &kept_lock, warnings, error) &&
+         Replace(write, folder, show, &counts->committed, error);
+}
+
+bool Import(const ImportRequest& request, ImportCounts* counts,
+            std::vector<std::string>* warnings, std::string* error) {
+  const std::string target = WithSlash(request.target);
+  warnings->clear();
+  *counts = ImportCounts();
+  bool ok = CheckTarget(request.target, error);
+  if (ok && !request.source.empty() && IsTransitionSource(request.source)) {
+    ok = ImportTransition(request, target, counts, warnings, error);
+  } else if (ok) {
+    ok = ImportEdition(request, target, counts, warnings, error);
+  }
+  if (request.show_progress) std::fputs("\r\033[K", stderr);
   return ok;
 }
 
@@ -190,4 +347,65 @@ bool RunImport(const ImportRequest& request, ImportCounts* counts,
   }
   if (request.show_progress) std::fputs("\r\033[K", stderr);
   return false;
+}
+
+namespace {
+
+// Renames the folder away and removes it with all it holds.
+bool DropFolder(const std::string& folder, std::string* error) {
+  const std::string path = folder.substr(0, folder.size() - 1);
+  const size_t slash = path.find_last_of('/');
+  const std::string gone = path.substr(0, slash + 1) + ".ordovis-removed-" +
+                           path.substr(slash + 1) + "-" + std::to_string(getpid());
+  if (gxdFPTRRename(path.c_str(), gone.c_str()) != 0) {
+    *error = path + ": cannot be removed (" + std::strerror(errno) + ")";
+    return false;
+  }
+  std::error_code ec;
+  std::filesystem::remove_all(gone, ec);
+  return true;
+}
+
+std::string KeptList(const std::vector<KeptEdition>& kept) {
+  std::string list;
+  for (const KeptEdition& e : kept) list += (list.empty() ? "" : ", ") + EditionKeyName(e.key);
+  return list.empty() ? "none" : list;
+}
+
+}  // namespace
+
+bool RemoveKept(const std::string& target_dir, const std::string& name, std::string* done,
+                std::string* error) {
+  const std::string target = WithSlash(target_dir);
+  FolderLock import_lock;
+  if (!CheckTarget(target_dir, error) || !LockImports(target, &import_lock, error)) return false;
+  TransitionKey transition;
+  if (ParseTransitionKey(name, &transition)) {
+    for (const KeptTransition& t : ListKeptTransitions(target)) {
+      if (t.key != transition) continue;
+      *done = "the transition " + name;
+      return DropFolder(t.dir, error);
+    }
+    *error = target_dir + ": no transition " + name + " is kept";
+    return false;
+  }
+  const std::vector<KeptEdition> kept = ListKeptEditions(target);
+  KeptEdition edition;
+  if (!FindKeptEdition(kept, name, &edition)) {
+    *error = target_dir + ": no edition " + name + " is kept (kept: " + KeptList(kept) + ")";
+    return false;
+  }
+  if (kept.size() == 1) {
+    *error = target_dir + ": " + EditionKeyName(edition.key) +
+             " is the only edition kept, the one the browser shows: import another edition "
+             "first, then remove this one";
+    return false;
+  }
+  *done = "the edition " + EditionKeyName(edition.key);
+  // The folder shows the newest edition left before the edition goes: it
+  // never shows one that is not kept.
+  bool committed = false;
+  const KeptEdition& newest_left =
+      kept.back().key == edition.key ? kept[kept.size() - 2] : kept.back();
+  return ShowEdition(target, newest_left, &committed, error) && DropFolder(edition.dir, error);
 }

@@ -10,18 +10,36 @@
 // what it may not complete or remove (a journal refused, a link in place of
 // a folder) it leaves as it is, with a warning.
 //
+// The target folder keeps each edition whose year its names tell, and each
+// transition between two editions, in a folder of its own
+// (core/keptfolders.h); the target's own files are the newest kept
+// edition's. An edition is imported into its kept folder, and then, when
+// it is the newest, put in place of the target's files as well, from that
+// folder (hard links). An edition whose year is not told is imported into
+// the target's own files alone, as before, and not kept. Where the target
+// holds an edition imported by an older version (no kept folder for it)
+// whose manifest tells its year, that edition is kept first, so that an
+// import of another one does not lose it. A transition's source (an
+// Umsteiger file, or a folder or archive that holds one) is imported into
+// its kept folder alone.
+//
 // An import that fails before its new edition is committed leaves the
 // target folder's edition as it was. One that fails after (the disk failed
 // while the files were renamed) leaves the new edition committed: the next
-// start of any of the programs puts its last files in place.
+// start of any of the programs puts its last files in place. Either way no
+// other kept folder is touched; a target whose own files are not yet the
+// newest kept edition's (an import interrupted between the two) gets them
+// at the next import.
 #ifndef ORDOVIS_TOOLS_IMPORTER_H_
 #define ORDOVIS_TOOLS_IMPORTER_H_
 
 #include <string>
 #include <vector>
 
+#include "core/edition.h"
+
 struct ImportRequest {
-  std::string source;  // folder or ZIP archive; empty when files are named
+  std::string source;  // folder, ZIP archive or Umsteiger file; empty when files are named
   std::string chapter_file, group_file, code_file;  // named one by one
   std::string encoding;  // empty: recognised per file
   std::string target;    // folder that receives the edition's files; must exist
@@ -30,15 +48,33 @@ struct ImportRequest {
 
 struct ImportCounts {
   size_t chapters = 0, groups = 0, codes = 0;
-  // The new edition was committed (also when the import failed after that).
+  // A transition: its years and the links read.
+  TransitionKey transition;
+  size_t links = 0;
+  // The edition's key where it is kept (unknown when it is not).
+  EditionKey kept;
+  // Whether the target's own files are the edition's now.
+  bool shown = false;
+  // The new edition was committed (also when the import failed after that),
+  // in this folder.
   bool committed = false;
+  std::string committed_in;
 };
 
 // Returns true and fills *counts, or false with *error (one line).
 // *warnings receives the irregularities of the files that the import
-// survived, one line each (see classificationparser.h and
-// classificationcompletion.h).
+// survived, one line each (see classificationparser.h,
+// classificationcompletion.h and transitionparser.h).
 bool RunImport(const ImportRequest& request, ImportCounts* counts,
                std::vector<std::string>* warnings, std::string* error);
+
+// Drops the kept edition (a key's name, or a year: that year's newest) or
+// the kept transition ("2014-2015") `name` of target: its folder is renamed
+// away first, so that no program meets half of it, then removed. When the
+// edition is the one the target's own files are, they are replaced by the
+// newest edition left before. The last kept edition is not removed. True with
+// *done saying what was removed, or false with *error.
+bool RemoveKept(const std::string& target, const std::string& name, std::string* done,
+                std::string* error);
 
 #endif  // ORDOVIS_TOOLS_IMPORTER_H_

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/keptfolders.h"
 #include "tools/commandoption.h"
 #include "tools/importer.h"
 #include "tools/toolpaths.h"
@@ -15,20 +16,28 @@
 namespace {
 
 const char kUsage[] =
-    "usage: ordovis-import [-o DIR] [--encoding NAME] [--quiet] SOURCE\n"
+    "usage: ordovis-import [-o DIR] [--encoding NAME] [--quiet] SOURCE...\n"
     "       ordovis-import [-o DIR] [--encoding NAME] [--quiet]\n"
     "                      --chapters FILE --groups FILE --codes FILE\n"
+    "       ordovis-import [-o DIR] --remove KEY\n"
     "       ordovis-import --help | --version\n"
     "\n"
-    "SOURCE is the folder or the ZIP archive of an edition as published (an\n"
-    "archive that holds the edition's own archive too); the chapter, group and\n"
-    "code files are found in it by their names. The eight database files and\n"
-    "the manifest of the import go into DIR (-o DIR or --output DIR;\n"
-    "default: beside the browser, %s).\n"
-    "Encodings UTF-8, ISO-8859-1, Windows-1252 and DOS code page 850 are\n"
-    "recognised per file; --encoding NAME reads all three in NAME instead.\n"
-    "Exit status 1: the import failed (the message says what was changed);\n"
-    "2: the command line is wrong.\n"
+    "Each SOURCE is the folder or the ZIP archive of an edition as published (an\n"
+    "archive that holds the edition's own archive too), or of a transition\n"
+    "between two editions (\"Ueberleitung\"), or a transition's Umsteiger file\n"
+    "alone; editions and transitions in any order. The chapter, group and code\n"
+    "files, and a transition's files, are found in it by their names.\n"
+    "The eight database files and the manifest of the import go into DIR (-o DIR\n"
+    "or --output DIR; default: beside the browser, %s).\n"
+    "Each edition whose year its names tell is kept in DIR/editions/YEAR, each\n"
+    "transition in DIR/transitions/FROM-TO; DIR itself shows the newest kept\n"
+    "edition. An edition or transition kept already is replaced. --remove KEY\n"
+    "drops a kept edition (2015, or 2023-20221206) or transition (2014-2015);\n"
+    "the last kept edition is not removed.\n"
+    "Encodings UTF-8, ISO-8859-1, Windows-1252 and DOS code pages 850 and 437 are\n"
+    "recognised per file; --encoding NAME reads every file in NAME instead.\n"
+    "Exit status 1: an import failed (the message says what was changed; the\n"
+    "sources after it are not imported); 2: the command line is wrong.\n"
     "Long options also take their value as --option=VALUE.\n";
 
 const int kUsageError = 2;
@@ -43,19 +52,24 @@ int CommandLineError(const std::string& problem) {
   return kUsageError;
 }
 
-// What is wrong with the files the request names: a source, or all three
-// files one by one; "" when nothing is.
-std::string SourceProblem(const ImportRequest& r) {
+// What is wrong with the files the request names: sources, or all three
+// files one by one, or a kept edition or transition to remove; "" when
+// nothing is.
+std::string SourceProblem(const ImportRequest& r, const std::vector<std::string>& sources,
+                          const std::string& remove) {
   std::vector<std::string> missing;
   if (r.chapter_file.empty()) missing.push_back("--chapters");
   if (r.group_file.empty()) missing.push_back("--groups");
   if (r.code_file.empty()) missing.push_back("--codes");
-  if (missing.size() == 3) {
-    return r.source.empty() ? "no source: give an edition's folder or archive, or --chapters, "
-                              "--groups and --codes"
-                            : "";
+  if (!remove.empty()) {
+    return sources.empty() && missing.size() == 3 ? "" : "--remove goes alone: no source with it";
   }
-  if (!r.source.empty()) {
+  if (missing.size() == 3) {
+    return sources.empty() ? "no source: give an edition's folder or archive, or --chapters, "
+                             "--groups and --codes"
+                           : "";
+  }
+  if (!sources.empty()) {
     return "a source and --chapters, --groups and --codes: give one or the other";
   }
   if (missing.empty()) return "";
@@ -65,6 +79,63 @@ std::string SourceProblem(const ImportRequest& r) {
   }
   return named + (missing.size() == 1 ? " is" : " are") +
          " missing: --chapters, --groups and --codes go together";
+}
+
+// What one import did, on standard output.
+void Report(const ImportRequest& request, const ImportCounts& counts) {
+  const char* dir = request.target.c_str();
+  if (counts.transition.known()) {
+    std::printf("Imported the transition %s (%zu links) into %s%s/%s\n",
+                TransitionKeyText(counts.transition).c_str(), counts.links, WithSlash(dir).c_str(),
+                kKeptTransitionsFolder, TransitionKeyText(counts.transition).c_str());
+    return;
+  }
+  const std::string kept = counts.kept.known() ? WithSlash(dir) + kKeptEditionsFolder + "/" +
+                                                      EditionKeyName(counts.kept)
+                                                : "";
+  if (kept.empty() || counts.shown) {
+    std::printf("Imported %zu chapters, %zu groups and %zu codes into %s%s%s\n", counts.chapters,
+                counts.groups, counts.codes, dir, kept.empty() ? "" : ", kept as ", kept.c_str());
+  } else {
+    std::printf("Imported %zu chapters, %zu groups and %zu codes into %s (%s shows a newer "
+                "edition)\n",
+                counts.chapters, counts.groups, counts.codes, kept.c_str(), dir);
+  }
+}
+
+// Imports each source in turn; stops at the first that fails.
+int ImportAll(ImportRequest request, const std::vector<std::string>& sources, bool quiet) {
+  std::vector<std::string> each = sources;
+  if (each.empty()) each.push_back("");  // the files named one by one
+  for (size_t i = 0; i < each.size(); ++i) {
+    request.source = each[i];
+    ImportCounts counts;
+    std::vector<std::string> warnings;
+    std::string error;
+    const bool ok = RunImport(request, &counts, &warnings, &error);
+    for (const std::string& warning : warnings) {
+      std::fprintf(stderr, "ordovis-import: warning: %s\n", warning.c_str());
+    }
+    if (!ok) {
+      std::fprintf(stderr, "ordovis-import: %s\n", error.c_str());
+      if (counts.committed) {
+        std::fprintf(stderr,
+                     "ordovis-import: the new edition is committed in %s; the next start of "
+                     "ordovis, ordovis-query or ordovis-import puts its last files in place\n",
+                     counts.committed_in.c_str());
+      } else {
+        std::fprintf(stderr, "ordovis-import: nothing was changed in %s\n",
+                     counts.committed_in.empty() ? request.target.c_str()
+                                                 : counts.committed_in.c_str());
+      }
+      for (size_t j = i + 1; j < each.size(); ++j) {
+        std::fprintf(stderr, "ordovis-import: not imported: %s\n", each[j].c_str());
+      }
+      return 1;
+    }
+    if (!quiet) Report(request, counts);
+  }
+  return 0;
 }
 
 }  // namespace
@@ -80,6 +151,8 @@ int main(int argc, char** argv) {
   mallopt(M_TRIM_THRESHOLD, 128 << 20);
   if (argc < 2) return Usage(stderr, kUsageError);
   ImportRequest request;
+  std::vector<std::string> sources;
+  std::string remove;
   bool quiet = false;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
@@ -95,12 +168,11 @@ int main(int argc, char** argv) {
                TakeOptionValue(argc, argv, &i, "--encoding", &request.encoding) ||
                TakeOptionValue(argc, argv, &i, "--chapters", &request.chapter_file) ||
                TakeOptionValue(argc, argv, &i, "--groups", &request.group_file) ||
-               TakeOptionValue(argc, argv, &i, "--codes", &request.code_file)) {
+               TakeOptionValue(argc, argv, &i, "--codes", &request.code_file) ||
+               TakeOptionValue(argc, argv, &i, "--remove", &remove)) {
       continue;
-    } else if (arg[0] != '-' && request.source.empty()) {
-      request.source = arg;
     } else if (arg[0] != '-') {
-      return CommandLineError("a second source \"" + arg + "\": one edition at a time");
+      sources.push_back(arg);
     } else {
       return CommandLineError(UnexpectedArgument(
           arg,
@@ -109,38 +181,24 @@ int main(int argc, char** argv) {
            {"--encoding", "an encoding name"},
            {"--chapters", "a file"},
            {"--groups", "a file"},
-           {"--codes", "a file"}},
+           {"--codes", "a file"},
+           {"--remove", "a kept edition or transition"}},
           {"--quiet", "--help", "--version"}));
     }
   }
-  const std::string problem = SourceProblem(request);
+  const std::string problem = SourceProblem(request, sources, remove);
   if (!problem.empty()) return CommandLineError(problem);
   if (request.target.empty()) request.target = DefaultDataDirectory();
   if (request.target.empty()) request.target = ".";
-  request.show_progress = !quiet && isatty(STDERR_FILENO);
-  ImportCounts counts;
-  std::vector<std::string> warnings;
-  std::string error;
-  bool ok = RunImport(request, &counts, &warnings, &error);
-  for (const std::string& warning : warnings) {
-    std::fprintf(stderr, "ordovis-import: warning: %s\n", warning.c_str());
-  }
-  if (!ok) {
-    std::fprintf(stderr, "ordovis-import: %s\n", error.c_str());
-    if (counts.committed) {
-      std::fprintf(stderr,
-                   "ordovis-import: the new edition is committed in %s; the next start of "
-                   "ordovis, ordovis-query or ordovis-import puts its last files in place\n",
-                   request.target.c_str());
-    } else {
-      std::fprintf(stderr, "ordovis-import: nothing was changed in %s\n",
-                   request.target.c_str());
+  if (!remove.empty()) {
+    std::string done, error;
+    if (!RemoveKept(request.target, remove, &done, &error)) {
+      std::fprintf(stderr, "ordovis-import: %s\n", error.c_str());
+      return 1;
     }
-    return 1;
+    if (!quiet) std::printf("Removed %s from %s\n", done.c_str(), request.target.c_str());
+    return 0;
   }
-  if (!quiet) {
-    std::printf("Imported %zu chapters, %zu groups and %zu codes into %s\n",
-                counts.chapters, counts.groups, counts.codes, request.target.c_str());
-  }
-  return 0;
+  request.show_progress = !quiet && isatty(STDERR_FILENO);
+  return ImportAll(request, sources, quiet);
 }

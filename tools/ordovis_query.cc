@@ -17,7 +17,9 @@
 
 #include "core/classificationdatabases.h"
 #include "core/codedetailstext.h"
+#include "core/codehistory.h"
 #include "core/indentedtree.h"
+#include "core/keptfolders.h"
 #include "core/plausibilitycheck.h"
 #include "core/utf8.h"
 #include "tools/commandoption.h"
@@ -26,12 +28,15 @@
 namespace {
 
 const char kUsage[] =
-    "usage: ordovis-query [--data DIR] [--no-verify] --tree\n"
-    "       ordovis-query [--data DIR] [--no-verify] --search TEXT\n"
-    "       ordovis-query [--data DIR] [--no-verify] --phrase TEXT\n"
-    "       ordovis-query [--data DIR] [--no-verify] --info CODE\n"
-    "       ordovis-query [--data DIR] [--no-verify] --check CODE --sex M|W|D|X\n"
-    "                     --age N(d|w|m|y) [--section 295|301]\n"
+    "usage: ordovis-query [--data DIR] [--edition KEY] [--no-verify] --tree\n"
+    "       ordovis-query [--data DIR] [--edition KEY] [--no-verify] --search TEXT\n"
+    "       ordovis-query [--data DIR] [--edition KEY] [--no-verify] --phrase TEXT\n"
+    "       ordovis-query [--data DIR] [--edition KEY] [--no-verify] --info CODE\n"
+    "       ordovis-query [--data DIR] [--edition KEY] [--no-verify] --check CODE\n"
+    "                     --sex M|W|D|X --age N(d|w|m|y) [--section 295|301]\n"
+    "       ordovis-query [--data DIR] [--edition KEY] [--no-verify] --history CODE\n"
+    "       ordovis-query [--data DIR] [--no-verify] --map CODE --from YEAR --to YEAR\n"
+    "       ordovis-query [--data DIR] --editions\n"
     "       ordovis-query --help | --version\n"
     "\n"
     "--tree prints the classification as the browser's tree, one item a line,\n"
@@ -53,14 +58,28 @@ const char kUsage[] =
     "or Hinweis for a note such as a code that is no end point but allowed\n"
     "by the section); status 0 when the code may be coded without a\n"
     "must-error, else 1. Both need the details of an import by this version.\n"
+    "--editions lists the editions and transitions kept in DIR. --edition KEY\n"
+    "runs a query against a kept edition (2015, or 2023-20221206) instead of\n"
+    "the one DIR shows. --history prints the code's line through the kept\n"
+    "editions, oldest first: \"YEARS CODE TITLE\" where it stays the same, and\n"
+    "\"FROM->TO KIND: OLD -> NEW (MARKS)\" for each step that changes it (new,\n"
+    "dropped, title changed, split, merged, split and merged, replaced), marked\n"
+    "automatic or not as the publisher marks it; status 1 for an unknown code.\n"
+    "--map prints \"code<TAB>title<TAB>automatic|not automatic\" for each code of\n"
+    "the edition of --to that the code of the edition of --from leads to through\n"
+    "every link of every kept transition between them (backwards by the marks\n"
+    "back); status 0 when every target is automatic, 1 when a coder must choose\n"
+    "(or the code leads to none), 2 for no such code.\n"
     "DIR holds the databases (default: %s).\n"
     "The files are first checked against the manifest of their import;\n"
     "--no-verify skips that check.\n"
-    "Exit status 2: the command line is wrong. Exit status 3: the databases\n"
-    "cannot be used: a file is missing, cannot be opened, was changed since\n"
-    "its import or comes from another one, is found damaged while reading\n"
-    "(after what could be read), or the folder has no details (an import by\n"
-    "an older version); the message names the file.\n"
+    "Exit status 2: the command line is wrong (also an edition that is not\n"
+    "kept). Exit status 3: the databases cannot be used: a file is missing,\n"
+    "cannot be opened, was changed since its import or comes from another one,\n"
+    "is found damaged while reading (after what could be read), the folder has\n"
+    "no details (an import by an older version), or no transition is kept for\n"
+    "a step of --map (--history names such a gap as a line of its own); the\n"
+    "message names the file or the years.\n"
     "Long options also take their value as --option=VALUE.\n";
 
 // Exit statuses beside 0 and 1 (nothing found, not codable).
@@ -301,6 +320,155 @@ int Check(const std::string& dir, bool verify, const std::string& code, CodingSe
   return Codable(findings) ? 0 : 1;
 }
 
+// Prints ISO-8859-1 text in the terminal's encoding.
+void PrintText(const std::string& text) {
+  TerminalOutput out;
+  out.AppendText(text.data(), text.size());
+}
+
+int Editions(const std::string& dir) {
+  const std::vector<KeptEdition> editions = ListKeptEditions(dir);
+  const std::vector<KeptTransition> transitions = ListKeptTransitions(dir);
+  std::string text;
+  for (size_t i = 0; i < editions.size(); ++i) {
+    text += "edition " + EditionKeyName(editions[i].key) + " " + editions[i].name +
+            (i + 1 == editions.size() ? " (shown by default)" : "") + "\n";
+  }
+  const Edition own = ShownEdition(dir);
+  if (editions.empty() && own.key.known()) {
+    text += "edition " + EditionKeyName(own.key) + " " + own.name +
+            " (shown by default; the folder's own, not kept)\n";
+  }
+  for (const KeptTransition& t : transitions) {
+    text += "transition " + TransitionKeyText(t.key) + "\n";
+  }
+  PrintText(text);
+  return text.empty() ? 1 : 0;
+}
+
+// The words of a step's marks.
+std::string MarksText(const StepLink& l) {
+  if (!l.listed) return "not in the Umsteiger file";
+  return std::string(l.automatic ? "automatic" : "not automatic") +
+         (l.automatic_back ? ", back automatic" : ", back not automatic");
+}
+
+const char* StepKindText(StepKind kind) {
+  switch (kind) {
+    case StepKind::kTitleChanged: return "title changed";
+    case StepKind::kNew: return "new";
+    case StepKind::kDropped: return "dropped";
+    case StepKind::kSplit: return "split";
+    case StepKind::kMerged: return "merged";
+    case StepKind::kRegrouped: return "split and merged";
+    default: return "replaced";
+  }
+}
+
+// "A04.7 -> A04.70, A04.71 (not automatic, back automatic)": the links by
+// their one older code, or their one newer code, else each link; the marks
+// once where all links have the same.
+std::string StepText(const HistoryItem& step) {
+  const std::vector<StepLink>& links = step.links;
+  bool one_older = true, one_newer = true, same_marks = true;
+  for (const StepLink& l : links) {
+    one_older = one_older && l.older == links[0].older;
+    one_newer = one_newer && l.newer == links[0].newer;
+    same_marks = same_marks && MarksText(l) == MarksText(links[0]);
+  }
+  std::string text = std::to_string(step.first_year) + "->" + std::to_string(step.last_year) +
+                     " " + StepKindText(step.kind) + ": ";
+  if (step.kind == StepKind::kTitleChanged) {
+    text += links[0].older;
+  } else if (one_older || one_newer) {
+    std::string olders, newers;
+    for (const StepLink& l : links) {
+      const std::string marks = same_marks ? "" : " (" + MarksText(l) + ")";
+      if (one_older) newers += (newers.empty() ? "" : ", ") + l.newer + marks;
+      if (!one_older) olders += (olders.empty() ? "" : ", ") + l.older + marks;
+    }
+    text += (one_older ? links[0].older : olders) + " -> " + (one_older ? newers : links[0].newer);
+  } else {
+    for (size_t i = 0; i < links.size(); ++i) {
+      text += (i > 0 ? ", " : "") + links[i].older + " -> " + links[i].newer +
+              (same_marks ? "" : " (" + MarksText(links[i]) + ")");
+    }
+  }
+  return text + (same_marks ? " (" + MarksText(links[0]) + ")" : "");
+}
+
+std::string HistoryText(const CodeLine& line) {
+  std::string text;
+  for (const HistoryItem& item : line.items) {
+    const std::string years = std::to_string(item.first_year) +
+                              (item.last_year != item.first_year
+                                   ? "-" + std::to_string(item.last_year)
+                                   : "");
+    if (item.what == HistoryItem::kSpan) {
+      text += years + " " + item.code + " " + item.title + "\n";
+    } else if (item.what == HistoryItem::kStep) {
+      text += StepText(item) + "\n";
+    } else {
+      text += std::to_string(item.first_year) + "->" + std::to_string(item.last_year) +
+              " gap: no transition is kept between these editions\n";
+    }
+  }
+  return text;
+}
+
+int History(const std::string& dir, const EditionKey& edition, bool verify,
+            const std::string& code) {
+  CodeHistory history(dir, verify ? ManifestCheck::kChecked : ManifestCheck::kUnchecked);
+  CodeLine line;
+  const DatabaseOutcome found = history.History(code, edition, &line);
+  if (found.damaged()) {
+    std::fprintf(stderr, "ordovis-query: %s\n", found.message.c_str());
+    return kUnusableData;
+  }
+  if (!found) {
+    std::fprintf(stderr, "ordovis-query: no code \"%s\" in the edition\n", code.c_str());
+    return 1;
+  }
+  PrintText(HistoryText(line));
+  return 0;
+}
+
+int Map(const std::string& dir, bool verify, const std::string& code, int from, int to) {
+  CodeHistory history(dir, verify ? ManifestCheck::kChecked : ManifestCheck::kUnchecked);
+  CodeMapping mapping;
+  const DatabaseOutcome found = history.Map(code, from, to, &mapping);
+  if (!found && found.what != DatabaseOutcome::kNothing) {
+    std::fprintf(stderr, "ordovis-query: %s\n", found.message.c_str());
+    return kUnusableData;
+  }
+  if (!found) {
+    if (!found.message.empty()) {
+      std::fprintf(stderr, "ordovis-query: %s\n", found.message.c_str());
+    } else {
+      std::fprintf(stderr, "ordovis-query: no code \"%s\" in the edition %d\n", code.c_str(),
+                   from);
+    }
+    return kUsageError;
+  }
+  std::string text;
+  for (const CodeTarget& t : mapping.targets) {
+    text += t.code + "\t" + t.title + "\t" + (t.automatic ? "automatic" : "not automatic") + "\n";
+  }
+  PrintText(text);
+  std::fflush(stdout);
+  for (const CodeDeadEnd& end : mapping.dead_ends) {
+    std::fprintf(stderr, "ordovis-query: %s leads to no code of %d: the transition %s %s\n",
+                 end.code.c_str(), to < from ? end.step.from : end.step.to,
+                 TransitionKeyText(end.step).c_str(),
+                 end.dropped ? "links it to UNDEF" : "does not list it");
+  }
+  if (mapping.targets.empty()) {
+    std::fprintf(stderr, "ordovis-query: %s of %d leads to no code of %d\n",
+                 mapping.code.c_str(), from, to);
+  }
+  return mapping.Automatic() ? 0 : 1;
+}
+
 // Whether the terminal takes ISO-8859-1 (or -15), as the locale the
 // environment names says. Loading a locale (its files, the alias list)
 // costs a short query a good part of its time, so a name that cannot stand
@@ -332,7 +500,7 @@ bool Latin1Terminal() {
          std::strcmp(codeset_in_use, "ISO-8859-15") == 0;
 }
 
-enum Mode { kNoMode, kTree, kSearch, kPhrase, kInfo, kCheck };
+enum Mode { kNoMode, kTree, kSearch, kPhrase, kInfo, kCheck, kEditions, kHistory, kMap };
 
 // What the command line asks for.
 struct Request {
@@ -347,6 +515,9 @@ struct Request {
   PatientAge age;
   bool age_given = false;
   CodingSection section = kSection295;
+  std::string edition;       // --edition's value; "" for the default
+  std::string map_option;    // the first of --from and --to given
+  int from = 0, to = 0;      // --map's years
 };
 
 // The options that take a value, and what it is; those that take none.
@@ -359,8 +530,27 @@ const std::vector<ValueOption> kValueOptions = {
     {"--sex", "a sex (M, W, D or X)"},
     {"--age", "an age (e.g. 34y)"},
     {"--section", "a section (295 or 301)"},
+    {"--edition", "a kept edition (e.g. 2015)"},
+    {"--history", "a code"},
+    {"--map", "a code"},
+    {"--from", "a year"},
+    {"--to", "a year"},
 };
-const std::vector<std::string> kFlags = {"--tree", "--no-verify", "--help", "--version"};
+const std::vector<std::string> kFlags = {"--tree", "--editions", "--no-verify", "--help",
+                                         "--version"};
+
+// --from or --to with its year.
+std::string SetMapYear(Request* r, const std::string& option, const std::string& value) {
+  if (r->map_option.empty()) r->map_option = option;
+  const bool digits =
+      value.size() == 4 && value.find_first_not_of("0123456789") == std::string::npos;
+  const int year = digits ? std::stoi(value) : 0;
+  if (year < kFirstTransitionYear || year > kLastTransitionYear) {
+    return option + ": " + value + ": a year is written with four digits (e.g. 2016)";
+  }
+  (option == "--from" ? r->from : r->to) = year;
+  return "";
+}
 
 std::string SetMode(Request* r, Mode mode, const std::string& option, const std::string& text) {
   if (r->mode != kNoMode) {
@@ -393,9 +583,18 @@ std::string SetCheckOption(Request* r, const std::string& option, const std::str
 
 // What each mode needs, and what goes with --check only.
 std::string Incomplete(const Request& r) {
-  if (r.mode == kNoMode) return "nothing to do: give --tree, --search, --phrase, --info or --check";
+  if (r.mode == kNoMode) {
+    return "nothing to do: give --tree, --search, --phrase, --info, --check, --history, --map or "
+           "--editions";
+  }
   if (r.mode != kCheck && !r.check_option.empty()) {
     return r.check_option + " goes with --check only";
+  }
+  if (r.mode != kMap && !r.map_option.empty()) return r.map_option + " goes with --map only";
+  if (r.mode == kMap && r.from == 0) return "--map needs --from (a year)";
+  if (r.mode == kMap && r.to == 0) return "--map needs --to (a year)";
+  if ((r.mode == kMap || r.mode == kEditions) && !r.edition.empty()) {
+    return "--edition does not go with " + r.mode_option;
   }
   if (r.mode == kCheck && r.sex == 0) return "--check needs --sex (M, W, D or X)";
   if (r.mode == kCheck && !r.age_given) return "--check needs --age (e.g. 34y)";
@@ -416,6 +615,8 @@ std::string ReadArguments(int argc, char** argv, Request* r) {
       return "";
     } else if (arg == "--tree") {
       problem = SetMode(r, kTree, arg, "");
+    } else if (arg == "--editions") {
+      problem = SetMode(r, kEditions, arg, "");
     } else if (arg == "--no-verify") {
       r->verify = false;
     } else if (TakeOptionValue(argc, argv, &i, "--data", &value)) {
@@ -428,6 +629,16 @@ std::string ReadArguments(int argc, char** argv, Request* r) {
       problem = SetMode(r, kInfo, "--info", value);
     } else if (TakeOptionValue(argc, argv, &i, "--check", &value)) {
       problem = SetMode(r, kCheck, "--check", value);
+    } else if (TakeOptionValue(argc, argv, &i, "--history", &value)) {
+      problem = SetMode(r, kHistory, "--history", value);
+    } else if (TakeOptionValue(argc, argv, &i, "--map", &value)) {
+      problem = SetMode(r, kMap, "--map", value);
+    } else if (TakeOptionValue(argc, argv, &i, "--from", &value)) {
+      problem = SetMapYear(r, "--from", value);
+    } else if (TakeOptionValue(argc, argv, &i, "--to", &value)) {
+      problem = SetMapYear(r, "--to", value);
+    } else if (TakeOptionValue(argc, argv, &i, "--edition", &value)) {
+      r->edition = value;
     } else if (TakeOptionValue(argc, argv, &i, "--sex", &value)) {
       problem = SetCheckOption(r, "--sex", value);
     } else if (TakeOptionValue(argc, argv, &i, "--age", &value)) {
@@ -481,7 +692,30 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "ordovis-query: %s: %s\n", r.dir.c_str(), folder.c_str());
     return kUsageError;
   }
+  // The edition asked for: a kept one, or the folder's own.
+  const std::string data_dir = r.dir;
+  EditionKey edition;
+  if (!r.edition.empty()) {
+    const std::vector<KeptEdition> kept = ListKeptEditions(r.dir);
+    KeptEdition found;
+    EditionKey key;
+    const Edition own = ShownEdition(r.dir);
+    if (FindKeptEdition(kept, r.edition, &found)) {
+      edition = found.key;
+      r.dir = found.dir;
+    } else if (!ParseEditionKeyName(r.edition, &key) || !own.key.known() ||
+               !(own.key == key || (r.edition.size() == 4 && own.key.year == key.year))) {
+      std::string list;
+      for (const KeptEdition& e : kept) list += (list.empty() ? "" : ", ") + EditionKeyName(e.key);
+      std::fprintf(stderr, "ordovis-query: --edition: no edition %s is kept in %s (kept: %s)\n",
+                   r.edition.c_str(), r.dir.c_str(), list.empty() ? "none" : list.c_str());
+      return kUsageError;
+    }
+  }
   switch (r.mode) {
+    case kEditions: return Editions(r.dir);
+    case kHistory: return History(data_dir, edition, r.verify, r.text);
+    case kMap: return Map(r.dir, r.verify, r.text, r.from, r.to);
     case kTree: return Tree(r.dir, r.verify);
     case kSearch: return Search(r.dir, r.text, false, r.verify);
     case kPhrase: return Search(r.dir, r.text, true, r.verify);

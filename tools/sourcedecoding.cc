@@ -35,6 +35,49 @@ const unsigned kCp850High[128] = {
     0x00AD, 0x00B1, 0x2017, 0x00BE, 0x00B6, 0x00A7, 0x00F7, 0x00B8,
     0x00B0, 0x00A8, 0x00B7, 0x00B9, 0x00B3, 0x00B2, 0x25A0, 0x00A0};
 
+// Code page 437's characters at 0x80..0xFF: the same German letters as
+// code page 850, Greek letters and mathematical signs at 0xE0..0xFF.
+const unsigned kCp437High[128] = {
+    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7,
+    0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE, 0x00EC, 0x00C4, 0x00C5,
+    0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9,
+    0x00FF, 0x00D6, 0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192,
+    0x00E1, 0x00ED, 0x00F3, 0x00FA, 0x00F1, 0x00D1, 0x00AA, 0x00BA,
+    0x00BF, 0x2310, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB,
+    0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562, 0x2556,
+    0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510,
+    0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F,
+    0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x2567,
+    0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256B,
+    0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580,
+    0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4,
+    0x03A6, 0x0398, 0x03A9, 0x03B4, 0x221E, 0x03C6, 0x03B5, 0x2229,
+    0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,
+    0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0};
+
+// ISO-8859-1 has no Greek letters: those of code page 437 are stored by
+// name, as the publisher spells them from 2005 on ("Alpha-Rezeptoren" for
+// the 2004 edition's "α-Rezeptoren"). 0xE1 is the German sharp s in both
+// code pages (and beta in 437): the German letter wins; 0xE6, micro, is
+// ISO-8859-1's own.
+const char* Cp437GreekName(unsigned c) {
+  switch (c) {
+    case 0xE0: return "Alpha";
+    case 0xE2: return "Gamma";
+    case 0xE3: return "Pi";
+    case 0xE4:
+    case 0xE5: return "Sigma";
+    case 0xE7: return "Tau";
+    case 0xE8:
+    case 0xED: return "Phi";
+    case 0xE9: return "Theta";
+    case 0xEA: return "Omega";
+    case 0xEB: return "Delta";
+    case 0xEE: return "Epsilon";
+    default: return nullptr;
+  }
+}
+
 // German letters where code page 850 puts them (u, a, o umlauts, their
 // capitals, sharp s) and where ISO-8859-1 and Windows-1252 do.
 bool IsCp850GermanLetter(unsigned c) {
@@ -86,6 +129,25 @@ bool LooksLikeCp850(const std::string& bytes) {
     }
   }
   return cp850 > latin1;
+}
+
+// Code pages 850 and 437 agree on the German letters and differ at 0xE0:
+// "Ó" in 850, which stands in a word, and "α" in 437, which the 2004
+// edition writes before a hyphen or a digit ("α-Rezeptoren"). A DOS file
+// whose 0xE0 bytes more often stand before something other than a letter
+// is code page 437.
+bool LooksLikeCp437(const std::string& bytes) {
+  const unsigned char* s = reinterpret_cast<const unsigned char*>(bytes.data());
+  size_t alpha = 0, capital_o = 0;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    if (s[i] != 0xE0) continue;
+    if (i + 1 < bytes.size() && IsLetter(s[i + 1])) {
+      ++capital_o;
+    } else {
+      ++alpha;
+    }
+  }
+  return alpha > capital_o;
 }
 
 bool HasUtf8Bom(const std::string& bytes) {
@@ -194,17 +256,22 @@ bool DecodeWindows1252(const std::string& bytes, const std::string& file_name,
   return true;
 }
 
-bool DecodeCp850(const std::string& bytes, const std::string& file_name,
-                 std::string* latin1, std::string* error) {
+// A DOS code page whose characters at 0x80..0xFF are `high`; with
+// `greek_by_name`, code page 437's Greek letters by name.
+bool DecodeDosCodePage(const std::string& bytes, const unsigned* high, bool greek_by_name,
+                       const std::string& file_name, std::string* latin1, std::string* error) {
   int line = 1;
   latin1->clear();
   latin1->reserve(bytes.size());
   for (char ch : bytes) {
     unsigned c = static_cast<unsigned char>(ch);
     if (c == '\n') ++line;
+    const char* name = greek_by_name ? Cp437GreekName(c) : nullptr;
     if (c < 0x80) {
       latin1->push_back(ch);
-    } else if (!PutLatin1(kCp850High[c - 0x80], file_name, line, latin1, error)) {
+    } else if (name != nullptr) {
+      latin1->append(name);
+    } else if (!PutLatin1(high[c - 0x80], file_name, line, latin1, error)) {
       return false;
     }
   }
@@ -264,7 +331,7 @@ std::string Upper(const std::string& s) {
 
 const char* DetectEncoding(const std::string& bytes) {
   if (HasUtf8Bom(bytes) || IsMostlyUtf8(bytes)) return "UTF-8";
-  if (LooksLikeCp850(bytes)) return "CP850";
+  if (LooksLikeCp850(bytes)) return LooksLikeCp437(bytes) ? "CP437" : "CP850";
   for (char ch : bytes) {
     unsigned c = static_cast<unsigned char>(ch);
     if (c >= 0x80 && c < 0xA0) return "WINDOWS-1252";
@@ -287,7 +354,10 @@ bool DecodeToLatin1(const std::string& bytes, const std::string& encoding,
     return DecodeWindows1252(bytes, file_name, latin1, error);
   }
   if (name == "CP850" || name == "IBM850" || name == "850") {
-    return DecodeCp850(bytes, file_name, latin1, error);
+    return DecodeDosCodePage(bytes, kCp850High, false, file_name, latin1, error);
+  }
+  if (name == "CP437" || name == "IBM437" || name == "437") {
+    return DecodeDosCodePage(bytes, kCp437High, true, file_name, latin1, error);
   }
   return DecodeWithIconv(bytes, encoding, file_name, latin1, error);
 }

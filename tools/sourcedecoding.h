@@ -4,9 +4,13 @@
 // also turns the strings back into UTF-8 for output.
 //
 // The published files come as UTF-8 (with or without byte-order mark),
-// ISO-8859-1, Windows-1252 or, in the oldest editions, DOS code page 850;
-// all are recognised from the bytes (code page 850 by where German letters
-// stand, see DetectEncoding). Other encodings are named by the caller and
+// ISO-8859-1, Windows-1252 or, in the oldest editions, DOS code page 850
+// or 437 (2004); all are recognised from the bytes (the DOS code pages by
+// where German letters stand, and 437 by its alpha, see DetectEncoding).
+// Code page 437's Greek letters, which ISO-8859-1 lacks, are stored by
+// name ("Alpha", "Gamma", "Pi", "Sigma", "Tau", "Phi", "Theta", "Omega",
+// "Delta", "Epsilon"); its 0xE1 is the sharp s, its micro sign
+// ISO-8859-1's own. Other encodings are named by the caller and
 // converted with iconv. Typographic quotes, dashes, the ellipsis and the
 // dagger, which ISO-8859-1 lacks, become their plain forms (" ' - ... +);
 // any other character that ISO-8859-1 cannot hold is an error naming the
@@ -28,7 +32,9 @@ bool DecodeToLatin1(const std::string& bytes, const std::string& encoding,
 // pure ASCII included, or UTF-8 with fewer invalid bytes than characters of
 // several bytes: decoding then fails at the first invalid one, naming its
 // line), "CP850" (more German letters where code page
-// 850 puts them, inside words, than where ISO-8859-1 does), "WINDOWS-1252"
+// 850 puts them, inside words, than where ISO-8859-1 does), "CP437" (such a
+// file whose 0xE0 bytes stand more often before a sign or digit, as the
+// alpha of "α-Rezeptoren", than before a letter, as 850's "Ó"), "WINDOWS-1252"
 // (a byte at 0x80..0x9F) or "ISO-8859-1".
 const char* DetectEncoding(const std::string& bytes);
 

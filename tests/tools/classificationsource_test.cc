@@ -60,6 +60,13 @@ TEST(ClassifySourceFileNameTest, KnowsEveryEditionsNames) {
       {"icd10gm2017alpha_edvtxt_kodes_20160916.txt", kAlphabeticalIndexFile},
       {"icd10gm2017alpha_edvtxt_liesmich_20160916.txt", kOtherFile},
       {"icd10gm2017alpha_edvtxt_20160916.pdf", kOtherFile},
+      {"umsteiger.txt", kUmsteigerFile},
+      {"Klassifikationsdateien/Umsteiger.txt", kUmsteigerFile},
+      {"icd10gm2015syst_umsteiger_2014_2015.txt", kUmsteigerFile},
+      {"ICD10V2004.txt", kCodeListFile},
+      {"icd10gmsyst2008.txt", kCodeListFile},
+      {"icd10gm2014syst.txt", kCodeListFile},
+      {"icd10gm2015syst_ueberleitung_liesmich.txt", kOtherFile},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(c.kind, ClassifySourceFileName(c.name)) << c.name;
@@ -498,3 +505,80 @@ TEST(EditionKeyTest, FromFileAndArchiveNames) {
 }
 
 }  // namespace
+
+// The transition archives of every year, as LAYOUTS.md names their files.
+struct TransitionCase {
+  const char* name;
+  const char* source;  // the archive, folder or file given, in the scratch folder
+  Entries entries;     // of the archive, or the folder's files; one file: the source itself
+  const char* key;     // the years told, or "" for an error
+  const char* umsteiger;
+  bool lists;
+};
+
+class TransitionSourceTest : public SourceFolderTest,
+                             public ::testing::WithParamInterface<TransitionCase> {};
+
+TEST_P(TransitionSourceTest, FindsTheFilesAndTheYears) {
+  const TransitionCase& c = GetParam();
+  const std::string source = dir_ + "/" + c.source;
+  const std::string s = c.source;
+  if (s.size() > 4 && s.compare(s.size() - 4, 4, ".zip") == 0) {
+    Put(c.source, ZipBytes(dir_, c.entries));
+  } else {
+    for (const auto& e : c.entries) Put(e.first, e.second);
+  }
+  EXPECT_TRUE(IsTransitionSource(source));
+  TransitionSource found;
+  std::string error;
+  const bool ok = LoadTransitionSource(source, &found, &error);
+  if (std::string(c.key).empty()) {
+    EXPECT_FALSE(ok);
+    EXPECT_NE(std::string::npos, error.find("do not tell the years")) << error;
+    return;
+  }
+  ASSERT_TRUE(ok) << error;
+  EXPECT_EQ(c.key, TransitionKeyText(found.key));
+  EXPECT_NE(std::string::npos, found.umsteiger.name.find(c.umsteiger)) << found.umsteiger.name;
+  EXPECT_EQ("u", found.umsteiger.bytes);
+  EXPECT_EQ(c.lists ? "older" : "", found.older_codes.bytes);
+  EXPECT_EQ(c.lists ? "newer" : "", found.newer_codes.bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryYear, TransitionSourceTest,
+    ::testing::Values(
+        TransitionCase{"Archive2004To2005", "x1ueb2004_2005.zip",
+                       {{"umsteiger.txt", "u"}, {"ICD10V2004.txt", "older"},
+                        {"ICD10V2005.txt", "newer"}, {"liesmich.txt", "x"}},
+                       "2004-2005", "umsteiger.txt", true},
+        TransitionCase{"Archive2007To2008", "x1ueb2007_2008.zip",
+                       {{"umsteiger20072008.txt", "u"}, {"icd10v2008.txt", "newer"},
+                        {"icd10v2007.txt", "older"}},
+                       "2007-2008", "umsteiger20072008.txt", true},
+        TransitionCase{"Archive2008To2009", "x1ueb2008_2009.zip",
+                       {{"umsteiger_icd10gmsyst2008_icd10gmsyst2009.txt", "u"},
+                        {"icd10gmsyst2008.txt", "older"}, {"icd10gmsyst2009.txt", "newer"}},
+                       "2008-2009", "umsteiger_icd10gmsyst2008_icd10gmsyst2009.txt", true},
+        TransitionCase{"Archive2013InAFolder", "x1gua2013.zip",
+                       {{"Klassifikationsdateien/Umsteiger.txt", "u"},
+                        {"Klassifikationsdateien/icd10gm2012syst.txt", "older"},
+                        {"Klassifikationsdateien/icd10gm2013syst.txt", "newer"},
+                        {"icd10gm2013syst_ueberleitung_liesmich.txt", "x"}},
+                       "2012-2013", "Klassifikationsdateien/Umsteiger.txt", true},
+        TransitionCase{"Archive2015", "x1gut2015.zip",
+                       {{"Klassifikationsdateien/icd10gm2015syst_umsteiger_2014_2015.txt", "u"},
+                        {"Klassifikationsdateien/icd10gm2014syst.txt", "older"},
+                        {"Klassifikationsdateien/icd10gm2015syst.txt", "newer"}},
+                       "2014-2015", "icd10gm2015syst_umsteiger_2014_2015.txt", true},
+        TransitionCase{"UnpackedFolderOfOneYear", "x1gua2014",
+                       {{"x1gua2014/Klassifikationsdateien/umsteiger.txt", "u"}},
+                       "2013-2014", "umsteiger.txt", false},
+        TransitionCase{"UmsteigerFileAlone", "umsteiger20102011.txt",
+                       {{"umsteiger20102011.txt", "u"}}, "2010-2011", "umsteiger20102011.txt",
+                       false},
+        TransitionCase{"YearsNotTold", "ueberleitung.zip", {{"umsteiger.txt", "u"}}, "", "",
+                       false}),
+    [](const ::testing::TestParamInfo<TransitionCase>& info) {
+      return std::string(info.param.name);
+    });

@@ -150,8 +150,8 @@ TEST_F(CommandLineTest, DetailsTableOnThe2015Edition) {
 TEST_F(CommandLineTest, QueryArgumentErrorsNameThemselves) {
   ASSERT_EQ(0, Import(std::string(ORDOVIS_SOURCE_DIR) + "/data/sample").status);
   struct Case {
-    const char* args;
-    const char* says;  // after "ordovis-query: "
+    std::string args;
+    std::string says;  // after "ordovis-query: "
   } const cases[] = {
       {"--check A00.0 --sex W --age 30x",
        "--age: 30x: an age is a number with d, w, m or y (e.g. 34y)"},
@@ -176,7 +176,18 @@ TEST_F(CommandLineTest, QueryArgumentErrorsNameThemselves) {
       {"--info A00.0 --tree", "--info and --tree cannot be given together"},
       {"--search a --phrase b", "--search and --phrase cannot be given together"},
       {"--search a --search b", "--search is given twice"},
-      {"--no-verify", "nothing to do: give --tree, --search, --phrase, --info or --check"},
+      {"--no-verify",
+       "nothing to do: give --tree, --search, --phrase, --info, --check, --history, --map or "
+       "--editions"},
+      {"--map A00.0 --from 2015", "--map needs --to (a year)"},
+      {"--map A00.0 --to 2015", "--map needs --from (a year)"},
+      {"--map A00.0 --from 15 --to 2016",
+       "--from: 15: a year is written with four digits (e.g. 2016)"},
+      {"--history A00.0 --to 2016", "--to goes with --map only"},
+      {"--map A00.0 --from 2015 --to 2016 --edition 2015", "--edition does not go with --map"},
+      {"--editions --history A00.0", "--editions and --history cannot be given together"},
+      {"--edition 2015 --tree", "--edition: no edition 2015 is kept in " + dir_ + "/ (kept: none)"},
+      {"--history", "--history needs a code"},
       {"--tree=yes", "--tree takes no value"},
       {"--no-verify=1 --tree", "--no-verify takes no value"},
       {"--trees", "unknown option --trees"},
@@ -187,7 +198,7 @@ TEST_F(CommandLineTest, QueryArgumentErrorsNameThemselves) {
   for (const Case& c : cases) {
     Result r = Query(c.args);
     EXPECT_EQ(2, r.status) << c.args;
-    EXPECT_EQ(std::string("ordovis-query: ") + c.says + "\n", r.out) << c.args;
+    EXPECT_EQ("ordovis-query: " + c.says + "\n", r.out) << c.args;
   }
   // A folder that is not there is named as such, before any database.
   for (const std::string& dir : {dir_ + "/nowhere", dir_ + "/data1.dat"}) {
@@ -218,7 +229,8 @@ TEST_F(CommandLineTest, ImportArgumentErrorsNameThemselves) {
       {"--quiet=yes " + src, "--quiet takes no value"},
       {"--verbose " + src, "unknown option --verbose"},
       {"--output=x/ -x " + src, "unknown option -x"},
-      {src + " " + src + "2", "a second source \"" + src + "2\": one edition at a time"},
+      {"--remove", "--remove needs a kept edition or transition"},
+      {"--remove 2015 " + src, "--remove goes alone: no source with it"},
       {"--quiet", "no source: give an edition's folder or archive, or --chapters, --groups and "
                   "--codes"},
       {"--chapters k.txt --codes c.txt", "--groups is missing: --chapters, --groups and --codes go "
@@ -781,6 +793,114 @@ TEST_F(CommandLineTest, TerminalEncodingFollowsTheLocaleTheEnvironmentNames) {
                          "S06.0\tGehirnersch\xC3\xBCtterung\n",
               search.out);
   }
+}
+
+}  // namespace
+
+namespace {
+
+std::string SharedFile(const std::string& relative) {
+  return std::string(ORDOVIS_SHARED_DIR) + "/data/" + relative;
+}
+
+// The published editions 2014 to 2016 and the transitions between them,
+// imported in one command in no order of years.
+TEST_F(CommandLineTest, EditionsAndTransitionsOfThePublisherSideBySide) {
+  const std::vector<std::string> sources = {
+      SharedFile("ueberleitung/x1gut2016.zip"), SharedFile("icd10gm2015/x1gmt2015.zip"),
+      SharedFile("icd10gm2016/x1gmt2016.zip"), SharedFile("ueberleitung/x1gut2015.zip"),
+      SharedFile("icd10gm2014/x1gma2014-20131015.zip")};
+  for (const std::string& s : sources) {
+    REQUIRE_SHARED_FILE(SharedFilePresent(s), "a shared file", s);
+  }
+  std::string all;
+  for (const std::string& s : sources) all += " " + s;
+  Result import = Import(all);
+  ASSERT_EQ(0, import.status) << import.out;
+  Result listed = Query("--editions");
+  EXPECT_EQ(0, listed.status);
+  EXPECT_EQ("edition 2014 ICD-10-GM 2014\nedition 2015 ICD-10-GM 2015\n"
+            "edition 2016 ICD-10-GM 2016 (shown by default)\n"
+            "transition 2014-2015\ntransition 2015-2016\n",
+            listed.out);
+
+  struct {
+    const char* args;
+    int status;
+    const char* out;  // the whole output; "" for none
+  } cases[] = {
+      // Split (2016), not automatic forward, automatic back.
+      {"--history A04.70",
+       0,
+       "2014-2015 A04.7 Enterokolitis durch Clostridium difficile\n"
+       "2015->2016 split: A04.7 -> A04.70, A04.71, A04.72, A04.73, A04.79 (not automatic, back "
+       "automatic)\n"
+       "2016 A04.70 Enterokolitis durch Clostridium difficile ohne Megakolon, ohne sonstige "
+       "Organkomplikationen\n"},
+      // New (2015), then a changed title (2016); any notation.
+      {"--history u6933 --edition 2015",
+       0,
+       "2014->2015 new: UNDEF -> U69.33 (not automatic, back automatic)\n"
+       "2015 U69.33 Intraven\xC3\xB6ser Konsum (Meth-)Amphetamin-haltiger Stoffe\n"
+       "2015->2016 title changed: U69.33 (automatic, back automatic)\n"
+       "2016 U69.33 Sekund\xC3\xA4re Schl\xC3\xBCsselnummern f\xC3\xBCr die Art des Konsums "
+       "psychotroper Substanzen bei durch diese verursachten psychischen und "
+       "Verhaltensst\xC3\xB6rungen: Intraven\xC3\xB6ser Konsum (Meth-)Amphetamin-haltiger "
+       "Stoffe\n"},
+      {"--history E11.90", 0,
+       "2014-2016 E11.90 Diabetes mellitus, Typ 2: Ohne Komplikationen: Nicht als entgleist "
+       "bezeichnet\n"},
+      {"--history G83.5", 0,
+       "2014-2015 G83.80 Locked-in-Syndrom\n"
+       "2015->2016 replaced: G83.80 -> G83.5 (automatic, back automatic)\n"
+       "2016 G83.5 Locked-in-Syndrom\n"},
+      {"--history X99.99", 1, "ordovis-query: no code \"X99.99\" in the edition\n"},
+      {"--map A04.7 --from 2014 --to 2016", 1,
+       "A04.70\tEnterokolitis durch Clostridium difficile ohne Megakolon, ohne sonstige "
+       "Organkomplikationen\tnot automatic\n"
+       "A04.71\tEnterokolitis durch Clostridium difficile ohne Megakolon, mit sonstigen "
+       "Organkomplikationen\tnot automatic\n"
+       "A04.72\tEnterokolitis durch Clostridium difficile mit Megakolon, ohne sonstige "
+       "Organkomplikationen\tnot automatic\n"
+       "A04.73\tEnterokolitis durch Clostridium difficile mit Megakolon, mit sonstigen "
+       "Organkomplikationen\tnot automatic\n"
+       "A04.79\tEnterokolitis durch Clostridium difficile, nicht n\xC3\xA4her bezeichnet\tnot "
+       "automatic\n"},
+      {"--map A0472 --from 2016 --to 2014", 0,
+       "A04.7\tEnterokolitis durch Clostridium difficile\tautomatic\n"},
+      {"--map G83.80 --from 2014 --to 2016", 0, "G83.5\tLocked-in-Syndrom\tautomatic\n"},
+      {"--map A97.0 --from 2016 --to 2015", 1,
+       "A90\tDengue-Fieber [Klassische Dengue]\tnot automatic\n"
+       "A91\tH\xC3\xA4morrhagisches Dengue-Fieber\tnot automatic\n"},
+      {"--map X99.9 --from 2015 --to 2016", 2,
+       "ordovis-query: no code \"X99.9\" in the edition 2015\n"},
+      {"--edition 2014 --search 'clostridium difficile'", 0,
+       "A04.7\tEnterokolitis durch Clostridium difficile\n"},
+  };
+  for (const auto& c : cases) {
+    Result r = Query(c.args);
+    EXPECT_EQ(c.status, r.status) << c.args << "\n" << r.out;
+    EXPECT_EQ(c.out, r.out) << c.args;
+  }
+  Result gap = Query("--map A04.7 --from 2015 --to 2017");
+  EXPECT_EQ(3, gap.status);
+  EXPECT_NE(std::string::npos, gap.out.find("no transition is kept from 2016 toward 2017"))
+      << gap.out;
+
+  // Replacing a kept edition leaves the others; removing the one shown shows the newest left.
+  const std::string kept_2015 = ReadFileString(dir_ + "/editions/2015/ordovis.manifest");
+  ASSERT_EQ(0, Import(SharedFile("icd10gm2014/x1gma2014-20131015.zip")).status);
+  EXPECT_EQ(kept_2015, ReadFileString(dir_ + "/editions/2015/ordovis.manifest"));
+  Result removed = Import("--remove 2016");
+  EXPECT_EQ(0, removed.status) << removed.out;
+  EXPECT_EQ(ReadFileString(dir_ + "/editions/2015/ordovis.manifest"),
+            ReadFileString(dir_ + "/ordovis.manifest"));
+  Result shown = Query("--search 'clostridium difficile'");
+  EXPECT_EQ("A04.7\tEnterokolitis durch Clostridium difficile\n", shown.out);
+  Result history = Query("--history A04.7");
+  EXPECT_EQ(0, history.status);
+  EXPECT_NE(std::string::npos, history.out.find("2015->2016 split: A04.7 -> A04.70"))
+      << history.out;
 }
 
 }  // namespace

@@ -27,10 +27,13 @@
 #endif
 
 #include "core/classificationdatabases.h"
+#include "core/classificationmanifest.h"
 #include "core/editionreplacement.h"
 #include "core/indentedtree.h"
+#include "core/keptfolders.h"
 #include "engine/gxdfault.h"
 #include "tests/tools/irregularedition.h"
+#include "tests/tools/keptfixture.h"
 #include "tools/importer.h"
 
 namespace {
@@ -377,6 +380,78 @@ TEST_F(ImportFaultTest, EveryFailingOperationOfOpeningGivesTheAnswerOrAnError) {
       std::printf("%s, %s: %ld runs, the last one untouched\n", start, fault.name, n);
     }
   }
+}
+
+// Every file below dir, by its path below it (the lock files aside).
+Files FilesBelow(const std::string& dir) {
+  Files files;
+  if (!fs::exists(dir)) return files;
+  for (const auto& e : fs::recursive_directory_iterator(dir)) {
+    if (e.is_regular_file() && e.path().filename() != kImportLockName) {
+      files[fs::relative(e.path(), dir).string()] = ReadFileString(e.path());
+    }
+  }
+  return files;
+}
+
+// An import of the newest edition into a folder that keeps others, with
+// the N-th operation failing: the other kept editions and the transition
+// stay byte for byte; the new edition's folder and the folder's own files
+// each hold one whole edition once the next program has opened them.
+TEST_F(ImportFaultTest, AFailingImportOfOneEditionLeavesEveryOtherKeptOneWhole) {
+  const std::string sources = dir_ + "/kept-sources";
+  std::string error;
+  fs::create_directory(dir_ + "/kept");
+  for (const std::string& s :
+       {kept_fixture::WriteEdition(sources, 2017), kept_fixture::WriteEdition(sources, 2018),
+        kept_fixture::WriteTransition(sources, 2018)}) {
+    ASSERT_TRUE(Import(s, dir_ + "/kept", &error)) << error;
+  }
+  const std::string newest = kept_fixture::WriteEdition(sources, 2019);
+  const Files before = FilesBelow(dir_ + "/kept");
+  const Files shown_before = EditionFiles(dir_ + "/kept");
+  long n = 1;
+  for (;; ++n) {
+    ResetTarget("kept");
+    gxdFaultArm(n, gxdFaultIOError);
+    ImportCounts counts;
+    const bool ok = Import(newest, target_, &error, &counts);
+    const bool struck = gxdFaultStruck();
+    gxdFaultArm(0, gxdFaultIOError);
+    SCOPED_TRACE("EIO at operation " + std::to_string(n) + ": " + error);
+    std::vector<std::string> tree, hits;
+    std::string open_error;
+    EXPECT_TRUE(OpenWalkSearch(target_, &tree, &hits, &open_error)) << open_error;
+    if (fs::exists(target_ + "editions/2019/" + ClassificationManifest::kFileName)) {
+      EXPECT_TRUE(OpenWalkSearch(target_ + "editions/2019/", &tree, &hits, &open_error))
+          << open_error;
+    }
+    const Files after = FilesBelow(target_);
+    for (const char* other : {"editions/2017/", "editions/2018/", "transitions/2017-2018/"}) {
+      Files a, b;
+      for (const auto& f : before) {
+        if (f.first.rfind(other, 0) == 0) a.insert(f);
+      }
+      for (const auto& f : after) {
+        if (f.first.rfind(other, 0) == 0) b.insert(f);
+      }
+      EXPECT_EQ(a, b) << other;
+    }
+    const Files shown = EditionFiles(target_);
+    if (shown != shown_before) {
+      EXPECT_EQ(EditionFiles(target_ + "editions/2019"), shown);
+    }
+    if (ok) {
+      EXPECT_EQ(2019, ListKeptEditions(target_).back().key.year);
+    }
+    if (!struck) {
+      EXPECT_TRUE(ok);
+      EXPECT_NE(shown_before, shown);
+      break;
+    }
+  }
+  EXPECT_GT(n, 50);
+  std::printf("kept editions, EIO: %ld runs, the last one untouched\n", n);
 }
 
 }  // namespace

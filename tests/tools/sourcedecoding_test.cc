@@ -47,6 +47,16 @@ INSTANTIATE_TEST_SUITE_P(
                    "01;\xDC" "belkeit f\xFCr Gr\xF6\xDF" "e und \xC4rger\r\n", nullptr},
         DecodeCase{"Cp850OutsideLatin1", "\x9A" "ber \xC4\xC4\n", "CP850", "",
                    "f.txt:1: character U+2500"},
+        // The 2004 edition's T44.4: alpha is stored by name, as the publisher wrote it from 2005.
+        DecodeCase{"Cp437AlphaRecognised",
+                   "T44.4;Vorwiegend \xE0-Rezeptoren-Stimulanzien;f\x81r Gr\x94\xE1" "e\r\n", "",
+                   "T44.4;Vorwiegend Alpha-Rezeptoren-Stimulanzien;f\xFCr Gr\xF6\xDF" "e\r\n",
+                   nullptr},
+        DecodeCase{"Cp437GreekLettersByName",
+                   "\xE0\xE1\xE2\xE3\xE4\xE5\xE6\xE7\xE8\xE9\xEA\xEB\xED\xEE", "CP437",
+                   "Alpha\xDFGammaPiSigmaSigma\xB5TauPhiThetaOmegaDeltaPhiEpsilon", nullptr},
+        DecodeCase{"Cp437OutsideLatin1", "\x81" "ber \xEC\n", "CP437", "",
+                   "f.txt:1: character U+221E"},
         DecodeCase{"Windows1252QuotesAroundUmlauts",
                    "a;\x84\xDC" "bel\x93 und \x84\xE4rger\x94\n", "",
                    "a;\"\xDC" "bel\" und \"\xE4rger\"\n", nullptr},
@@ -102,6 +112,11 @@ TEST(DetectEncodingTest, TellsCodePage850FromWindows1252) {
       {"Marke\x99 und \x84" "A\x94", "WINDOWS-1252"},  // trade mark sign after a word
       {"f\xFCr", "ISO-8859-1"},
       {"f\xC3\xBCr", "UTF-8"},
+      // 0xE0 as alpha before a hyphen or digit is code page 437; as 850's capital O acute
+      // within a word it is not.
+      {"f\x81r \xE0-Rezeptoren", "CP437"},
+      {"f\x81r \xE0" "1-Rezeptoren", "CP437"},
+      {"f\x81r \xE0SCAR", "CP850"},
   };
   for (const auto& c : cases) {
     EXPECT_STREQ(c.encoding, DetectEncoding(c.bytes)) << c.bytes;
