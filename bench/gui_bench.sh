@@ -14,6 +14,10 @@
 # a folder that holds the edition alone and on one that also keeps N editions beside it
 # (editions/2004, ...: links to the same files), to show that the start does not look at them.
 #
+# The floor: bench/floor_window (built with the benchmarks), the least FOX program of the
+# browser's shape, starts in the same rounds; each browser's start is given as a ratio of the
+# medians against it, wall and CPU, which is what of the start is the browser's own.
+#
 # Usage: bench/gui_bench.sh [BUILD_DIR] [RUNS] [OLD_BUILD_DIR]   (default: build, 5, none)
 set -euo pipefail
 
@@ -27,7 +31,8 @@ kept=${KEPT:-}
 browsers=("$build/app/ordovis")
 [ -n "$old_build" ] && browsers+=("$old_build/app/ordovis")
 [ -z "$old_build" ] && [ -n "$kept" ] && browsers+=("$build/app/ordovis")
-for f in "${browsers[@]}" "$importer"; do
+floor="$build/bench/floor_window"
+for f in "${browsers[@]}" "$importer" "$floor"; do
   [ -x "$f" ] || { echo "missing $f: build first" >&2; exit 1; }
 done
 
@@ -86,11 +91,12 @@ done &
 xev_pid=$!
 sleep 0.5
 
-# Polls for the main window about every 25 milliseconds; prints its id.
+# Polls for the main window about every 25 milliseconds; prints its id. $1: its title, a regular
+# expression (the browser's by default).
 wait_main_window() {
-  local id=''
+  local id='' title=${1:-'^Morvane Ordovis 1.0$'}
   for _ in $(seq 4000); do
-    id=$(xdotool search --onlyvisible --name '^Morvane Ordovis 1.0$' 2>/dev/null | head -n1) || true
+    id=$(xdotool search --onlyvisible --name "$title" 2>/dev/null | head -n1) || true
     if [ -n "$id" ]; then echo "$id"; return; fi
     sleep 0.02  # leave the processors to the browser and the X server
   done
@@ -129,7 +135,17 @@ mapped_ns() {
 median() { printf '%s\n' "$@" | sort -n | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }'; }
 
 declare -A start_times start_cpu
+floor_times=''
+floor_cpu=''
 for run in $(seq "$runs"); do
+  : >"$work/maps"
+  t0=${EPOCHREALTIME/./}000
+  HOME="$work/home" "$floor" >/dev/null 2>&1 &
+  app_pid=$!
+  window=$(wait_main_window '^Ordovis floor$')
+  floor_times+="$(( ($(mapped_ns "$window") - t0) / 1000000 )) "
+  floor_cpu+="$(cpu_ms) "
+  quit_browser "$window"
   # The new browser last: its last run stays up for the searches.
   for i in $(printf '%s\n' "${!browsers[@]}" | sort -rn); do
     : >"$work/maps"  # the server gives the ids of a client that has gone to the next one
@@ -142,10 +158,19 @@ for run in $(seq "$runs"); do
     if [ "$run" -lt "$runs" ] || [ "$i" != 0 ]; then quit_browser "$window"; fi
   done
 done
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'; }
+floor_wall=$(median $floor_times)
+floor_cpu_median=$(median $floor_cpu)
+echo "floor: $floor"
+echo "  start to main window mapped (ms wall, $runs runs): ${floor_times}median $floor_wall"
+echo "  CPU time used by then (ms): ${floor_cpu}median $floor_cpu_median"
 for i in "${!browsers[@]}"; do
+  wall=$(median ${start_times[$i]})
+  cpu=$(median ${start_cpu[$i]})
   echo "browser $i: ${browsers[$i]}"
-  echo "  start to main window mapped (ms wall, $runs runs): ${start_times[$i]}median $(median ${start_times[$i]})"
-  echo "  CPU time used by then (ms): ${start_cpu[$i]}median $(median ${start_cpu[$i]})"
+  echo "  start to main window mapped (ms wall, $runs runs): ${start_times[$i]}median $wall"
+  echo "  CPU time used by then (ms): ${start_cpu[$i]}median $cpu"
+  echo "  against the floor: wall $(ratio "$wall" "$floor_wall"), CPU $(ratio "$cpu" "$floor_cpu_median")  (target <= 1.15)"
 done
 echo "load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)"
 
