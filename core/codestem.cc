@@ -45,6 +45,17 @@ std::string BareCode(const std::string& code) {
   return bare;
 }
 
+std::string BillingCodes(const std::vector<std::string>& codes) {
+  std::string billing;
+  for (const std::string& code : codes) {
+    const std::string stem = CodeStem(code.c_str());
+    if (stem.empty()) continue;
+    if (!billing.empty()) billing += ' ';
+    billing += stem;
+  }
+  return billing;
+}
+
 std::vector<std::string> StoredCodeCandidates(const std::string& code) {
   const std::string bare = BareCode(code);
   if (bare.size() < 3 || bare.size() > 5) return {};

@@ -34,6 +34,13 @@ int CodeLevelFromCharacters(const std::string& code);
 // without dot or marks: "e11.9-" -> "E119", " A02.0!" -> "A020".
 std::string BareCode(const std::string& code);
 
+// The codes of one entry (a code; a dagger code and its star code, ...) as
+// billing data writes them, the publisher's field "Schl\xFCsselnummer ohne
+// Strich, Stern und Ausrufezeichen" (with the dot, without the dagger), in
+// their order and separated by a blank: {"E11.9-"} -> "E11.9",
+// {"A00.-"} -> "A00", {"A17.0+", "G01*"} -> "A17.0 G01".
+std::string BillingCodes(const std::vector<std::string>& codes);
+
 // The stored codes that a code written in any notation may be, in the
 // order to look them up: the stem of its bare code ("E119" -> "E11.9"),
 // then with each of the marks a stored code may carry ("E11.9-", ...).

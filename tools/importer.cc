@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/classificationmanifest.h"
+#include "core/edition.h"
 #include "core/editionreplacement.h"
 #include "core/folderlock.h"
 #include "tools/classificationcheck.h"
@@ -65,6 +66,18 @@ void RemoveLeftovers(const std::string& target) {
     closedir(d);
   }
   for (const std::string& folder : leftovers) RemoveImportFolder(folder);
+}
+
+// The edition the source's names tell; the bundled sample (data/sample),
+// whose code file no edition of the publisher's is named like, by its own
+// name.
+Edition EditionOfSource(const ClassificationSource& source, const std::string& from) {
+  Edition edition = EditionOfKey(EditionKeyOfSource(source, from));
+  const std::string& codes = source.codes.name;
+  if (!edition.key.known() && codes.substr(codes.find_last_of('/') + 1) == "sample_kodes.txt") {
+    edition.name = kSampleEditionName;
+  }
+  return edition;
 }
 
 // The edition as the manifest names it: as the details do, else by the code
@@ -144,7 +157,7 @@ bool RunImport(const ImportRequest& request, ImportCounts* counts,
             CompleteClassification(&c, warnings, error);
   FolderLock import_lock;
   if (ok && LockImports(target, &import_lock, error)) {
-    c.edition = EditionOfKey(EditionKeyOfSource(source, request.source));
+    c.edition = EditionOfSource(source, request.source);
     std::string why;
     ok = CompleteReplacement(target, &why);
     if (!ok) *error = request.target + ": an interrupted import cannot be completed: " + why;
