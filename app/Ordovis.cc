@@ -48,6 +48,17 @@ const char* const kTreeDatabaseNames[] = {"Kapitel", "Gruppen", "Codes"};
 const char* const kOpeningErrors[] = {"Error opening Kapitel", "Error opening Groups",
                                       "Error opening Codes"};
 const char kImportExample[] = "~/Downloads/icd10gm2024syst-meta.zip";
+// The copy entries of the "&Bearbeiten" menu and of the context menu, by ID from ID_COPY_CODE.
+const struct {
+  const char* label;
+  FXSelector id;
+  const char* keys;  // the shortcut shown, or null
+} kCopyEntries[] = {
+    {"&Code kopieren", Ordovis::ID_COPY_CODE, "Strg+C"},
+    {"Code f\xFCr die &Abrechnung kopieren", Ordovis::ID_COPY_BILLING, "Strg+Umschalt+C"},
+    {"&Text kopieren", Ordovis::ID_COPY_TEXT, NULL},
+    {"Text &und Code kopieren", Ordovis::ID_COPY_CODETEXT, NULL},
+};
 
 // The system's ISO-8859-1 text as FOX wants it.
 FXString Ui(const char* latin1) {
@@ -88,7 +99,9 @@ FXString DamageBoxText(const DatabaseOutcome& damage) {
 // A path's last part.
 std::string FileName(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
 
-bool IsAscii(const std::string& text) { return AsciiRunEnd(text.data(), 0, text.size()) == text.size(); }
+bool IsAscii(const std::string& text) {
+  return AsciiRunEnd(text.data(), 0, text.size()) == text.size();
+}
 
 }  // namespace
 
@@ -124,11 +137,10 @@ FXIMPLEMENT(Ordovis, FXMainWindow, OrdovisMap, ARRAYNUMBER(OrdovisMap))
 Ordovis::Ordovis()
     : tooltip(NULL), menubar(NULL), filemenu(NULL), editmenu(NULL), helpmenu(NULL), tabbook(NULL),
       browsertab(NULL), searchtab(NULL), searchbar(NULL), listframe(NULL), treeframe(NULL),
-      searchfield(NULL), searchbutton(NULL), list(NULL), tree(NULL), notreetext(NULL), dragshell(NULL),
-      utf8texttype(0), popupcopycode(NULL), popupcopybilling(NULL), popupcopytext(NULL),
-      popupcopycodetext(NULL), searchicon(NULL), openfoldericon(NULL), closedfoldericon(NULL),
-      docicon(NULL), popupmenu(NULL), statusframe(NULL), detailslabel(NULL), editionlabel(NULL),
-      detailsdamagetold(false), replacementoffered(false) {}
+      searchfield(NULL), searchbutton(NULL), list(NULL), tree(NULL), notreetext(NULL),
+      dragshell(NULL), utf8texttype(0), popupcopies(), searchicon(NULL), openfoldericon(NULL),
+      closedfoldericon(NULL), docicon(NULL), popupmenu(NULL), statusframe(NULL), detailslabel(NULL),
+      editionlabel(NULL), detailsdamagetold(false), replacementoffered(false) {}
 
 Ordovis::Ordovis(FXApp* app)
     : FXMainWindow(app, "Morvane Ordovis 1.0", NULL, NULL, DECOR_ALL, 0, 0, 600, 400, 0, 0, 0, 0, 0, 0),
@@ -166,17 +178,18 @@ Ordovis::Ordovis(FXApp* app)
                           0, 0, 0, 0, 4, 4, 4, 4);
 
   // Alt+B opens "&Bearbeiten": the tab's mnemonic is its r.
-  browsertab = new FXTabItem(tabbook, "B&rowser", NULL, ICON_BEFORE_TEXT | FRAME_RAISED | FRAME_THICK,
-                             0, 0, 0, 0, 2, 2, 2, 2);
+  browsertab = new FXTabItem(tabbook, "B&rowser", NULL,
+                             ICON_BEFORE_TEXT | FRAME_RAISED | FRAME_THICK, 0, 0, 0, 0, 2, 2, 2, 2);
   treeframe = new FXHorizontalFrame(tabbook, LAYOUT_FILL_X | LAYOUT_FILL_Y, 0, 0, 0, 0, 4, 4, 4, 4, 4, 4);
   FXHorizontalFrame* treesunken = new FXHorizontalFrame(
       treeframe, FRAME_SUNKEN | FRAME_THICK | LAYOUT_FILL_X | LAYOUT_FILL_Y, 0, 0, 0, 0, 0, 0, 0, 0, 4, 4);
   tree = new CodeTreeList(treesunken, this, ID_TREE,
-                          TREELIST_SHOWS_LINES | TREELIST_SHOWS_BOXES | TREELIST_ROOT_BOXES | FRAME_SUNKEN |
-                              FRAME_THICK | LAYOUT_FILL_X | LAYOUT_FILL_Y);
+                          TREELIST_SHOWS_LINES | TREELIST_SHOWS_BOXES | TREELIST_ROOT_BOXES |
+                              FRAME_SUNKEN | FRAME_THICK | LAYOUT_FILL_X | LAYOUT_FILL_Y);
   tree->setNumVisible(20);
   // Text the user can select and copy, such as the import command.
-  notreetext = new FXText(treesunken, NULL, 0, TEXT_READONLY | TEXT_WORDWRAP | LAYOUT_FILL_X | LAYOUT_FILL_Y,
+  notreetext = new FXText(treesunken, NULL, 0,
+                          TEXT_READONLY | TEXT_WORDWRAP | LAYOUT_FILL_X | LAYOUT_FILL_Y,
                           0, 0, 0, 0, 8, 8, 8, 8);
   notreetext->hide();
 
@@ -220,10 +233,9 @@ void Ordovis::createMenu() {
   new FXMenuTitle(menubar, "&Datei", NULL, filemenu, 0);
 
   editmenu = new FXMenuPane(this, 0);
-  addMenuCommand(editmenu, "&Code kopieren", ID_COPY_CODE, "Strg+C");
-  addMenuCommand(editmenu, "Code f\xFCr die &Abrechnung kopieren", ID_COPY_BILLING, "Strg+Umschalt+C");
-  addMenuCommand(editmenu, "&Text kopieren", ID_COPY_TEXT);
-  addMenuCommand(editmenu, "Text &und Code kopieren", ID_COPY_CODETEXT);
+  for (const auto& entry : kCopyEntries) {
+    addMenuCommand(editmenu, entry.label, entry.id, entry.keys);
+  }
   new FXMenuSeparator(editmenu);
   addMenuCommand(editmenu, "&Suchen", ID_SHOW_SEARCH, "Strg+F");
   new FXMenuTitle(menubar, "&Bearbeiten", NULL, editmenu, 0);
@@ -234,11 +246,10 @@ void Ordovis::createMenu() {
   new FXMenuTitle(menubar, "&Hilfe", NULL, helpmenu, 0);
 
   popupmenu = new FXMenuPane(this, 0);
-  popupcopycode = addMenuCommand(popupmenu, "&Code kopieren", ID_COPY_CODE, "Strg+C");
-  popupcopybilling = addMenuCommand(popupmenu, "Code f\xFCr die &Abrechnung kopieren", ID_COPY_BILLING,
-                                    "Strg+Umschalt+C");
-  popupcopytext = addMenuCommand(popupmenu, "&Text kopieren", ID_COPY_TEXT);
-  popupcopycodetext = addMenuCommand(popupmenu, "Text &und Code kopieren", ID_COPY_CODETEXT);
+  for (const auto& entry : kCopyEntries) {
+    popupcopies[entry.id - ID_COPY_CODE] =
+        addMenuCommand(popupmenu, entry.label, entry.id, entry.keys);
+  }
 }
 
 // The shortcuts the menus show. A key with Shift or Caps Lock comes as the capital letter.
@@ -361,8 +372,8 @@ void Ordovis::init() {
     std::fflush(stdout);
     if (!db.opened()) {
       openingboxes.push_back(kOpeningErrors[db.which]);
-      unopened += std::string("    ") + kTreeDatabaseNames[db.which] + ": " + FileName(db.data_file) +
-                  ", " + FileName(db.index_file) +
+      unopened += std::string("    ") + kTreeDatabaseNames[db.which] + ": " +
+                  FileName(db.data_file) + ", " + FileName(db.index_file) +
                   (db.foreign() ? " - keine Datenbank von Ordovis" : "") + "\n";
     } else if (report.Rebuilt(db.which)) {
       std::printf("Rebuilt the missing index %s from %s\n", db.index_file.c_str(),
@@ -413,11 +424,11 @@ void Ordovis::showNoClassification() {
             "nicht \xF6" "ffnen:\n" + unopened;
   }
   const std::string command = "ordovis-import -o " + dir + " ";
-  text += "\nOrdovis zeigt eine Ausgabe der ICD-10-GM, die in diesen Ordner importiert wurde. Die "
-          "\"Systematik\" im Format \"Metadaten TXT (CSV)\" gibt es beim BfArM (fr\xFCher DIMDI) als "
-          "ZIP-Archiv; so wird sie importiert:\n\n    " + command + kImportExample +
-          "\n\nGeh\xF6rt der Ordner allen Benutzern des Rechners, als Administrator mit sudo davor. "
-          "Danach Ordovis neu starten.\n";
+  text += "\nOrdovis zeigt eine Ausgabe der ICD-10-GM, die in diesen Ordner importiert wurde. "
+          "Die \"Systematik\" im Format \"Metadaten TXT (CSV)\" gibt es beim BfArM (fr\xFCher "
+          "DIMDI) als ZIP-Archiv; so wird sie importiert:\n\n    " + command + kImportExample +
+          "\n\nGeh\xF6rt der Ordner allen Benutzern des Rechners, als Administrator mit sudo "
+          "davor. Danach Ordovis neu starten.\n";
   notreetext->setText(Ui(text));
   idletext = Ui("Keine Klassifikation geladen - importieren mit: " + command + "ARCHIV.zip");
 }
@@ -553,7 +564,8 @@ long Ordovis::onKeyPressTabBook(FXObject*, FXSelector, void* ptr) {
   bool forward;
   if (event->code == KEY_Tab && modifiers == 0) {
     forward = true;
-  } else if ((event->code == KEY_Tab || event->code == KEY_ISO_Left_Tab) && modifiers == SHIFTMASK) {
+  } else if ((event->code == KEY_Tab || event->code == KEY_ISO_Left_Tab) &&
+             modifiers == SHIFTMASK) {
     forward = false;
   } else {
     return 0;
@@ -694,7 +706,8 @@ long Ordovis::onCmdCopy(FXObject*, FXSelector sel, void*) {
       return 1;
     case 0:
       // Without a current item only the tree's text copies count as done.
-      return id != ID_COPY_CODE && id != ID_COPY_BILLING && tabbook->getCurrent() == kBrowserTab ? 1 : 0;
+      if (id == ID_COPY_CODE || id == ID_COPY_BILLING) return 0;
+      return tabbook->getCurrent() == kBrowserTab ? 1 : 0;
     default:
       return 1;
   }
@@ -764,9 +777,8 @@ long Ordovis::onMouseListRightRelease(FXObject*, FXSelector, void* ptr) {
 
 void Ordovis::popupContextMenu(const FXEvent* event, const EntryInfo* info) {
   // Of a chapter or a group only the range is copied.
-  FXMenuCommand* const codeonly[] = {popupcopybilling, popupcopytext, popupcopycodetext};
-  for (FXMenuCommand* command : codeonly) {
-    if (IsCode(info)) {
+  for (FXMenuCommand* command : popupcopies) {
+    if (IsCode(info) || command == popupcopies[0]) {
       command->enable();
     } else {
       command->disable();

@@ -4,18 +4,19 @@
 // details: all opened at once, so that everything the window shows comes from one edition), the
 // widget tree (a floatable menu bar, a tab book with the classification tree and the search, a status
 // line with the details of the code the copies act on and the edition), the menus and the context
-// menu, the icons and the text offered on the clipboard. create() opens the databases, fills the tree
-// in one walk and shows the window where it was last (FOX's registry); what went wrong at the opening
-// is told in "Datafile" boxes once the window is up, and a window without a classification says in
-// its tree area and status line what is missing and how to import an edition. The databases are only
-// read, never written (an index file that was lost or damaged is rebuilt by the core as an import
-// replaces an edition, and said so on standard output). When an import replaces the edition in the
-// folder, the window says so and offers to show the new one; until then it keeps showing the one it
-// opened.
+// menu, the icons and the text offered on the clipboard. create() opens the databases, fills the
+// tree in one walk and shows the window where it was last (FOX's registry); what went wrong at the
+// opening is told in "Datafile" boxes once the window is up, and a window without a classification
+// says in its tree area and status line what is missing and how to import an edition. The databases
+// are only read, never written (an index file that was lost or damaged is rebuilt by the core as an
+// import replaces an edition, and said so on standard output). When an import replaces the edition
+// in the folder, the window says so and offers to show the new one; until then it keeps showing the
+// one it opened.
 //
-// The keyboard reaches everything: Tab goes from the tab's header into its page (the tree; the search
-// field, the button and the result list) and back, the menus and tabs have mnemonics of their own,
-// and the usual shortcuts (Ctrl+C, Ctrl+Shift+C, Ctrl+F, Ctrl+Q, F1) are shown in the menus.
+// The keyboard reaches everything: Tab goes from the tab's header into its page (the tree; the
+// search field, the button and the result list) and back, the menus and tabs have mnemonics of
+// their own, and the usual shortcuts (Ctrl+C, Ctrl+Shift+C, Ctrl+F, Ctrl+Q, F1) are shown in the
+// menus.
 //
 // EntryInfo is what each tree and list item carries: what the item shows and its codes. Every
 // EntryInfo is owned by the global array gb and deleted at program exit.
@@ -79,7 +80,8 @@ class Ordovis : public FX::FXMainWindow,
   virtual void create();
   virtual void detach();
 
-  // "&Beenden", Ctrl+Q and the window manager's close: the window's place is kept, the program ends.
+  // "&Beenden", Ctrl+Q and the window manager's close: the window's place is kept, the program
+  // ends.
   long onCmdExit(FX::FXObject*, FX::FXSelector, void*);
   long onCmdHelpAbout(FX::FXObject*, FX::FXSelector, void*);
   long onCmdHelpTip(FX::FXObject*, FX::FXSelector, void*);
@@ -222,10 +224,8 @@ class Ordovis : public FX::FXMainWindow,
   FX::FXToolBarShell* dragshell;
   std::string cliptext;  // ISO-8859-1, while the window holds the clipboard
   FX::FXDragType utf8texttype;  // "text/plain;charset=utf-8"
-  FX::FXMenuCommand* popupcopycode;
-  FX::FXMenuCommand* popupcopybilling;
-  FX::FXMenuCommand* popupcopytext;
-  FX::FXMenuCommand* popupcopycodetext;
+  // The context menu's copy entries, by ID from ID_COPY_CODE.
+  FX::FXMenuCommand* popupcopies[ID_COPY_CODETEXT - ID_COPY_CODE + 1];
   ClassificationDatabases databases;
   FX::FXGIFIcon* searchicon;
   FX::FXGIFIcon* openfoldericon;

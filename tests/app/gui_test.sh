@@ -325,8 +325,9 @@ open_hit_context_menu() {  # window, result row
   wait_context_menu "right click on result row $2"
 }
 
-# A click on an entry (1 to 4, as in the "&Bearbeiten" menu) of the open context menu. As a hand does, the pointer comes to rest
-# on the entry before the click: the entry takes a click only once it has seen the pointer come.
+# A click on an entry (1 to 4, as in the "&Bearbeiten" menu) of the open context menu. As a hand
+# does, the pointer comes to rest on the entry before the click: the entry takes a click only once
+# it has seen the pointer come.
 click_context_entry() {  # position
   local menu
   menu=$(context_menu)
@@ -558,6 +559,9 @@ case_search() {
   quit_browser "$window"
 }
 
+# The bytes of $work/pasted, for a message.
+pasted() { od -c "$work/pasted" | head -n3; }
+
 # The clipboard's bytes for one target in a file; false when the browser does not offer it.
 clipboard_bytes() {  # target, file
   timeout 5 xclip -o -selection clipboard -t "$1" >"$2" 2>/dev/null && [ -s "$2" ]
@@ -571,23 +575,25 @@ expect_clipboard_targets() {  # UTF-8 text
   printf '%s' "$1" | iconv -f UTF-8 -t ISO-8859-1 >"$work/expected-latin1"
   printf '%s' "$1" >"$work/expected-utf8"
   clipboard_bytes STRING "$work/pasted" || fail "no STRING on the clipboard for \"$1\""
-  cmp -s "$work/pasted" "$work/expected-latin1" || fail "STRING gave $(od -c "$work/pasted" | head -n3)"
+  cmp -s "$work/pasted" "$work/expected-latin1" || fail "STRING gave $(pasted)"
   for type in UTF8_STRING 'text/plain;charset=utf-8'; do
     clipboard_bytes "$type" "$work/pasted" || fail "no $type on the clipboard for \"$1\""
-    cmp -s "$work/pasted" "$work/expected-utf8" || fail "$type gave $(od -c "$work/pasted" | head -n3)"
+    cmp -s "$work/pasted" "$work/expected-utf8" || fail "$type gave $(pasted)"
   done
   expected_targets=$'STRING\nUTF8_STRING\ntext/plain;charset=utf-8'
   if LC_ALL=C grep -q '[^ -~]' "$work/expected-utf8"; then
     if clipboard_bytes text/plain "$work/pasted"; then
-      fail "text/plain gave $(od -c "$work/pasted" | head -n3) for \"$1\""
+      fail "text/plain gave $(pasted) for \"$1\""
     fi
   else
     clipboard_bytes text/plain "$work/pasted" || fail "no text/plain on the clipboard for \"$1\""
-    cmp -s "$work/pasted" "$work/expected-utf8" || fail "text/plain gave $(od -c "$work/pasted" | head -n3)"
+    cmp -s "$work/pasted" "$work/expected-utf8" || fail "text/plain gave $(pasted)"
     expected_targets+=$'\ntext/plain'
   fi
-  [ "$(clipboard TARGETS | grep -v -x -e TARGETS -e TIMESTAMP -e MULTIPLE | sort)" = "$(sort <<<"$expected_targets")" ] ||
-    fail "the clipboard offers $(clipboard TARGETS | tr '\n' ' ') for \"$1\""
+  local offered
+  offered=$(clipboard TARGETS | grep -v -x -e TARGETS -e TIMESTAMP -e MULTIPLE | sort)
+  [ "$offered" = "$(sort <<<"$expected_targets")" ] ||
+    fail "the clipboard offers $(tr '\n' ' ' <<<"$offered")for \"$1\""
 }
 
 # A title with umlauts reaches each client in the encoding it asks for, and no client gets a zero.
@@ -792,7 +798,8 @@ case_no_data() {  # none | foreign
   for i in 1 2 3; do
     box=$(wait_window 'Datafile')
     [ -z "$(splash_window)" ] || fail "box $i lies under the splash"
-    xdotool search --onlyvisible --name '^Morvane Ordovis 1\.0$' >/dev/null || fail "box $i before the window"
+    xdotool search --onlyvisible --name '^Morvane Ordovis 1\.0$' >/dev/null ||
+      fail "box $i before the window"
     [ "$i" -gt 1 ] || shot "no-data-$1-box"
     focus "$box"
     xdotool key Return
@@ -850,7 +857,7 @@ case_window_place() {
       click_close_button "$window"
       wait_exit
     fi
-    grep -qx 'width=700' "$work/home/.foxrc/Morvane/Ordovis" || fail "no width in the registry ($how)"
+    grep -qx 'width=700' "$work/home/.foxrc/Morvane/Ordovis" || fail "no width kept ($how)"
     grep -qx 'firststart=1' "$work/home/.foxrc/Morvane/Ordovis" || fail "firststart lost ($how)"
     start_browser
     window=$(wait_window 'Morvane Ordovis 1.0')
@@ -1298,7 +1305,8 @@ case_replaced_edition() {
   xdotool key Right Down
   sleep 0.3
   shot edition-replaced-kept
-  [ "$(edition_ink "$window")" -eq "$sample_ink" ] || fail "the new edition's name shows beside the old tree"
+  [ "$(edition_ink "$window")" -eq "$sample_ink" ] ||
+    fail "the new edition's name shows beside the old tree"
   xdotool key ctrl+c
   expect_clipboard 'A00.0' "Ctrl+C on A00.0 of the old edition"
   if xdotool search --onlyvisible --name '^Neue Ausgabe$' >/dev/null 2>&1; then
@@ -1318,7 +1326,8 @@ case_replaced_edition() {
   xdotool key Return
   wait_window_gone 'Neue Ausgabe' "the new edition was shown"
   sleep 0.5
-  [ "$(edition_ink "$window")" -eq "$sample_ink" ] || fail "the new edition (the sample) shows another's name"
+  [ "$(edition_ink "$window")" -eq "$sample_ink" ] ||
+    fail "the new edition (the sample) shows another's name"
   focus "$window"
   select_first_code "$window"
   xdotool key ctrl+c

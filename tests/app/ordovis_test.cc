@@ -180,7 +180,8 @@ TEST_F(OrdovisTest, StatusLineNamesTheCodeOfTheTabInFront) {
   FX::FXTreeItem* chapter = tree->getFirstItem();
   FX::FXTreeItem* node = chapter->getFirst()->getFirst();  // A00.-
   tree->setCurrentItem(node, TRUE);
-  EXPECT_EQ(StatusDetails(), "A00.-: nicht zur Verschl\xC3\xBCsselung zugelassen, kein kodierbarer Endpunkt");
+  EXPECT_EQ(StatusDetails(),
+            "A00.-: nicht zur Verschl\xC3\xBCsselung zugelassen, kein kodierbarer Endpunkt");
   EXPECT_TRUE(DetailsFileOpen());
   tree->setCurrentItem(node->getFirst(), TRUE);  // A00.0
   EXPECT_EQ(StatusDetails(), "A00.0: zur Verschl\xC3\xBCsselung zugelassen");
@@ -466,8 +467,8 @@ TEST_F(OrdovisTest, CopiesFromTheTree) {
   EXPECT_EQ(Send(FX::SEL_COMMAND, Ordovis::ID_COPY_TEXT), 1);
   EXPECT_EQ(Clipboard(FX::FXWindow::utf8Type), "Darmentz\xC3\xBCndung durch Salmonellen");
   EXPECT_EQ(Send(FX::SEL_COMMAND, Ordovis::ID_COPY_CODE), 1);
-  for (FX::FXDragType type : {FX::FXWindow::stringType, FX::FXWindow::textType, FX::FXWindow::utf8Type,
-                              utf8_text}) {
+  for (FX::FXDragType type :
+       {FX::FXWindow::stringType, FX::FXWindow::textType, FX::FXWindow::utf8Type, utf8_text}) {
     EXPECT_EQ(Clipboard(type), "A02.0") << type;
   }
 }
@@ -602,7 +603,9 @@ TEST_F(OrdovisTest, TabReachesTheTreeAndTheResultList) {
   const struct {
     FX::FXuint code, state;
     FX::FXWindow* focus;
-  } browser[] = {{FX::KEY_Tab, 0, headers[0]}, {FX::KEY_Tab, 0, tree}, {FX::KEY_ISO_Left_Tab, FX::SHIFTMASK, headers[0]},
+  } browser[] = {{FX::KEY_Tab, 0, headers[0]},
+                 {FX::KEY_Tab, 0, tree},
+                 {FX::KEY_ISO_Left_Tab, FX::SHIFTMASK, headers[0]},
                  {FX::KEY_ISO_Left_Tab, FX::SHIFTMASK, tree}};
   for (const auto& step : browser) {
     PressKey(step.code, step.state);

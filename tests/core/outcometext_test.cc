@@ -14,7 +14,8 @@ TEST(OutcomeTextTest, DamageIsSaidByItsCauseAndFile) {
     const char* file;
     const char* text;
   } cases[] = {
-      {DatabaseOutcome::kDamagedFile, "/d/data3.ndx", "Die Datei /d/data3.ndx ist besch\xE4" "digt."},
+      {DatabaseOutcome::kDamagedFile, "/d/data3.ndx",
+       "Die Datei /d/data3.ndx ist besch\xE4" "digt."},
       {DatabaseOutcome::kUnreadable, "/d/data4.dat",
        "Die Datei /d/data4.dat kann nicht ge\xF6" "ffnet oder gelesen werden."},
       {DatabaseOutcome::kUnreadable, "/d/", "Der Ordner /d/ kann nicht gelesen werden."},
