@@ -12,32 +12,30 @@ std::string FolderOf(const std::string& path) {
 
 bool IsFolder(const std::string& path) { return !path.empty() && path.back() == '/'; }
 
-// What happened, without the remedy.
+// What happened, without the remedy: the file on a line of its own, since a path may be long.
 std::string WhatHappened(const DatabaseOutcome& d) {
   const std::string file = d.file.empty() ? "?" : d.file;
+  const std::string the_file = "Die Datei " + file + "\n";
+  const std::string the_index = "Der Index " + file + "\nfehlt oder ist besch\xE4" "digt";
   switch (d.cause) {
     case DatabaseOutcome::kUnreadable:
-      if (IsFolder(file)) return "Der Ordner " + file + " kann nicht gelesen werden.";
-      return "Die Datei " + file + " kann nicht ge\xF6" "ffnet oder gelesen werden.";
+      if (IsFolder(file)) return "Der Ordner " + file + "\nkann nicht gelesen werden.";
+      return the_file + "kann nicht ge\xF6" "ffnet oder gelesen werden.";
     case DatabaseOutcome::kForeign:
-      return "Die Datei " + file + " ist keine Datenbank von Ordovis, sondern die Datei eines "
-             "anderen Programms.";
+      return the_file + "ist keine Datenbank von Ordovis, sondern die Datei eines anderen Programms.";
     case DatabaseOutcome::kMissing:
-      return "Die Datei " + file + " fehlt; der Import der Ausgabe hat sie angelegt.";
+      return the_file + "fehlt; der Import der Ausgabe hat sie angelegt.";
     case DatabaseOutcome::kNotAsImported:
-      return "Die Datei " + file + " wurde nach dem Import ver\xE4ndert oder stammt aus einem "
-             "anderen Import.";
+      return the_file + "wurde nach dem Import ver\xE4ndert oder stammt aus einem anderen Import.";
     case DatabaseOutcome::kNotRebuilt:
-      return "Der Index " + file + " fehlt oder ist besch\xE4" "digt und konnte nicht neu "
-             "aufgebaut werden.";
+      return the_index + " und konnte nicht neu aufgebaut werden.";
     case DatabaseOutcome::kRebuiltByOthers:
-      return "Der Index " + file + " fehlt oder ist besch\xE4" "digt. Ordovis baut ihn neu auf, "
-             "wenn es von einem Benutzer gestartet wird, der den Ordner " + FolderOf(file) +
-             " und seine Dateien schreiben darf.";
+      return the_index + ". Ordovis baut ihn neu auf, wenn es von einem Benutzer gestartet wird,\n"
+             "der den Ordner " + FolderOf(file) + " und seine Dateien schreiben darf.";
     case DatabaseOutcome::kDamagedFile:
       break;
   }
-  return "Die Datei " + file + " ist besch\xE4" "digt.";
+  return the_file + "ist besch\xE4" "digt.";
 }
 
 }  // namespace

@@ -8,9 +8,10 @@
 
 #include "core/classificationdatabases.h"
 
-// The damage of a kDamaged outcome: what happened to which file, and what
-// mends it ("Die Datei DIR/data3.ndx wurde nach dem Import ver\xE4ndert oder
-// stammt aus einem anderen Import. ..."); "" for any other outcome.
+// The damage of a kDamaged outcome: which file, on a line of its own, what
+// happened to it, and what mends it ("Die Datei DIR/data3.ndx\nwurde nach dem
+// Import ver\xE4ndert oder stammt aus einem anderen Import.\n..."); "" for any
+// other outcome.
 std::string DamageText(const DatabaseOutcome& damage);
 
 #endif  // ORDOVIS_CORE_OUTCOMETEXT_H_

@@ -15,24 +15,24 @@ TEST(OutcomeTextTest, DamageIsSaidByItsCauseAndFile) {
     const char* text;
   } cases[] = {
       {DatabaseOutcome::kDamagedFile, "/d/data3.ndx",
-       "Die Datei /d/data3.ndx ist besch\xE4" "digt."},
+       "Die Datei /d/data3.ndx\nist besch\xE4" "digt."},
       {DatabaseOutcome::kUnreadable, "/d/data4.dat",
-       "Die Datei /d/data4.dat kann nicht ge\xF6" "ffnet oder gelesen werden."},
-      {DatabaseOutcome::kUnreadable, "/d/", "Der Ordner /d/ kann nicht gelesen werden."},
+       "Die Datei /d/data4.dat\nkann nicht ge\xF6" "ffnet oder gelesen werden."},
+      {DatabaseOutcome::kUnreadable, "/d/", "Der Ordner /d/\nkann nicht gelesen werden."},
       {DatabaseOutcome::kForeign, "/d/data2.dat",
-       "Die Datei /d/data2.dat ist keine Datenbank von Ordovis, sondern die Datei eines anderen "
+       "Die Datei /d/data2.dat\nist keine Datenbank von Ordovis, sondern die Datei eines anderen "
        "Programms."},
       {DatabaseOutcome::kMissing, "/d/data4.dat",
-       "Die Datei /d/data4.dat fehlt; der Import der Ausgabe hat sie angelegt."},
+       "Die Datei /d/data4.dat\nfehlt; der Import der Ausgabe hat sie angelegt."},
       {DatabaseOutcome::kNotAsImported, "/d/data3.ndx",
-       "Die Datei /d/data3.ndx wurde nach dem Import ver\xE4ndert oder stammt aus einem anderen "
+       "Die Datei /d/data3.ndx\nwurde nach dem Import ver\xE4ndert oder stammt aus einem anderen "
        "Import."},
       {DatabaseOutcome::kNotRebuilt, "/d/data3.ndx",
-       "Der Index /d/data3.ndx fehlt oder ist besch\xE4" "digt und konnte nicht neu aufgebaut "
+       "Der Index /d/data3.ndx\nfehlt oder ist besch\xE4" "digt und konnte nicht neu aufgebaut "
        "werden."},
       {DatabaseOutcome::kRebuiltByOthers, "/d/data3.ndx",
-       "Der Index /d/data3.ndx fehlt oder ist besch\xE4" "digt. Ordovis baut ihn neu auf, wenn es "
-       "von einem Benutzer gestartet wird, der den Ordner /d/ und seine Dateien schreiben darf."},
+       "Der Index /d/data3.ndx\nfehlt oder ist besch\xE4" "digt. Ordovis baut ihn neu auf, wenn es "
+       "von einem Benutzer gestartet wird,\nder den Ordner /d/ und seine Dateien schreiben darf."},
   };
   for (const auto& c : cases) {
     const DatabaseOutcome damage = DatabaseOutcome::Damaged(c.file, "english", c.cause);
