@@ -1335,6 +1335,29 @@ case_replaced_edition() {
   quit_browser "$window"
 }
 
+# The sample's files under names of the publisher's that give no year: an edition whose year the
+# import could not tell is named as such, not as the sample.
+case_unknown_year() {
+  local import=${case_args[0]} sample=${case_args[1]}
+  install_browser
+  cp "$(dirname "$executable")/ordovis.manifest" "$work/app/" || fail "no manifest beside the browser"
+  local window sample_ink kind
+  start_main_window
+  sample_ink=$(edition_ink "$window")
+  quit_browser "$window"
+  mkdir -p "$work/plain"
+  for kind in kapitel gruppen kodes; do cp "$sample/sample_$kind.txt" "$work/plain/$kind.txt"; done
+  "$import" --quiet -o "$work/app" "$work/plain" || fail "the import of the renamed sample failed"
+  start_browser
+  window=$(wait_window 'Morvane Ordovis 1.0')
+  focus "$window"
+  sleep 0.3
+  shot unknown-year
+  [ "$(edition_ink "$window")" -gt 100 ] && [ "$(edition_ink "$window")" -ne "$sample_ink" ] ||
+    fail "an edition of no known year is not named, or named as the sample"
+  quit_browser "$window"
+}
+
 # Top-level windows on the screen that were not there when note_top_windows ran (under a window
 # manager a top-level window is the manager's frame around the program's window).
 note_top_windows() {
@@ -1617,6 +1640,7 @@ case "$case_name" in
   status_line_edition) case_status_line_edition ;;
   rebuilt_index) case_rebuilt_index ;;
   replaced_edition) case_replaced_edition ;;
+  unknown_year) case_unknown_year ;;
   command_line) case_command_line ;;
   *) fail "unknown case" ;;
 esac
