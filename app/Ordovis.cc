@@ -3,16 +3,22 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/CodeTreeList.h"
 #include "app/FirstStartWindow.h"
+#include "app/ResultList.h"
 #include "app/TreeItem.h"
 #include "app/pictures.h"
 #include "core/codedetailstext.h"
+#include "core/codestem.h"
+#include "core/outcometext.h"
 #include "core/programfolder.h"
 #include "core/utf8.h"
 
 using namespace FX;
 
 FXArray<FXObject*> gb;
+
+const char kSettingsSection[] = "1.0";
 
 namespace {
 
@@ -29,15 +35,40 @@ const FXColor kIconTransparency = FXRGBA(192, 192, 192, 255);
 const FXint kBrowserTab = 0;
 const FXint kSearchTab = 1;
 const FXint kSearchButtonWidth = 70;  // at least; more when the label needs it
-const char kSearchTabLabel[] = "&Suche";
+// Wide enough for its header and for the longest code, "B95.4-!", beside its icon.
+const FXint kCodeColumnWidth = 80;
 // How often the window looks whether an import replaced the edition it shows: a stat of one file.
 const FXuint kEditionCheckMilliseconds = 2000;
+// The smallest window a stored place may give; a larger one is made to fit the screen.
+const FXint kSmallestWidth = 300;
+const FXint kSmallestHeight = 200;
+// The tree's databases by their German names, in catalogue order.
+const char* const kTreeDatabaseNames[] = {"Kapitel", "Gruppen", "Codes"};
+// The opening's boxes for a tree database that could not be opened, as they always were.
+const char* const kOpeningErrors[] = {"Error opening Kapitel", "Error opening Groups",
+                                      "Error opening Codes"};
+const char kImportExample[] = "~/Downloads/icd10gm2024syst-meta.zip";
+// The copy entries of the "&Bearbeiten" menu and of the context menu, by ID from ID_COPY_CODE.
+const struct {
+  const char* label;
+  FXSelector id;
+  const char* keys;  // the shortcut shown, or null
+} kCopyEntries[] = {
+    {"&Code kopieren", Ordovis::ID_COPY_CODE, "Strg+C"},
+    {"Code f\xFCr die &Abrechnung kopieren", Ordovis::ID_COPY_BILLING, "Strg+Umschalt+C"},
+    {"&Text kopieren", Ordovis::ID_COPY_TEXT, NULL},
+    {"Text &und Code kopieren", Ordovis::ID_COPY_CODETEXT, NULL},
+};
 
 // The system's ISO-8859-1 text as FOX wants it.
 FXString Ui(const char* latin1) {
   if (latin1 == NULL) return FXString();
   return FXString(Utf8FromLatin1(latin1, std::strlen(latin1)).c_str());
 }
+
+FXString Ui(const std::string& latin1) { return FXString(Utf8FromLatin1(latin1).c_str()); }
+
+std::string Latin1(const FXString& s) { return std::string(s.text(), s.length()); }
 
 EntryInfo* NewEntryInfo(FXuint kind, const char* code) {
   EntryInfo* info = new EntryInfo;
@@ -47,10 +78,36 @@ EntryInfo* NewEntryInfo(FXuint kind, const char* code) {
   return info;
 }
 
+bool IsCode(const EntryInfo* info) { return info != NULL && info->kind <= kLeafCodeEntry; }
+
+// Every code the entry carries, its own first.
+std::vector<std::string> CodesOf(const EntryInfo& info) {
+  std::vector<std::string> codes(1, Latin1(info.code));
+  for (FXint i = 1;; ++i) {
+    const FXString more = info.othercodes.section(' ', i);
+    if (more.empty()) break;
+    codes.push_back(Latin1(more));
+  }
+  return codes;
+}
+
+// A "Datafile" box's text for damage: what happened to which file, and what mends it.
+FXString DamageBoxText(const DatabaseOutcome& damage) {
+  return Ui(DamageText(damage) + "\nBis dahin zeigt das Fenster, was lesbar ist.");
+}
+
+// A path's last part.
+std::string FileName(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
+
+bool IsAscii(const std::string& text) {
+  return AsciiRunEnd(text.data(), 0, text.size()) == text.size();
+}
+
 }  // namespace
 
 FXDEFMAP(Ordovis) OrdovisMap[] = {
   FXMAPFUNC(SEL_COMMAND, Ordovis::ID_EXIT, Ordovis::onCmdExit),
+  FXMAPFUNC(SEL_CLOSE, 0, Ordovis::onCmdExit),
   FXMAPFUNC(SEL_COMMAND, Ordovis::ID_HELP_ABOUT, Ordovis::onCmdHelpAbout),
   FXMAPFUNC(SEL_COMMAND, Ordovis::ID_HELP_TIP, Ordovis::onCmdHelpTip),
   FXMAPFUNC(SEL_COMMAND, Ordovis::ID_SEARCH, Ordovis::onCmdStartSearch),
@@ -62,6 +119,7 @@ FXDEFMAP(Ordovis) OrdovisMap[] = {
   FXMAPFUNC(SEL_CLIPBOARD_REQUEST, 0, Ordovis::onClipboardRequest),
   FXMAPFUNC(SEL_COMMAND, Ordovis::ID_SEARCH_FIELD, Ordovis::onCmdStartSearch),
   FXMAPFUNC(SEL_COMMAND, Ordovis::ID_TABBOOK, Ordovis::onCmdTabBook),
+  FXMAPFUNC(SEL_KEYPRESS, Ordovis::ID_TABBOOK, Ordovis::onKeyPressTabBook),
   FXMAPFUNC(SEL_COMMAND, Ordovis::ID_SHOW_SEARCH, Ordovis::onCmdShowSearch),
   FXMAPFUNC(SEL_DOUBLECLICKED, Ordovis::ID_LIST, Ordovis::onCmdShowHit),
   FXMAPFUNC(SEL_QUERY_TIP, Ordovis::ID_LIST, Ordovis::onQueryListTip),
@@ -71,6 +129,7 @@ FXDEFMAP(Ordovis) OrdovisMap[] = {
   FXMAPFUNC(SEL_CHANGED, Ordovis::ID_LIST, Ordovis::onChangedList),
   FXMAPFUNC(SEL_SELECTED, Ordovis::ID_LIST, Ordovis::onChangedList),
   FXMAPFUNC(SEL_TIMEOUT, Ordovis::ID_CHECK_EDITION, Ordovis::onTimeoutCheckEdition),
+  FXMAPFUNC(SEL_CHORE, Ordovis::ID_TELL_OPENING, Ordovis::onChoreTellOpening),
 };
 
 FXIMPLEMENT(Ordovis, FXMainWindow, OrdovisMap, ARRAYNUMBER(OrdovisMap))
@@ -78,16 +137,14 @@ FXIMPLEMENT(Ordovis, FXMainWindow, OrdovisMap, ARRAYNUMBER(OrdovisMap))
 Ordovis::Ordovis()
     : tooltip(NULL), menubar(NULL), filemenu(NULL), editmenu(NULL), helpmenu(NULL), tabbook(NULL),
       browsertab(NULL), searchtab(NULL), searchbar(NULL), listframe(NULL), treeframe(NULL),
-      searchfield(NULL), searchbutton(NULL), list(NULL), tree(NULL), dragshell(NULL), clipbuffer(NULL),
-      cliplength(0),
-      popupcopycode(NULL), popupcopytext(NULL), popupcopycodetext(NULL), searchicon(NULL),
-      openfoldericon(NULL), closedfoldericon(NULL), docicon(NULL), popupmenu(NULL), statusframe(NULL),
-      detailslabel(NULL), editionlabel(NULL), detailsdamagetold(false), replacementoffered(false) {}
+      searchfield(NULL), searchbutton(NULL), list(NULL), tree(NULL), notreetext(NULL),
+      dragshell(NULL), utf8texttype(0), popupcopies(), searchicon(NULL), openfoldericon(NULL),
+      closedfoldericon(NULL), docicon(NULL), popupmenu(NULL), statusframe(NULL), detailslabel(NULL),
+      editionlabel(NULL), detailsdamagetold(false), replacementoffered(false) {}
 
 Ordovis::Ordovis(FXApp* app)
     : FXMainWindow(app, "Morvane Ordovis 1.0", NULL, NULL, DECOR_ALL, 0, 0, 600, 400, 0, 0, 0, 0, 0, 0),
-      clipbuffer(NULL),
-      cliplength(0),
+      utf8texttype(0),
       detailsdamagetold(false),
       replacementoffered(false) {
   tooltip = new FXToolTip(app, 0);
@@ -120,17 +177,23 @@ Ordovis::Ordovis(FXApp* app)
                           PACK_UNIFORM_WIDTH | PACK_UNIFORM_HEIGHT | LAYOUT_FILL_X | LAYOUT_FILL_Y | LAYOUT_RIGHT,
                           0, 0, 0, 0, 4, 4, 4, 4);
 
-  browsertab = new FXTabItem(tabbook, "&Browser", NULL, ICON_BEFORE_TEXT | FRAME_RAISED | FRAME_THICK,
-                             0, 0, 0, 0, 2, 2, 2, 2);
+  // Alt+B opens "&Bearbeiten": the tab's mnemonic is its r.
+  browsertab = new FXTabItem(tabbook, "B&rowser", NULL,
+                             ICON_BEFORE_TEXT | FRAME_RAISED | FRAME_THICK, 0, 0, 0, 0, 2, 2, 2, 2);
   treeframe = new FXHorizontalFrame(tabbook, LAYOUT_FILL_X | LAYOUT_FILL_Y, 0, 0, 0, 0, 4, 4, 4, 4, 4, 4);
   FXHorizontalFrame* treesunken = new FXHorizontalFrame(
       treeframe, FRAME_SUNKEN | FRAME_THICK | LAYOUT_FILL_X | LAYOUT_FILL_Y, 0, 0, 0, 0, 0, 0, 0, 0, 4, 4);
-  tree = new FXTreeList(treesunken, this, ID_TREE,
-                        TREELIST_SHOWS_LINES | TREELIST_SHOWS_BOXES | TREELIST_ROOT_BOXES | FRAME_SUNKEN |
-                            FRAME_THICK | LAYOUT_FILL_X | LAYOUT_FILL_Y);
+  tree = new CodeTreeList(treesunken, this, ID_TREE,
+                          TREELIST_SHOWS_LINES | TREELIST_SHOWS_BOXES | TREELIST_ROOT_BOXES |
+                              FRAME_SUNKEN | FRAME_THICK | LAYOUT_FILL_X | LAYOUT_FILL_Y);
   tree->setNumVisible(20);
+  // Text the user can select and copy, such as the import command.
+  notreetext = new FXText(treesunken, NULL, 0,
+                          TEXT_READONLY | TEXT_WORDWRAP | LAYOUT_FILL_X | LAYOUT_FILL_Y,
+                          0, 0, 0, 0, 8, 8, 8, 8);
+  notreetext->hide();
 
-  searchtab = new FXTabItem(tabbook, kSearchTabLabel, NULL, ICON_BEFORE_TEXT | FRAME_RAISED | FRAME_THICK,
+  searchtab = new FXTabItem(tabbook, "&Suche", NULL, ICON_BEFORE_TEXT | FRAME_RAISED | FRAME_THICK,
                             0, 0, 0, 0, 2, 2, 2, 2);
   FXVerticalFrame* searchpage = new FXVerticalFrame(tabbook, LAYOUT_FILL_X | LAYOUT_FILL_Y, 0, 0, 0, 0,
                                                     4, 4, 4, 4, 4, 4);
@@ -138,58 +201,84 @@ Ordovis::Ordovis(FXApp* app)
   searchfield = new FXTextField(searchbar, 20, this, ID_SEARCH_FIELD,
                                 TEXTFIELD_ENTER_ONLY | FRAME_SUNKEN | FRAME_THICK | LAYOUT_FILL_X,
                                 0, 0, 0, 0, 2, 2, 2, 2);
-  // Its width fits the label once the font is known (create).
-  searchbutton = new FXButton(searchbar, "&Suchen", searchicon, this, ID_SEARCH,
+  // Its width fits the label once the font is known (create). No mnemonic: Alt+S is the tab's, and
+  // Return in the field searches.
+  searchbutton = new FXButton(searchbar, "Suchen", searchicon, this, ID_SEARCH,
                               BUTTON_INITIAL | BUTTON_DEFAULT | ICON_BEFORE_TEXT | FRAME_RAISED | FRAME_THICK |
                                   LAYOUT_FIX_WIDTH,
                               0, 0, kSearchButtonWidth, 25, 2, 2, 2, 2);
   listframe = new FXHorizontalFrame(searchpage, FRAME_SUNKEN | FRAME_THICK | LAYOUT_FILL_X | LAYOUT_FILL_Y,
                                     0, 0, 0, 0, 0, 0, 0, 0, 4, 4);
-  list = new FXIconList(listframe, this, ID_LIST, LAYOUT_FILL_X | LAYOUT_FILL_Y);
-  list->appendHeader("Code", NULL, 20);
-  list->appendHeader("Titel", NULL, FXMAX(0, listframe->getWidth() - 20));
+  list = new ResultList(listframe, this, ID_LIST, LAYOUT_FILL_X | LAYOUT_FILL_Y);
+  list->appendHeader("Code", NULL, kCodeColumnWidth);
+  list->appendHeader("Titel", NULL, 0);  // as wide as the list leaves it
 
   createMenu();
-
-  if (getAccelTable() != NULL) {
-    getAccelTable()->addAccel(MKUINT(KEY_c, CONTROLMASK), this, FXSEL(SEL_COMMAND, ID_COPY_CODE), 0);
-    getAccelTable()->addAccel(MKUINT(KEY_C, CONTROLMASK), this, FXSEL(SEL_COMMAND, ID_COPY_CODE), 0);
-    // "&Suche" and "&Suchen" share Alt+S, and the button, made later, took it: Alt+S then ran a
-    // search on the hidden tab. It brings the search tab forward instead.
-    getAccelTable()->addAccel(parseHotKey(kSearchTabLabel), this, FXSEL(SEL_COMMAND, ID_SHOW_SEARCH), 0);
-  }
+  addShortcuts();
 }
 
-FXMenuCommand* Ordovis::addMenuCommand(FXMenuPane* pane, const char* label, FXSelector id) {
+FXMenuCommand* Ordovis::addMenuCommand(FXMenuPane* pane, const char* label, FXSelector id,
+                                       const char* accel) {
   FXMenuCommand* command = new FXMenuCommand(pane, Ui(label), NULL, this, id, 0);
   command->setBackColor(kWhite);
+  // Set after the command is made: FOX would read a shortcut from the label's text and take the
+  // first letter of "Strg" for one.
+  if (accel != NULL) command->setAccelText(Ui(accel));
   return command;
 }
 
 void Ordovis::createMenu() {
   filemenu = new FXMenuPane(this, 0);
-  addMenuCommand(filemenu, "&Beenden", ID_EXIT);
+  addMenuCommand(filemenu, "&Beenden", ID_EXIT, "Strg+Q");
   new FXMenuTitle(menubar, "&Datei", NULL, filemenu, 0);
 
   editmenu = new FXMenuPane(this, 0);
-  addMenuCommand(editmenu, "&Code kopieren", ID_COPY_CODE);
-  addMenuCommand(editmenu, "&Text kopieren", ID_COPY_TEXT);
-  addMenuCommand(editmenu, "&Text und Code kopieren", ID_COPY_CODETEXT);
+  for (const auto& entry : kCopyEntries) {
+    addMenuCommand(editmenu, entry.label, entry.id, entry.keys);
+  }
+  new FXMenuSeparator(editmenu);
+  addMenuCommand(editmenu, "&Suchen", ID_SHOW_SEARCH, "Strg+F");
   new FXMenuTitle(menubar, "&Bearbeiten", NULL, editmenu, 0);
 
   helpmenu = new FXMenuPane(this, 0);
-  addMenuCommand(helpmenu, "&Tips", ID_HELP_TIP);
+  addMenuCommand(helpmenu, "&Tips", ID_HELP_TIP, "F1");
   addMenuCommand(helpmenu, "&\xDC" "ber", ID_HELP_ABOUT);
   new FXMenuTitle(menubar, "&Hilfe", NULL, helpmenu, 0);
 
   popupmenu = new FXMenuPane(this, 0);
-  popupcopycode = addMenuCommand(popupmenu, "&Code kopieren", ID_COPY_CODE);
-  popupcopytext = addMenuCommand(popupmenu, "&Text kopieren", ID_COPY_TEXT);
-  popupcopycodetext = addMenuCommand(popupmenu, "&Text und Code kopieren", ID_COPY_CODETEXT);
+  for (const auto& entry : kCopyEntries) {
+    popupcopies[entry.id - ID_COPY_CODE] =
+        addMenuCommand(popupmenu, entry.label, entry.id, entry.keys);
+  }
+}
+
+// The shortcuts the menus show. A key with Shift or Caps Lock comes as the capital letter.
+void Ordovis::addShortcuts() {
+  FXAccelTable* table = getAccelTable();
+  if (table == NULL) return;
+  const struct {
+    FXuint key;
+    FXuint modifiers;
+    FXSelector id;
+  } shortcuts[] = {
+      {KEY_c, CONTROLMASK, ID_COPY_CODE},
+      {KEY_C, CONTROLMASK, ID_COPY_CODE},
+      {KEY_c, CONTROLMASK | SHIFTMASK, ID_COPY_BILLING},
+      {KEY_C, CONTROLMASK | SHIFTMASK, ID_COPY_BILLING},
+      {KEY_f, CONTROLMASK, ID_SHOW_SEARCH},
+      {KEY_F, CONTROLMASK, ID_SHOW_SEARCH},
+      {KEY_q, CONTROLMASK, ID_EXIT},
+      {KEY_Q, CONTROLMASK, ID_EXIT},
+      {KEY_F1, 0, ID_HELP_TIP},
+  };
+  for (const auto& s : shortcuts) {
+    table->addAccel(MKUINT(s.key, s.modifiers), this, FXSEL(SEL_COMMAND, s.id), 0);
+  }
 }
 
 Ordovis::~Ordovis() {
   getApp()->removeTimeout(this, ID_CHECK_EDITION);
+  getApp()->removeChore(this, ID_TELL_OPENING);
   clear();
   delete filemenu;
   delete helpmenu;
@@ -200,7 +289,6 @@ Ordovis::~Ordovis() {
   delete closedfoldericon;
   delete docicon;
   delete popupmenu;
-  FXFREE(&clipbuffer);
 }
 
 void Ordovis::create() {
@@ -208,11 +296,12 @@ void Ordovis::create() {
   dragshell->create();
   popupmenu->create();
   tooltip->create();  // made after the application was created, so not created with it
+  utf8texttype = getApp()->registerDragType("text/plain;charset=utf-8");
   searchbutton->setWidth(FXMAX(kSearchButtonWidth, searchbutton->getDefaultWidth()));
   detailslabel->setHeight(detailslabel->getFont()->getFontHeight());
-  init();
-  loadTree();
-  show(PLACEMENT_SCREEN);
+  showEditionOpened();
+  placeAsLastClosed();
+  firstOfPage()->setFocus();
   getApp()->addTimeout(this, ID_CHECK_EDITION, kEditionCheckMilliseconds);
 }
 
@@ -221,14 +310,37 @@ void Ordovis::detach() {
   dragshell->detach();
 }
 
-void Ordovis::layout() {
-  FXMainWindow::layout();
-  fitTitleColumn();
-}
-
 long Ordovis::onCmdExit(FXObject*, FXSelector, void*) {
+  keepPlace();
   getApp()->exit(0);
   return 1;
+}
+
+void Ordovis::placeAsLastClosed() {
+  FXRegistry& settings = getApp()->reg();
+  FXint w = settings.readIntEntry(kSettingsSection, "width", 0);
+  FXint h = settings.readIntEntry(kSettingsSection, "height", 0);
+  if (w < kSmallestWidth || h < kSmallestHeight) {
+    show(PLACEMENT_SCREEN);
+    return;
+  }
+  // The screen may have become smaller since.
+  const FXint screen_w = getRoot()->getWidth(), screen_h = getRoot()->getHeight();
+  w = FXMIN(w, screen_w);
+  h = FXMIN(h, screen_h);
+  const FXint x = FXMAX(0, FXMIN(settings.readIntEntry(kSettingsSection, "x", 0), screen_w - w));
+  const FXint y = FXMAX(0, FXMIN(settings.readIntEntry(kSettingsSection, "y", 0), screen_h - h));
+  position(x, y, w, h);
+  show(PLACEMENT_DEFAULT);
+}
+
+// Written to the registry file when the program ends, beside "firststart".
+void Ordovis::keepPlace() {
+  FXRegistry& settings = getApp()->reg();
+  settings.writeIntEntry(kSettingsSection, "x", getX());
+  settings.writeIntEntry(kSettingsSection, "y", getY());
+  settings.writeIntEntry(kSettingsSection, "width", getWidth());
+  settings.writeIntEntry(kSettingsSection, "height", getHeight());
 }
 
 long Ordovis::onCmdHelpAbout(FXObject*, FXSelector, void*) {
@@ -248,8 +360,6 @@ long Ordovis::onCmdHelpTip(FXObject*, FXSelector, void*) {
 FXString Ordovis::getAppPath() { return FXString(ExecutableDirectory().c_str()); }
 
 void Ordovis::init() {
-  static const char* const kErrors[] = {"Error opening Kapitel", "Error opening Groups",
-                                        "Error opening Codes"};
   // Opened all at once under the folder's shared lock, so that no import replaces the files halfway
   // and the window shows one edition, and checked against their import's manifest; a damaged file is
   // named, and the window opens with what it can read. A wait for an import is told on the console.
@@ -261,27 +371,23 @@ void Ordovis::init() {
   databases.SetReaderWait(wait);
   const OpeningReport report = databases.Open(getAppPath().text(), OpeningPolicy::kBrowser);
   if (report.check.damaged()) std::printf("%s\n", report.check.message.c_str());
+  unopened.clear();
   for (const DatabaseOpening& db : report.databases) {
     if (db.which > kCodeDatabase) continue;  // the tree's three are named, as they always were
     std::printf("%s %s\n", db.data_file.c_str(), db.index_file.c_str());
     std::fflush(stdout);
     if (!db.opened()) {
-      FXMessageBox box(this, "Datafile", kErrors[db.which], NULL, MBOX_OK);
-      box.execute(PLACEMENT_CURSOR);
+      openingboxes.push_back(kOpeningErrors[db.which]);
+      unopened += std::string("    ") + kTreeDatabaseNames[db.which] + ": " +
+                  FileName(db.data_file) + ", " + FileName(db.index_file) +
+                  (db.foreign() ? " - keine Datenbank von Ordovis" : "") + "\n";
     } else if (report.Rebuilt(db.which)) {
       std::printf("Rebuilt the missing index %s from %s\n", db.index_file.c_str(),
                   db.data_file.c_str());
       std::fflush(stdout);
     }
   }
-  if (report.check.damaged()) {
-    FXMessageBox box(this, "Datafile",
-                     Ui("Die Daten sind besch\xE4" "digt oder stammen aus zwei Importen:\n") +
-                         FXString(report.check.message.c_str()),
-                     NULL, MBOX_OK);
-    box.execute(PLACEMENT_CURSOR);
-  }
-  showEdition();
+  if (report.check.damaged()) openingboxes.push_back(DamageBoxText(report.check));
 }
 
 int Ordovis::clear() { return databases.Close(); }
@@ -290,17 +396,63 @@ int Ordovis::loadTree() {
   const DatabaseOutcome walked = databases.Walk(*this);
   if (!walked) std::printf("%s\n", walked.message.c_str());
   std::fflush(stdout);
-  if (walked.damaged()) showDamage(walked);
+  if (walked.damaged()) openingboxes.push_back(DamageBoxText(walked));
   return walked ? 1 : 0;
+}
+
+void Ordovis::showEditionOpened() {
+  init();
+  loadTree();
+  const bool empty = tree->getFirstItem() == NULL;
+  if (empty) {
+    tree->hide();
+    notreetext->show();
+  } else {
+    notreetext->hide();
+    tree->show();
+  }
+  tree->getParent()->recalc();
+  idletext = FXString();
+  if (empty) showNoClassification();
+  showEdition();
+  showCurrentDetails();
+  // The boxes wait until the window is up: shown during the start they would lie under the splash.
+  if (!openingboxes.empty()) getApp()->addChore(this, ID_TELL_OPENING);
+}
+
+void Ordovis::showNoClassification() {
+  const std::string dir = getAppPath().text();
+  std::string text = "Keine Klassifikation geladen.\n\n";
+  if (unopened.empty()) {
+    text += "Die Datenbanken im Ordner " + dir + " enthalten keine Klassifikation.\n";
+  } else {
+    text += "Im Ordner " + dir + " fehlen Datenbanken der Klassifikation, oder sie lassen sich "
+            "nicht \xF6" "ffnen:\n" + unopened;
+  }
+  const std::string command = "ordovis-import -o " + dir + " ";
+  text += "\nOrdovis zeigt eine Ausgabe der ICD-10-GM, die in diesen Ordner importiert wurde. "
+          "Die \"Systematik\" im Format \"Metadaten TXT (CSV)\" gibt es beim BfArM (fr\xFCher "
+          "DIMDI) als ZIP-Archiv; so wird sie importiert:\n\n    " + command + kImportExample +
+          "\n\nGeh\xF6rt der Ordner allen Benutzern des Rechners, als Administrator mit sudo "
+          "davor. Danach Ordovis neu starten.\n";
+  notreetext->setText(Ui(text));
+  idletext = Ui("Keine Klassifikation geladen - importieren mit: " + command + "ARCHIV.zip");
+}
+
+long Ordovis::onChoreTellOpening(FXObject*, FXSelector, void*) {
+  std::vector<FXString> boxes;
+  boxes.swap(openingboxes);
+  for (const FXString& text : boxes) {
+    FXMessageBox box(this, "Datafile", text, NULL, MBOX_OK);
+    box.execute(PLACEMENT_OWNER);
+  }
+  return 1;
 }
 
 // The tree or the list stays with what could be read; the box names the file.
 void Ordovis::showDamage(const DatabaseOutcome& damage) {
-  FXMessageBox box(this, "Datafile",
-                   Ui("Die Daten sind besch\xE4" "digt, es wird nur gezeigt, was lesbar ist:\n") +
-                       FXString(damage.message.c_str()),
-                   NULL, MBOX_OK);
-  box.execute(PLACEMENT_CURSOR);
+  FXMessageBox box(this, "Datafile", DamageBoxText(damage), NULL, MBOX_OK);
+  box.execute(PLACEMENT_OWNER);
 }
 
 // Once for each edition shown: the window goes on showing it until the user asks for the new one.
@@ -320,7 +472,7 @@ bool Ordovis::askShowNewEdition() {
   new FXLabel(&dialog,
               Ui("Ein Import hat die Klassifikation in diesem Ordner durch eine neue Ausgabe ersetzt.\n"
                  "Dieses Fenster zeigt weiter die bisherige Ausgabe") +
-                  (shown.empty() ? FXString() : " (" + Ui(shown.c_str()) + ")") +
+                  (shown.empty() ? FXString() : " (" + Ui(shown) + ")") +
                   Ui(";\nDetails, die noch nicht gelesen wurden, sind von ihr nicht mehr lesbar."),
               NULL, JUSTIFY_LEFT | LAYOUT_FILL_X);
   FXHorizontalFrame* buttons = new FXHorizontalFrame(&dialog, LAYOUT_FILL_X | PACK_UNIFORM_WIDTH,
@@ -340,12 +492,9 @@ void Ordovis::showNewEdition() {
   getApp()->beginWaitCursor();
   tree->clearItems(FALSE);
   list->clearItems(FALSE);
-  detailslabel->setText(FXString());
-  detailslabel->setTipText(FXString());
   detailsdamagetold = false;
   replacementoffered = false;
-  init();
-  loadTree();
+  showEditionOpened();
   getApp()->endWaitCursor();
 }
 
@@ -391,7 +540,7 @@ FXTreeItem* Ordovis::addItem(FXTreeItem* parent, unsigned kind, const char* code
 // ---------------------------------------------------------------- the search
 
 long Ordovis::onCmdStartSearch(FXObject*, FXSelector, void*) {
-  // Return goes to the default button "&Suchen" also while the tree is in front: no search then.
+  // Return goes to the default button "Suchen" also while the tree is in front: no search then.
   if (tabbook->getCurrent() != kSearchTab) return 1;
   list->clearItems(FALSE);
   getApp()->beginWaitCursor();
@@ -399,25 +548,61 @@ long Ordovis::onCmdStartSearch(FXObject*, FXSelector, void*) {
     list->appendItem("\tKeine Ergebnis", NULL, NULL, NULL, FALSE);
     list->update();
   }
-  list->getHeader()->setItemSize(0, 80);
-  fitTitleColumn();
+  showCurrentDetails();
   getApp()->endWaitCursor();
   return 1;
 }
 
-// The list's visible width, not its frame's: the columns then need no horizontal scroll bar.
-void Ordovis::fitTitleColumn() {
-  list->getHeader()->setItemSize(1, FXMAX(0, list->getViewportWidth() - list->getHeaderSize(0)));
+long Ordovis::onCmdTabBook(FXObject*, FXSelector, void* ptr) {
+  if (static_cast<FXint>(reinterpret_cast<FXival>(ptr)) == kSearchTab) {
+    focusSearchField();
+  } else {
+    firstOfPage()->setFocus();
+  }
+  showCurrentDetails();
+  return 1;
 }
 
-long Ordovis::onCmdTabBook(FXObject*, FXSelector, void* ptr) {
-  if (static_cast<FXint>(reinterpret_cast<FXival>(ptr)) == kSearchTab) focusSearchField();
+// FOX's tab book moves the focus from one tab's header to the next and never into a page.
+long Ordovis::onKeyPressTabBook(FXObject*, FXSelector, void* ptr) {
+  const FXEvent* event = static_cast<const FXEvent*>(ptr);
+  const FXuint modifiers = event->state & (SHIFTMASK | CONTROLMASK | ALTMASK | METAMASK);
+  bool forward;
+  if (event->code == KEY_Tab && modifiers == 0) {
+    forward = true;
+  } else if ((event->code == KEY_Tab || event->code == KEY_ISO_Left_Tab) &&
+             modifiers == SHIFTMASK) {
+    forward = false;
+  } else {
+    return 0;
+  }
+  FXTabItem* header = tabbook->getCurrent() == kSearchTab ? searchtab : browsertab;
+  if (tabbook->getFocus() != header) {
+    header->setFocus();  // from the page's last widget on, or back from its first
+  } else if (!forward) {
+    lastOfPage()->setFocus();
+  } else if (tabbook->getCurrent() == kSearchTab) {
+    focusSearchField();
+  } else {
+    firstOfPage()->setFocus();
+  }
   return 1;
+}
+
+FXWindow* Ordovis::firstOfPage() const {
+  if (tabbook->getCurrent() == kSearchTab) return searchfield;
+  return tree->shown() ? static_cast<FXWindow*>(tree) : notreetext;
+}
+
+FXWindow* Ordovis::lastOfPage() const {
+  if (tabbook->getCurrent() == kSearchTab) return list;
+  return firstOfPage();
 }
 
 long Ordovis::onCmdShowSearch(FXObject*, FXSelector, void*) {
   tabbook->setCurrent(kSearchTab);
   focusSearchField();
+  showCurrentDetails();
   return 1;
 }
 
@@ -444,7 +629,7 @@ FXTreeItem* Ordovis::findCodeItem(const FXString& code) const {
   FXTreeItem* item = tree->getFirstItem();
   while (item != NULL) {
     const EntryInfo* info = static_cast<const EntryInfo*>(item->getData());
-    if (info != NULL && info->kind <= kLeafCodeEntry && info->code == code) return item;
+    if (IsCode(info) && info->code == code) return item;
     if (item->getFirst() != NULL) {
       item = item->getFirst();
       continue;
@@ -470,7 +655,7 @@ long Ordovis::onQueryListTip(FXObject* sender, FXSelector, void*) {
 
 int Ordovis::searchIndex() {
   const FXString text = searchfield->getText();
-  const DatabaseOutcome found = databases.Search(std::string(text.text(), text.length()), *this);
+  const DatabaseOutcome found = databases.Search(Latin1(text), *this);
   if (!found.damaged()) return found ? 1 : 0;
   tellDamage(found);
   return list->getNumItems() > 0 ? 1 : 0;
@@ -487,7 +672,7 @@ void Ordovis::AddHit(const char* code, const char* title) {
   std::string row = code != NULL ? code : "";
   row += '\t';
   if (title != NULL) row += title;
-  list->appendItem(FXString(Utf8FromLatin1(row).c_str()), docicon, docicon, info, FALSE);
+  list->appendItem(Ui(row), docicon, docicon, info, FALSE);
 }
 
 // ---------------------------------------------------------------- the clipboard
@@ -518,6 +703,7 @@ long Ordovis::onCmdCopy(FXObject*, FXSelector sel, void*) {
   switch (currentEntry(&info)) {
     case 1:
       if (id == ID_COPY_CODE) return copycode(info);
+      if (id == ID_COPY_BILLING) return copybilling(info);
       if (id == ID_COPY_TEXT) {
         copytext(info);
       } else {
@@ -526,7 +712,8 @@ long Ordovis::onCmdCopy(FXObject*, FXSelector sel, void*) {
       return 1;
     case 0:
       // Without a current item only the tree's text copies count as done.
-      return id != ID_COPY_CODE && tabbook->getCurrent() == kBrowserTab ? 1 : 0;
+      if (id == ID_COPY_CODE || id == ID_COPY_BILLING) return 0;
+      return tabbook->getCurrent() == kBrowserTab ? 1 : 0;
     default:
       return 1;
   }
@@ -534,7 +721,14 @@ long Ordovis::onCmdCopy(FXObject*, FXSelector sel, void*) {
 
 int Ordovis::copycode(EntryInfo* info) {
   if (info == NULL) return 0;
-  takeClipboard(std::string(info->code.text(), info->code.length()));
+  takeClipboard(Latin1(info->code));
+  return 1;
+}
+
+// A chapter's or a group's range is no code to bill: nothing is copied.
+int Ordovis::copybilling(EntryInfo* info) {
+  if (info == NULL) return 0;
+  if (IsCode(info)) takeClipboard(BillingCodes(CodesOf(*info)));
   return 1;
 }
 
@@ -551,20 +745,17 @@ int Ordovis::copycodetext(EntryInfo* info) {
 }
 
 bool Ordovis::lookUpCode(EntryInfo* info, std::string* code, std::string* title) {
-  if (info == NULL || info->kind > 1) return false;
-  const DatabaseOutcome found =
-      databases.LookUpCode(std::string(info->code.text(), info->code.length()), code, title);
+  if (!IsCode(info)) return false;
+  const DatabaseOutcome found = databases.LookUpCode(Latin1(info->code), code, title);
   if (found.damaged()) tellDamage(found);
   return static_cast<bool>(found);
 }
 
 void Ordovis::takeClipboard(const std::string& text) {
-  FXDragType types[] = {stringType, textType, utf8Type};
-  if (!acquireClipboard(types, ARRAYNUMBER(types))) return;
-  FXFREE(&clipbuffer);
-  cliplength = static_cast<int>(text.size());
-  FXCALLOC(&clipbuffer, char, cliplength + 1);
-  std::memcpy(clipbuffer, text.data(), text.size());
+  FXDragType types[] = {stringType, utf8Type, utf8texttype, textType};
+  const FXuint offered = IsAscii(text) ? ARRAYNUMBER(types) : ARRAYNUMBER(types) - 1;
+  if (!acquireClipboard(types, offered)) return;
+  cliptext = text;
 }
 
 // The menu opens on the release, as in FOX's own programs: the tree's (or list's) grab of the pointer
@@ -591,12 +782,13 @@ long Ordovis::onMouseListRightRelease(FXObject*, FXSelector, void* ptr) {
 }
 
 void Ordovis::popupContextMenu(const FXEvent* event, const EntryInfo* info) {
-  if (info != NULL && info->kind <= kLeafCodeEntry) {
-    popupcopytext->enable();
-    popupcopycodetext->enable();
-  } else {
-    popupcopytext->disable();
-    popupcopycodetext->disable();
+  // Of a chapter or a group only the range is copied.
+  for (FXMenuCommand* command : popupcopies) {
+    if (IsCode(info) || command == popupcopies[0]) {
+      command->enable();
+    } else {
+      command->disable();
+    }
   }
   // Just off the pointer: a menu that opens under the pointer gives up its grab of the pointer
   // (FXPopup::onMap) and gets it back only when the pointer is seen to leave it, so a click outside
@@ -611,46 +803,63 @@ void Ordovis::popupContextMenu(const FXEvent* event, const EntryInfo* info) {
 
 // ---------------------------------------------------------------- the status line
 
-long Ordovis::onChangedTree(FXObject*, FXSelector, void* ptr) {
-  const FXTreeItem* item = static_cast<const FXTreeItem*>(ptr);
-  showDetails(item != NULL ? static_cast<const EntryInfo*>(item->getData()) : NULL);
+// The status line describes what the tab in front shows.
+long Ordovis::onChangedTree(FXObject*, FXSelector, void*) {
+  if (tabbook->getCurrent() == kBrowserTab) showCurrentDetails();
   return 1;
 }
 
-long Ordovis::onChangedList(FXObject*, FXSelector, void* ptr) {
-  const FXint index = static_cast<FXint>(reinterpret_cast<FXival>(ptr));
-  const bool valid = index >= 0 && index < list->getNumItems();
-  showDetails(valid ? static_cast<const EntryInfo*>(list->getItemData(index)) : NULL);
+long Ordovis::onChangedList(FXObject*, FXSelector, void*) {
+  if (tabbook->getCurrent() == kSearchTab) showCurrentDetails();
   return 1;
+}
+
+void Ordovis::showCurrentDetails() {
+  EntryInfo* info;
+  currentEntry(&info);
+  showDetails(info);
 }
 
 void Ordovis::showDetails(const EntryInfo* info) {
   // A chapter, a group or the "Keine Ergebnis" row reads nothing: the tree makes its first chapter
   // current while it is filled, and the start must not open the details.
-  if (info == NULL || info->kind > kLeafCodeEntry) {
-    detailslabel->setText(FXString());
-    detailslabel->setTipText(FXString());
+  if (!IsCode(info)) {
+    detailslabel->setText(idletext);
+    detailslabel->setTipText(idletext);
     return;
   }
+  const std::string code = Latin1(info->code);
+  std::string text = code;
   CodeDetails details;
-  std::string text;
-  const DatabaseOutcome found =
-      databases.LookUpDetails(std::string(info->code.text(), info->code.length()), &details);
+  const DatabaseOutcome found = databases.LookUpDetails(code, &details);
   if (found) {
-    text = DetailsStatusText(details);
+    text += ": " + DetailsStatusText(details);
   } else if (found.what == DatabaseOutcome::kReplaced) {
-    text = "Ausgabe ersetzt: die Details sind nicht mehr lesbar";
-  } else {
+    text += ": Ausgabe ersetzt, die Details sind nicht mehr lesbar";
+  } else if (found.damaged()) {
+    text += ": die Details sind nicht lesbar";
     tellDetailsDamageOnce(found);
   }
-  detailslabel->setText(Ui(text.c_str()));
+  detailslabel->setText(Ui(text));
   detailslabel->setTipText(detailslabel->getText());
 }
 
 void Ordovis::showEdition() {
   const Edition& edition = databases.edition();
-  editionlabel->setText(Ui(edition.name.c_str()));
-  editionlabel->setTipText(Ui(edition.attribution.c_str()));
+  FXString name, tip;
+  if (IsSampleEdition(edition)) {
+    name = Ui("Beispieldaten - nicht zur Kodierung");
+    tip = Ui("Die mitgelieferten Beispieldaten sind f\xFCr Ordovis geschrieben, nicht die amtliche "
+             "ICD-10-GM: eine Ausgabe des BfArM importieren (ordovis-import).");
+  } else if (!edition.name.empty()) {
+    name = Ui(edition.name);
+    tip = Ui(edition.attribution);
+  } else if (tree->getFirstItem() != NULL) {
+    name = Ui("ICD-10-GM, Jahr unbekannt");
+    tip = Ui("Der Import konnte das Jahr der Ausgabe nicht aus den Namen ihrer Dateien lesen.");
+  }
+  editionlabel->setText(name);
+  editionlabel->setTipText(tip);
 }
 
 // Once, as a damaged classification is told at the start: the status line follows every
@@ -677,8 +886,7 @@ void Ordovis::selectListItem(FXint index) {
 
 long Ordovis::onClipboardLost(FXObject* sender, FXSelector sel, void* ptr) {
   FXMainWindow::onClipboardLost(sender, sel, ptr);
-  FXFREE(&clipbuffer);
-  cliplength = 0;
+  cliptext.clear();
   return 1;
 }
 
@@ -690,22 +898,18 @@ long Ordovis::onClipboardGained(FXObject* sender, FXSelector sel, void* ptr) {
 long Ordovis::onClipboardRequest(FXObject* sender, FXSelector sel, void* ptr) {
   if (FXMainWindow::onClipboardRequest(sender, sel, ptr)) return 1;
   const FXEvent* event = static_cast<const FXEvent*>(ptr);
-  if (clipbuffer == NULL) return 0;
-  FXuchar* data = NULL;
-  FXuint size = 0;
-  if (event->target == stringType || event->target == textType) {
-    // The ISO-8859-1 text with its terminating zero, as clients of this program have always had it.
-    size = static_cast<FXuint>(cliplength + 1);
-    FXMALLOC(&data, FXuchar, size);
-    std::memcpy(data, clipbuffer, size);
-  } else if (event->target == utf8Type) {
-    const std::string utf8 = Utf8FromLatin1(clipbuffer, static_cast<std::size_t>(cliplength));
-    size = static_cast<FXuint>(utf8.size());
-    FXMALLOC(&data, FXuchar, size + 1);
-    std::memcpy(data, utf8.data(), utf8.size());
+  if (!hasClipboard()) return 0;
+  std::string data;
+  if (event->target == stringType || (event->target == textType && IsAscii(cliptext))) {
+    data = cliptext;
+  } else if (event->target == utf8Type || event->target == utf8texttype) {
+    data = Utf8FromLatin1(cliptext);
   } else {
     return 0;
   }
-  setDNDData(FROM_CLIPBOARD, event->target, data, size);
+  FXuchar* bytes = NULL;
+  FXMALLOC(&bytes, FXuchar, data.size() + 1);  // FOX frees it, also when it is empty
+  std::memcpy(bytes, data.data(), data.size());
+  setDNDData(FROM_CLIPBOARD, event->target, bytes, static_cast<FXuint>(data.size()));
   return 1;
 }

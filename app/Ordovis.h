@@ -3,14 +3,22 @@
 // Owns the databases of one edition of the classification (chapters, groups, codes, the codes'
 // details: all opened at once, so that everything the window shows comes from one edition), the
 // widget tree (a floatable menu bar, a tab book with the classification tree and the search, a status
-// line with the selected code's details and the edition), the menus and the context menu, the icons
-// and the text offered on the clipboard. create() opens the databases, fills the tree in one walk and
-// shows the window; the databases are only read, never written (an index file that was lost or
-// damaged is rebuilt by the core as an import replaces an edition, and said so on standard output).
-// When an import replaces the edition in the folder, the window says so and offers to show the new
-// one; until then it keeps showing the one it opened.
+// line with the details of the code the copies act on and the edition), the menus and the context
+// menu, the icons and the text offered on the clipboard. create() opens the databases, fills the
+// tree in one walk and shows the window where it was last (FOX's registry); what went wrong at the
+// opening is told in "Datafile" boxes once the window is up, and a window without a classification
+// says in its tree area and status line what is missing and how to import an edition. The databases
+// are only read, never written (an index file that was lost or damaged is rebuilt by the core as an
+// import replaces an edition, and said so on standard output). When an import replaces the edition
+// in the folder, the window says so and offers to show the new one; until then it keeps showing the
+// one it opened.
 //
-// EntryInfo is what each tree and list item carries: what the item shows and its code. Every
+// The keyboard reaches everything: Tab goes from the tab's header into its page (the tree; the
+// search field, the button and the result list) and back, the menus and tabs have mnemonics of
+// their own, and the usual shortcuts (Ctrl+C, Ctrl+Shift+C, Ctrl+F, Ctrl+Q, F1) are shown in the
+// menus.
+//
+// EntryInfo is what each tree and list item carries: what the item shows and its codes. Every
 // EntryInfo is owned by the global array gb and deleted at program exit.
 #ifndef ORDOVIS_APP_ORDOVIS_H_
 #define ORDOVIS_APP_ORDOVIS_H_
@@ -18,6 +26,7 @@
 #include "app/fox.h"
 
 #include <string>
+#include <vector>
 
 #include "core/classificationdatabases.h"
 
@@ -28,10 +37,17 @@ class EntryInfo : public FX::FXObject {
 
   FX::FXuint kind;    // 0 node code, 1 leaf code or search hit, 2 group, 3 chapter
   FX::FXString code;  // the record's code, ISO-8859-1 as stored
+  // A hit's codes after the first (the star code of a dagger code, ...), each after a blank
+  // (" G01*"); "" for an entry of one code.
+  FX::FXString othercodes;
 };
 
 // Owns every EntryInfo the program makes; emptied by a static destructor at exit.
 extern FX::FXArray<FX::FXObject*> gb;
+
+// The section of FOX's registry that holds the browser's settings: "firststart", and where the
+// window was when it was last closed.
+extern const char kSettingsSection[];
 
 class Ordovis : public FX::FXMainWindow,
                 private ClassificationTreeBuilder,
@@ -47,12 +63,14 @@ class Ordovis : public FX::FXMainWindow,
     ID_LIST,
     ID_HELP_ABOUT,
     ID_COPY_CODE,
+    ID_COPY_BILLING,
     ID_COPY_TEXT,
     ID_COPY_CODETEXT,
     ID_SEARCH_FIELD,
     ID_HELP_TIP,
     ID_SHOW_SEARCH,
     ID_CHECK_EDITION,
+    ID_TELL_OPENING,
     ID_LAST
   };
 
@@ -61,21 +79,26 @@ class Ordovis : public FX::FXMainWindow,
 
   virtual void create();
   virtual void detach();
-  // Lays the window out as FOX does, then lets the result list's "Titel" column fill its width.
-  virtual void layout();
 
+  // "&Beenden", Ctrl+Q and the window manager's close: the window's place is kept, the program
+  // ends.
   long onCmdExit(FX::FXObject*, FX::FXSelector, void*);
   long onCmdHelpAbout(FX::FXObject*, FX::FXSelector, void*);
   long onCmdHelpTip(FX::FXObject*, FX::FXSelector, void*);
   long onCmdStartSearch(FX::FXObject*, FX::FXSelector, void*);
   long onCmdTabBook(FX::FXObject*, FX::FXSelector, void*);
+  // Tab and Shift+Tab that the tab book's page left unused: between the tab's header and its page.
+  long onKeyPressTabBook(FX::FXObject*, FX::FXSelector, void*);
   long onCmdShowSearch(FX::FXObject*, FX::FXSelector, void*);
   long onCmdShowHit(FX::FXObject*, FX::FXSelector, void*);
   long onQueryListTip(FX::FXObject*, FX::FXSelector, void*);
-  // "&Code kopieren", "&Text kopieren" and "&Text und Code kopieren", by the message's ID.
+  // "&Code kopieren", "Code f\xFCr die &Abrechnung kopieren", "&Text kopieren" and "Text &und Code
+  // kopieren", by the message's ID.
   long onCmdCopy(FX::FXObject*, FX::FXSelector, void*);
   // Now and then: whether an import replaced the edition shown.
   long onTimeoutCheckEdition(FX::FXObject*, FX::FXSelector, void*);
+  // Once the window is up: the "Datafile" boxes of the opening, one after the other.
+  long onChoreTellOpening(FX::FXObject*, FX::FXSelector, void*);
   long onMouseTreeRightRelease(FX::FXObject*, FX::FXSelector, void*);
   long onMouseListRightRelease(FX::FXObject*, FX::FXSelector, void*);
   long onClipboardLost(FX::FXObject*, FX::FXSelector, void*);
@@ -89,20 +112,20 @@ class Ordovis : public FX::FXMainWindow,
   // Opens the edition's databases as the browser does (the core's policy): the three of the tree
   // read-write or, when that is not allowed, read-only, the others read-only, all at once under the
   // folder's shared lock and checked against their import's manifest; a lost or damaged index is
-  // rebuilt first where the folder may be written. A damaged file is named on the console and in a
-  // "Datafile" box; the status line names the edition.
+  // rebuilt first where the folder may be written. A damaged file is named on the console at once
+  // and in a "Datafile" box once the window is up.
   void init();
   // Closes the databases; the result of the last close.
   int clear();
   // Fills the tree; 1 when the walk over the codes ran to its end. Damaged files are named on the
-  // console and in a "Datafile" box; the tree keeps what was read before.
+  // console and in a "Datafile" box once the window is up; the tree keeps what was read before.
   int loadTree();
   // Lists the codes that have every word of the search text in their code or title (the core's
   // search); 1 when there was a hit. Damage is told as by loadTree.
   int searchIndex();
-  // The "Datafile" box for damage a walk, search or lookup met.
+  // The "Datafile" box for damage a walk, search or lookup met, in German.
   void showDamage(const DatabaseOutcome& damage);
-  // The damage's console line, then the box.
+  // The damage's console line (the core's English), then the box.
   void tellDamage(const DatabaseOutcome& damage);
   // Asks whether to show the edition that replaced the one shown; true for yes.
   bool askShowNewEdition();
@@ -117,7 +140,17 @@ class Ordovis : public FX::FXMainWindow,
   Ordovis& operator=(const Ordovis&);
 
   void createMenu();
-  FX::FXMenuCommand* addMenuCommand(FX::FXMenuPane* pane, const char* label, FX::FXSelector id);
+  // A menu entry; accel, where given, is the shortcut it shows (the window's accelerator table
+  // holds the shortcuts themselves).
+  FX::FXMenuCommand* addMenuCommand(FX::FXMenuPane* pane, const char* label, FX::FXSelector id,
+                                    const char* accel = NULL);
+  void addShortcuts();
+  // Opens the edition, fills the tree and says what the window shows: the edition, or, without a
+  // classification, what is missing.
+  void showEditionOpened();
+  // Where the window was when it was last closed, or the middle of the screen.
+  void placeAsLastClosed();
+  void keepPlace();
 
   // The tree items; code and title are ISO-8859-1, either may be null.
   FX::FXTreeItem* addKapitelItem(FX::FXTreeItem* parent, const char* code, const char* title);
@@ -132,6 +165,7 @@ class Ordovis : public FX::FXMainWindow,
   virtual void AddHit(const char* code, const char* title);
 
   int copycode(EntryInfo* info);
+  int copybilling(EntryInfo* info);
   int copytext(EntryInfo* info);
   int copycodetext(EntryInfo* info);
   // Looks up the code record of info; false for a chapter, a group or a code no longer found, and
@@ -140,6 +174,8 @@ class Ordovis : public FX::FXMainWindow,
   // tellDamage for damage a details lookup met, the first time only.
   void tellDetailsDamageOnce(const DatabaseOutcome& outcome);
   // Takes the clipboard and keeps text (ISO-8859-1) to hand out; nothing changes if that fails.
+  // STRING gets it as it is, UTF8_STRING and text/plain;charset=utf-8 in UTF-8, text/plain (whose
+  // charset is ASCII) only a text of ASCII; none with a terminating zero.
   void takeClipboard(const std::string& text);
   // Finds the current tab's current item and its EntryInfo (null for the "Keine Ergebnis" row):
   // 1 with an item, 0 when the tab has no current item, -1 when no tab for items is in front.
@@ -154,13 +190,20 @@ class Ordovis : public FX::FXMainWindow,
   FX::FXTreeItem* findCodeItem(const FX::FXString& code) const;
   // The search field takes the focus with its text selected, so that typing replaces it.
   void focusSearchField();
-  // The "Titel" column takes the width that the "Code" column leaves.
-  void fitTitleColumn();
-  // The status line: the details of info's code (nothing for a chapter, a group, no item or a folder
-  // without details), read by key.
+  // The first and the last widget of the page in front that take the focus.
+  FX::FXWindow* firstOfPage() const;
+  FX::FXWindow* lastOfPage() const;
+  // The status line: info's code and its details, read by key (the code alone for a folder without
+  // details; the idle text for a chapter, a group or no item).
   void showDetails(const EntryInfo* info);
-  // The edition on the status line's right, with the publisher's attribution as its tip.
+  // showDetails for the current item of the tab in front, which the copies act on.
+  void showCurrentDetails();
+  // The edition on the status line's right, with the publisher's attribution as its tip; the sample
+  // says that it is not for coding.
   void showEdition();
+  // A window without a classification: the tree area and the status line say what is missing, from
+  // what the opening could not open, and how to import an edition.
+  void showNoClassification();
 
   FX::FXToolTip* tooltip;
   FX::FXMenuBar* menubar;
@@ -177,12 +220,12 @@ class Ordovis : public FX::FXMainWindow,
   FX::FXButton* searchbutton;
   FX::FXIconList* list;
   FX::FXTreeList* tree;
+  FX::FXText* notreetext;  // in the tree's place when there is no classification
   FX::FXToolBarShell* dragshell;
-  char* clipbuffer;
-  int cliplength;
-  FX::FXMenuCommand* popupcopycode;
-  FX::FXMenuCommand* popupcopytext;
-  FX::FXMenuCommand* popupcopycodetext;
+  std::string cliptext;  // ISO-8859-1, while the window holds the clipboard
+  FX::FXDragType utf8texttype;  // "text/plain;charset=utf-8"
+  // The context menu's copy entries, by ID from ID_COPY_CODE.
+  FX::FXMenuCommand* popupcopies[ID_COPY_CODETEXT - ID_COPY_CODE + 1];
   ClassificationDatabases databases;
   FX::FXGIFIcon* searchicon;
   FX::FXGIFIcon* openfoldericon;
@@ -194,6 +237,11 @@ class Ordovis : public FX::FXMainWindow,
   FX::FXHorizontalFrame* statusframe;
   FX::FXLabel* detailslabel;
   FX::FXLabel* editionlabel;
+  FX::FXString idletext;  // the status line's text when it describes no code
+  // What the tree's databases that could not be opened are (ISO-8859-1 lines), for the window
+  // without a classification.
+  std::string unopened;
+  std::vector<FX::FXString> openingboxes;  // the "Datafile" boxes still to show
   bool detailsdamagetold;  // damage met reading the details was told (once)
   bool replacementoffered;  // the edition shown was replaced, and the new one offered (once)
 };

@@ -1,5 +1,6 @@
 // Starts the browser: the welcome dialog once per user, the splash while the classification is
-// loaded, then the main window until "&Beenden".
+// loaded, then the main window (which tells what went wrong at the opening once the splash is gone)
+// until "&Beenden".
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -86,10 +87,10 @@ int main(int argc, char* argv[]) {
   application.init(argc, argv, true);
   application.create();
 
-  if (application.reg().readIntEntry("1.0", "firststart", 0) == 0) {
+  if (application.reg().readIntEntry(kSettingsSection, "firststart", 0) == 0) {
     FisrtStartWindow welcome_dialog(&application, "Erster Start ...", false);
     welcome_dialog.execute(FX::PLACEMENT_SCREEN);
-    application.reg().writeIntEntry("1.0", "firststart", 1);
+    application.reg().writeIntEntry(kSettingsSection, "firststart", 1);
   }
 
   FX::FXGIFImage* picture = new FX::FXGIFImage(&application, start2, 0, 1, 1);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstddef>
 #include <cstring>
 
 #include "core/catalogueopening.h"
@@ -18,6 +19,8 @@
 #include "core/transitionentryrecord.h"
 #include "core/utf8.h"
 #include "core/wordmatcher.h"
+#include "engine/gxdbase.h"
+#include "engine/gxdfptr.h"
 #include "records/icd10code.h"
 #include "records/icd10details.h"
 #include "records/icd10edition.h"
@@ -29,6 +32,19 @@ namespace {
 const ClassificationDatabase kTreeDatabases[] = {kKapitelDatabase, kGroupDatabase, kCodeDatabase};
 
 bool Exists(const std::string& file) { return access(file.c_str(), F_OK) == 0; }
+
+// Whether the file begins as the engine's database files do: a file of
+// another program in a database's place is foreign, not ours.
+bool BeginsAsADatabase(const std::string& file) {
+  gxdFPTR* f = gxdFPTROpen(file.c_str(), gxOpenReadOnly);
+  if (f == nullptr) return false;
+  char header[sizeof(gxFileHeader)] = {};
+  const bool ours = gxdFPTRRead(f, header, sizeof(header)) == sizeof(header) &&
+                    std::memcmp(header + offsetof(gxFileHeader, signature),
+                                gxDatabase::gxSignature, gxSignatureSize - 1) == 0;
+  gxdFPTRClose(f);
+  return ours;
+}
 
 bool InTree(ClassificationDatabase which) {
   for (ClassificationDatabase w : kTreeDatabases) {
@@ -55,6 +71,13 @@ gxDatabaseError OpenAsTheBrowser(POD& pod, const std::string& dir, const Databas
           ? gxOpenReadOnly
           : static_cast<gxDatabaseAccessMode>(gxOpenReadWrite | gxOpenNoCreate);
   return OpenCatalogueDatabase(pod, dir, o.which, mode);
+}
+
+// The outcome of a database that could not be opened.
+DatabaseOutcome CannotOpen(const DatabaseOpening& o) {
+  return DatabaseOutcome::Damaged(o.data_file, o.data_file + ": " + o.message,
+                                  o.foreign() ? DatabaseOutcome::kForeign
+                                              : DatabaseOutcome::kUnreadable);
 }
 
 // A record's string, or "" for none.
@@ -111,13 +134,17 @@ DatabaseOutcome DatabaseOutcome::Nothing() {
   return o;
 }
 
-DatabaseOutcome DatabaseOutcome::Damaged(const std::string& file, const std::string& message) {
+DatabaseOutcome DatabaseOutcome::Damaged(const std::string& file, const std::string& message,
+                                         Cause cause) {
   DatabaseOutcome o;
   o.what = kDamaged;
+  o.cause = cause;
   o.file = file;
   o.message = message;
   return o;
 }
+
+bool DatabaseOpening::foreign() const { return error == gxErrWrongFileType; }
 
 bool OpeningReport::Rebuilt(ClassificationDatabase which) const {
   for (ClassificationDatabase w : rebuilt) {
@@ -204,8 +231,10 @@ DatabaseOutcome ClassificationDatabases::CheckFiles(
         ClassificationManifest::kDamaged;
     if (data_whole && !index_whole && repairable != nullptr) repairable->push_back(w);
     if (first.what == DatabaseOutcome::kDone && !(data_whole && index_whole)) {
-      first = DatabaseOutcome::Damaged(dir_ + (data_whole ? IndexFileName(w) : DataFileName(w)),
-                                       data_whole ? index_error : data_error);
+      const std::string file = dir_ + (data_whole ? IndexFileName(w) : DataFileName(w));
+      first = DatabaseOutcome::Damaged(file, data_whole ? index_error : data_error,
+                                       Exists(file) ? DatabaseOutcome::kNotAsImported
+                                                    : DatabaseOutcome::kMissing);
     }
   }
   return first;
@@ -216,7 +245,7 @@ DatabaseOutcome ClassificationDatabases::WithoutItsManifest() const {
   // that holds one was written by an import that wrote a manifest too.
   for (ClassificationDatabase w : CatalogueDatabases(kEditionFolder)) {
     const CatalogueEntry& entry = CatalogueEntryOf(w);
-    if (entry.always || !Exists(dir_ + entry.data_file)) continue;
+    if (entry.always || !BeginsAsADatabase(dir_ + entry.data_file)) continue;
     const std::string manifest = dir_ + ClassificationManifest::kFileName;
     return DatabaseOutcome::Damaged(
         manifest, manifest + ": missing, but " + dir_ + entry.data_file +
@@ -239,7 +268,7 @@ OpeningReport ClassificationDatabases::OpenBrowsing() {
     std::vector<ClassificationDatabase> repairable;
     DatabaseOutcome check;
     if (!locked) {
-      check = DatabaseOutcome::Damaged(dir_, problem);
+      check = DatabaseOutcome::Damaged(dir_, problem, DatabaseOutcome::kUnreadable);
     } else if (vouches_->state == ClassificationManifest::kDamaged) {
       check = DatabaseOutcome::Damaged(dir_ + ClassificationManifest::kFileName, manifest_error);
     } else if (vouches_->state == ClassificationManifest::kWhole) {
@@ -258,9 +287,12 @@ OpeningReport ClassificationDatabases::OpenBrowsing() {
     if (round == 0 && !repairable.empty()) {
       lock.Unlock();
       std::string why;
-      if (RepairIndexes(dir_, repairable, &rebuilt, &why)) continue;
+      const bool may = MayRepairIndexes(dir_, repairable, &why);
+      if (may && RepairIndexes(dir_, repairable, &rebuilt, &why)) continue;
       if (check.what == DatabaseOutcome::kDone) {
-        check = DatabaseOutcome::Damaged(dir_ + IndexFileName(repairable[0]), why);
+        check = DatabaseOutcome::Damaged(dir_ + IndexFileName(repairable[0]), why,
+                                         may ? DatabaseOutcome::kNotRebuilt
+                                             : DatabaseOutcome::kRebuiltByOthers);
       } else {
         check.message += "; " + why;
       }
@@ -282,7 +314,9 @@ OpeningReport ClassificationDatabases::OpenForQuery(OpeningPolicy policy, Manife
   FolderLock lock;  // held until the files are open
   std::string problem;
   DatabaseOutcome found;
-  if (!LockForReading(dir_, reader_wait_, &lock, &problem)) found = DatabaseOutcome::Damaged(dir_, problem);
+  if (!LockForReading(dir_, reader_wait_, &lock, &problem)) {
+    found = DatabaseOutcome::Damaged(dir_, problem, DatabaseOutcome::kUnreadable);
+  }
   const std::vector<ClassificationDatabase> needed = Needed(policy);
   bool checked = false;
   if (check == ManifestCheck::kChecked) {
@@ -325,9 +359,7 @@ OpeningReport ClassificationDatabases::OpenDatabases(
     const DatabaseOutcome damage = Damage(w, "", "");
     if (damage.damaged() && report.check.what == DatabaseOutcome::kDone) report.check = damage;
     if (w == kDetailsDatabase && !o.opened()) {
-      details_problem_ = damage.damaged() ? damage
-                                          : DatabaseOutcome::Damaged(o.data_file,
-                                                                     o.data_file + ": " + o.message);
+      details_problem_ = damage.damaged() ? damage : CannotOpen(o);
     }
   }
   NoteIdentity();
@@ -391,7 +423,7 @@ bool ClassificationDatabases::OpenDeferred(ClassificationDatabase which) {
   FolderLock lock;  // no import replaces the files while they are opened
   std::string problem;
   if (!LockForReading(dir_, reader_wait_, &lock, &problem)) {
-    details_problem_ = DatabaseOutcome::Damaged(dir_, problem);
+    details_problem_ = DatabaseOutcome::Damaged(dir_, problem, DatabaseOutcome::kUnreadable);
     return false;
   }
   if (EditionReplaced()) {
@@ -403,10 +435,7 @@ bool ClassificationDatabases::OpenDeferred(ClassificationDatabase which) {
   }
   const DatabaseOpening o = OpenOne(which, OpeningPolicy::kBrowser, deferred_checked_);
   const DatabaseOutcome damage = Damage(which, "", "");
-  if (!o.opened()) {
-    details_problem_ =
-        damage.damaged() ? damage : DatabaseOutcome::Damaged(o.data_file, o.data_file + ": " + o.message);
-  }
+  if (!o.opened()) details_problem_ = damage.damaged() ? damage : CannotOpen(o);
   return o.opened();
 }
 
@@ -420,7 +449,10 @@ bool ClassificationDatabases::EditionReplaced() const {
 
 void ClassificationDatabases::TakeEdition() {
   if (vouches_->state == ClassificationManifest::kWhole) {
-    edition_ = EditionOfKey(vouches_->manifest.edition().key);
+    const Edition& recorded = vouches_->manifest.edition();
+    edition_ = EditionOfKey(recorded.key);
+    // The sample names no year: its name says what it is.
+    if (IsSampleEdition(recorded)) edition_.name = recorded.name;
     return;
   }
   // An import without a manifest names the edition in its details alone.
@@ -437,7 +469,8 @@ DatabaseOutcome ClassificationDatabases::Damage(ClassificationDatabase which,
   for (int i = 0; i < 2; ++i) {
     if (vouches_->files[which][i].broken) {
       const std::string path = dir_ + (i == 0 ? DataFileName(which) : IndexFileName(which));
-      return DatabaseOutcome::Damaged(path, ClassificationManifest::ChangedSinceImport(path));
+      return DatabaseOutcome::Damaged(path, ClassificationManifest::ChangedSinceImport(path),
+                                      DatabaseOutcome::kNotAsImported);
     }
   }
   if (file.empty()) return DatabaseOutcome::Done();

@@ -42,7 +42,21 @@ struct DatabaseOutcome {
     kReplaced     // the edition was replaced since it was opened; nothing was read of the new one
   };
 
+  // What is wrong with the file of kDamaged, for a program that says it in
+  // words of its own (the window, in German).
+  enum Cause {
+    kDamagedFile,     // a read or a step through an index failed
+    kUnreadable,      // cannot be opened, locked or read
+    kForeign,         // not a database of this system: another program's file
+    kMissing,         // not there, though the import's manifest names it
+    kNotAsImported,   // changed since the import, or left from another import
+    kNotRebuilt,      // a lost or damaged index that could not be rebuilt
+    kRebuiltByOthers  // a lost or damaged index that only a user who may
+                      // write the folder and its files rebuilds
+  };
+
   What what = kDone;
+  Cause cause = kDamagedFile;  // of kDamaged
   std::string file;     // the file concerned, with its folder; "" for none
   std::string message;  // one line that names the file and says what; "" when done or nothing
 
@@ -51,7 +65,8 @@ struct DatabaseOutcome {
 
   static DatabaseOutcome Done() { return DatabaseOutcome(); }
   static DatabaseOutcome Nothing();
-  static DatabaseOutcome Damaged(const std::string& file, const std::string& message);
+  static DatabaseOutcome Damaged(const std::string& file, const std::string& message,
+                                 Cause cause = kDamagedFile);
 };
 
 // How one database of Open went.
@@ -62,6 +77,8 @@ struct DatabaseOpening {
   std::string message;                // the error's text; "" when opened
 
   bool opened() const { return error == 0; }
+  // Whether the files are there but are not a database of this system.
+  bool foreign() const;
 };
 
 // How Open went: each database the policy opens, in catalogue order, and
@@ -139,7 +156,7 @@ class ClassificationDatabases {
 
   // The edition the folder held when it was opened: its key from the
   // manifest, else its name from the details database; one the import could
-  // not tell has an empty name.
+  // not tell has an empty name, the sample its own (kSampleEditionName).
   const Edition& edition() const { return edition_; }
 
   // Whether the folder's files were replaced since Open (a later import):

@@ -70,6 +70,17 @@ bool CodeBeginsWith(std::string_view code, const std::string& form) {
   return k == form.size();
 }
 
+std::string BillingCodes(const std::vector<std::string>& codes) {
+  std::string billing;
+  for (const std::string& code : codes) {
+    const std::string stem = CodeStem(code.c_str());
+    if (stem.empty()) continue;
+    if (!billing.empty()) billing += ' ';
+    billing += stem;
+  }
+  return billing;
+}
+
 std::vector<std::string> StoredCodeCandidates(const std::string& code) {
   const size_t begin = code.find_first_not_of(" \t");
   const size_t end = code.find_last_not_of(" \t");

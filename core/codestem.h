@@ -42,6 +42,13 @@ std::string CodeForm(std::string_view word);
 // `form`: "E11.90" begins with "e119" and "e11".
 bool CodeBeginsWith(std::string_view code, const std::string& form);
 
+// The codes of one entry (a code; a dagger code and its star code, ...) as
+// billing data writes them, the publisher's field "Schl\xFCsselnummer ohne
+// Strich, Stern und Ausrufezeichen" (with the dot, without the dagger), in
+// their order and separated by a blank: {"E11.9-"} -> "E11.9",
+// {"A00.-"} -> "A00", {"A17.0+", "G01*"} -> "A17.0 G01".
+std::string BillingCodes(const std::vector<std::string>& codes);
+
 // The stored codes that a code written in any notation may be, in the
 // order to look them up: its stem ("E119", "e11.9", " E11.9-" -> "E11.9"),
 // then with each of the marks a stored code may carry ("E11.9-", ...).

@@ -16,6 +16,12 @@ bool AllDigits(const std::string& s) {
 
 }  // namespace
 
+const char kSampleEditionName[] = "Beispieldaten - nicht zur Kodierung";
+
+bool IsSampleEdition(const Edition& edition) {
+  return !edition.key.known() && edition.name == kSampleEditionName;
+}
+
 std::string EditionKeyText(const EditionKey& key) {
   if (!key.known()) return "";
   std::string text = std::to_string(key.year);

@@ -66,6 +66,13 @@ struct Edition {
   std::string attribution;  // the publisher's sentence; "" with no name
 };
 
+// The bundled sample classification (data/sample) is no edition of the
+// publisher's and names no year: its import records this name, in the
+// manifest and the details, by which the programs tell it from an edition
+// whose year the import could not tell.
+extern const char kSampleEditionName[];  // "Beispieldaten - nicht zur Kodierung"
+bool IsSampleEdition(const Edition& edition);
+
 // The edition of a key: its name and attribution (both "" for an unknown
 // key).
 Edition EditionOfKey(const EditionKey& key);

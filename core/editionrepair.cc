@@ -80,13 +80,11 @@ std::string WhoMayRepair(const std::string& dir) {
 
 }  // namespace
 
-bool RepairIndexes(const std::string& dir, const std::vector<ClassificationDatabase>& which,
-                   std::vector<ClassificationDatabase>* rebuilt, std::string* error) {
-  rebuilt->clear();
+bool MayRepairIndexes(const std::string& dir, const std::vector<ClassificationDatabase>& which,
+                      std::string* error) {
   if (which.empty()) return true;
-  const std::string lost = dir + IndexFileName(which[0]);
   if (access(dir.empty() ? "." : dir.c_str(), W_OK) != 0) {
-    *error = lost + ": lost or damaged, and " + (dir.empty() ? "." : dir) +
+    *error = dir + IndexFileName(which[0]) + ": lost or damaged, and " + (dir.empty() ? "." : dir) +
              " cannot be written" + WhoMayRepair(dir);
     return false;
   }
@@ -98,6 +96,15 @@ bool RepairIndexes(const std::string& dir, const std::vector<ClassificationDatab
       return false;
     }
   }
+  return true;
+}
+
+bool RepairIndexes(const std::string& dir, const std::vector<ClassificationDatabase>& which,
+                   std::vector<ClassificationDatabase>* rebuilt, std::string* error) {
+  rebuilt->clear();
+  if (which.empty()) return true;
+  const std::string lost = dir + IndexFileName(which[0]);
+  if (!MayRepairIndexes(dir, which, error)) return false;
   FolderLock import_lock;
   if (!import_lock.Lock(dir + kImportLockName, FolderLock::kExclusive, error)) return false;
   // What a killed import or repair left is put in place first.

@@ -19,6 +19,12 @@
 
 #include "core/databasecatalogue.h"
 
+// Whether this process may rebuild the indexes of `which` in dir: it may
+// write the folder and their data files. False with *error naming the index
+// and saying who may rebuild it.
+bool MayRepairIndexes(const std::string& dir, const std::vector<ClassificationDatabase>& which,
+                      std::string* error);
+
 // Rebuilds the index files of the databases `which` of dir (with a trailing
 // "/"), those that are still lost or not as the manifest says once the
 // import lock is held, from their data files; *rebuilt gets those this call

@@ -1,12 +1,18 @@
 #!/usr/bin/env bash
-# Takes the main window's screenshot for the AppStream metainfo: take-screenshot.sh BUILD_DIR
+# Takes the screenshots of the browser: take-screenshot.sh BUILD_DIR
 #
-# Starts the browser of the build (with the bundled sample beside it) on a private Xvfb, opens
-# the first chapter, group and code, and writes screenshots/main-window.png. The picture is kept
-# in the repository; run this when the window's look changes.
+# Starts the browser of the build on a private Xvfb and writes, into screenshots/:
+#   main-window.png  the metainfo's screenshot: the sample's first chapter, group and code opened
+#                    and selected;
+#   first-start.png  the welcome dialog of the first start;
+#   status-line.png  a hit of the search selected, the status line naming it and its use;
+#   no-data.png      a copy of the browser without databases beside it: the window says what is
+#                    missing and how to import an edition.
+# The pictures are kept in the repository; run this when the window's look changes.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-browser=$(cd "$1" && pwd)/app/ordovis
+build=$(cd "$1" && pwd)
+browser=$build/app/ordovis
 [ -x "$browser" ] || { echo "no browser at $browser" >&2; exit 1; }
 
 work=$(mktemp -d /tmp/ordovis-screenshot.XXXXXX)
@@ -25,18 +31,65 @@ xvfb_pid=$!
 for _ in $(seq 200); do [ -s "$work/display" ] && break; sleep 0.05; done
 export DISPLAY=":$(head -n1 "$work/display")"
 
-# A fresh registry that has seen the welcome dialog already.
-mkdir -p "$work/home/.foxrc/Morvane"
-printf '[1.0]\nfirststart=1\n' >"$work/home/.foxrc/Morvane/Ordovis"
-HOME="$work/home" "$browser" >"$work/stdout" &
-app_pid=$!
-window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Morvane Ordovis 1.0$' | head -n1)
-xdotool windowsize --sync "$window" 800 500
-xdotool windowfocus --sync "$window"
+# Starts a browser with a fresh registry, which has seen the welcome dialog unless $2 is "first".
+start() {  # executable, [first]
+  rm -rf "$work/home"
+  mkdir -p "$work/home/.foxrc/Morvane"
+  [ "${2:-}" = first ] || printf '[1.0]\nfirststart=1\n' >"$work/home/.foxrc/Morvane/Ordovis"
+  HOME="$work/home" "$1" >"$work/stdout" &
+  app_pid=$!
+}
+
+stop() {
+  kill "$app_pid"
+  wait "$app_pid" 2>/dev/null || true
+  app_pid=''
+}
+
+window_titled() {  # title
+  timeout 20 xdotool search --sync --onlyvisible --name "^$1\$" | head -n1
+}
+
+main_window() {
+  local window
+  window=$(window_titled 'Morvane Ordovis 1.0')
+  xdotool windowsize --sync "$window" 800 500
+  xdotool windowfocus --sync "$window"
+  echo "$window"
+}
+
+picture() {  # window, name
+  xdotool mousemove 1000 760
+  sleep 0.5
+  import -window "$1" -strip "$here/screenshots/$2.png"
+  echo "wrote $here/screenshots/$2.png"
+}
+
+start "$browser"
+window=$(main_window)
 # The first chapter, its first group and that group's first code, opened and selected.
-xdotool mousemove --window "$window" 300 330 click 1
 xdotool key Home Right Down Right Down Right Down
-xdotool mousemove 1000 760
-sleep 0.5
-import -window "$window" -strip "$here/screenshots/main-window.png"
-echo "wrote $here/screenshots/main-window.png"
+picture "$window" main-window
+# A star code found by the search: the status line names it and says how it may be used.
+xdotool key ctrl+f
+xdotool type --delay 20 'M14.2'
+xdotool key Return Tab Tab Home
+picture "$window" status-line
+stop
+
+start "$browser" first
+picture "$(window_titled 'Erster Start \.\.\.')" first-start
+stop
+
+mkdir "$work/empty"
+cp "$browser" "$work/empty/ordovis"
+start "$work/empty/ordovis"
+for _ in 1 2 3; do
+  box=$(window_titled 'Datafile')
+  xdotool windowfocus --sync "$box"
+  xdotool key Return
+  sleep 0.3
+done
+window=$(main_window)
+picture "$window" no-data
+stop

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/classificationmanifest.h"
+#include "core/edition.h"
 #include "core/editionreplacement.h"
 #include "core/folderlock.h"
 #include "core/keptfolders.h"
@@ -88,6 +89,18 @@ void CleanUp(const std::string& target, std::vector<std::string>* warnings) {
   } else {
     warnings->push_back("an interrupted import is left as it is: " + why);
   }
+}
+
+// The edition the source's names tell; the bundled sample (data/sample),
+// whose code file no edition of the publisher's is named like, by its own
+// name.
+Edition EditionOfSource(const ClassificationSource& source, const std::string& from) {
+  Edition edition = EditionOfKey(EditionKeyOfSource(source, from));
+  const std::string& codes = source.codes.name;
+  if (!edition.key.known() && codes.substr(codes.find_last_of('/') + 1) == "sample_kodes.txt") {
+    edition.name = kSampleEditionName;
+  }
+  return edition;
 }
 
 // The edition as the manifest names it: as the details do, else by the code
@@ -261,7 +274,7 @@ bool ImportEdition(const ImportRequest& request, const std::string& target,
   counts->codes = c.codes.size();
   FolderLock import_lock;
   if (!ok || !LockImports(target, &import_lock, error)) return false;
-  c.edition = EditionOfKey(EditionKeyOfSource(source, request.source));
+  c.edition = EditionOfSource(source, request.source);
   CleanUp(target, warnings);
   const FolderWriter write = EditionWriter(c, ManifestEdition(c, source), show);
   const EditionKey key = c.edition.key;

@@ -255,7 +255,10 @@ menu_command() {
   xdotool key Return
 }
 
-edit_menu_command() {  # window, position in the "&Bearbeiten" menu (1 to 3)
+# The entries of the "&Bearbeiten" menu by their position.
+readonly copy_code=1 copy_billing=2 copy_text=3 copy_code_text=4
+
+edit_menu_command() {  # window, position in the "&Bearbeiten" menu (1 to 4)
   menu_command "$1" alt+b "$2"
 }
 
@@ -271,7 +274,7 @@ right_click() {  # window, x, y
   xdotool mousemove --window "$1" "$2" "$3" click 3
 }
 
-# The id of the open context menu: a top-level window three menu entries high (a tool tip has
+# The id of the open context menu: a top-level window four menu entries high (a tool tip has
 # one line, the main window and the dialogs are larger).
 context_menu() {
   local w geometry width height
@@ -280,7 +283,7 @@ context_menu() {
     [ -n "$geometry" ] || continue
     width=${geometry%x*}
     height=${geometry#*x}
-    if [ "$height" -ge 50 ] && [ "$height" -le 100 ] && [ "$width" -le 400 ]; then
+    if [ "$height" -ge 60 ] && [ "$height" -le 110 ] && [ "$width" -le 500 ]; then
       echo "$w"
       return
     fi
@@ -323,8 +326,9 @@ open_hit_context_menu() {  # window, result row
   wait_context_menu "right click on result row $2"
 }
 
-# A click on an entry (1 to 3) of the open context menu. As a hand does, the pointer comes to rest
-# on the entry before the click: the entry takes a click only once it has seen the pointer come.
+# A click on an entry (1 to 4, as in the "&Bearbeiten" menu) of the open context menu. As a hand
+# does, the pointer comes to rest on the entry before the click: the entry takes a click only once
+# it has seen the pointer come.
 click_context_entry() {  # position
   local menu
   menu=$(context_menu)
@@ -491,12 +495,12 @@ case_tree_copy() {
   expect_clipboard "$first_chapter_code" "Ctrl+C on the first chapter"
 
   # Text copies do nothing on a chapter.
-  edit_menu_command "$window" 2
+  edit_menu_command "$window" $copy_text
   expect_clipboard_kept "$first_chapter_code" "\"&Text kopieren\" on a chapter"
 
   select_first_code "$window"
   shot main-window-chapter
-  edit_menu_command "$window" 3
+  edit_menu_command "$window" $copy_code_text
   local text code title
   for _ in $(seq 100); do
     text=$(clipboard)
@@ -506,23 +510,23 @@ case_tree_copy() {
   code=${text%% - *}
   title=${text#* - }
   [ -n "$code" ] && [ -n "$title" ] && [ "$text" = "$code - $title" ] || fail "code and text copy gave \"$text\""
-  edit_menu_command "$window" 2
+  edit_menu_command "$window" $copy_text
   expect_clipboard "$title" "\"&Text kopieren\" on $code"
-  edit_menu_command "$window" 1
+  edit_menu_command "$window" $copy_code
   expect_clipboard "$code" "\"&Code kopieren\" on $code"
 
   # The context menu: its text entries work on a code and are disabled on a group. The code is
   # the third row (chapter, group, code), the group the second.
   open_context_menu "$window" 2
-  click_context_entry 2
+  click_context_entry $copy_text
   expect_clipboard "$title" "context menu \"&Text kopieren\" on $code"
   open_context_menu "$window" 2
-  click_context_entry 1
+  click_context_entry $copy_code
   expect_clipboard "$code" "context menu \"&Code kopieren\" on $code"
   open_context_menu "$window" 1
-  click_context_entry 3
+  click_context_entry $copy_code_text
   expect_clipboard_kept "$code" "disabled context menu entry on a group"
-  click_context_entry 1
+  click_context_entry $copy_code
   local group
   group=$(clipboard)
   [ -n "$group" ] && [ "$group" != "$code" ] || fail "context menu \"&Code kopieren\" on a group gave \"$group\""
@@ -543,7 +547,7 @@ case_search() {
   # Upper case finds the same first hit.
   search_for "$window" "${search_text^^}"
   select_first_hit "$window"
-  edit_menu_command "$window" 1
+  edit_menu_command "$window" $copy_code
   expect_clipboard "$first_hit_code" "copy of the first hit of an upper-case search"
 
   # No hit: the one "Keine Ergebnis" row, which copies nothing.
@@ -551,12 +555,49 @@ case_search() {
   shot search-no-hits
   select_first_hit "$window"
   xdotool key ctrl+c
-  edit_menu_command "$window" 3
+  edit_menu_command "$window" $copy_code_text
   expect_clipboard_kept "$first_hit_code" "copy from the \"Keine Ergebnis\" row"
   quit_browser "$window"
 }
 
-# A title with umlauts reaches a UTF-8 client intact, and a Latin-1 client as ISO-8859-1.
+# The bytes of $work/pasted, for a message.
+pasted() { od -c "$work/pasted" | head -n3; }
+
+# The clipboard's bytes for one target in a file; false when the browser does not offer it.
+clipboard_bytes() {  # target, file
+  timeout 5 xclip -o -selection clipboard -t "$1" >"$2" 2>/dev/null && [ -s "$2" ]
+}
+
+# Every target gives the text without a terminating zero: STRING in ISO-8859-1, UTF8_STRING and
+# text/plain;charset=utf-8 in UTF-8; text/plain, whose charset is ASCII, only a text of ASCII.
+# TARGETS names what is offered.
+expect_clipboard_targets() {  # UTF-8 text
+  local type expected_targets
+  printf '%s' "$1" | iconv -f UTF-8 -t ISO-8859-1 >"$work/expected-latin1"
+  printf '%s' "$1" >"$work/expected-utf8"
+  clipboard_bytes STRING "$work/pasted" || fail "no STRING on the clipboard for \"$1\""
+  cmp -s "$work/pasted" "$work/expected-latin1" || fail "STRING gave $(pasted)"
+  for type in UTF8_STRING 'text/plain;charset=utf-8'; do
+    clipboard_bytes "$type" "$work/pasted" || fail "no $type on the clipboard for \"$1\""
+    cmp -s "$work/pasted" "$work/expected-utf8" || fail "$type gave $(pasted)"
+  done
+  expected_targets=$'STRING\nUTF8_STRING\ntext/plain;charset=utf-8'
+  if LC_ALL=C grep -q '[^ -~]' "$work/expected-utf8"; then
+    if clipboard_bytes text/plain "$work/pasted"; then
+      fail "text/plain gave $(pasted) for \"$1\""
+    fi
+  else
+    clipboard_bytes text/plain "$work/pasted" || fail "no text/plain on the clipboard for \"$1\""
+    cmp -s "$work/pasted" "$work/expected-utf8" || fail "text/plain gave $(pasted)"
+    expected_targets+=$'\ntext/plain'
+  fi
+  local offered
+  offered=$(clipboard TARGETS | grep -v -x -e TARGETS -e TIMESTAMP -e MULTIPLE | sort)
+  [ "$offered" = "$(sort <<<"$expected_targets")" ] ||
+    fail "the clipboard offers $(tr '\n' ' ' <<<"$offered")for \"$1\""
+}
+
+# A title with umlauts reaches each client in the encoding it asks for, and no client gets a zero.
 case_clipboard_umlauts() {
   install_browser
   local window
@@ -564,14 +605,268 @@ case_clipboard_umlauts() {
   open_search_tab "$window"
   search_for "$window" "$umlaut_code"
   select_first_hit "$window"
-  edit_menu_command "$window" 2
+  edit_menu_command "$window" $copy_text
   expect_clipboard "$umlaut_title" "\"&Text kopieren\" on $umlaut_code"
-  # Clients that ask for the toolkit's own text types get ISO-8859-1 with a terminating zero.
-  local type
-  for type in STRING text/plain; do
-    timeout 5 xclip -o -selection clipboard -t "$type" >"$work/pasted" || fail "no $type on the clipboard"
-    printf '%s\0' "$umlaut_title" | iconv -f UTF-8 -t ISO-8859-1 >"$work/expected"
-    cmp -s "$work/pasted" "$work/expected" || fail "$type gave \"$(od -c "$work/pasted" | head -n3)\""
+  expect_clipboard_targets "$umlaut_title"
+  edit_menu_command "$window" $copy_code_text
+  expect_clipboard "$umlaut_code - $umlaut_title" "\"Text &und Code kopieren\" on $umlaut_code"
+  expect_clipboard_targets "$umlaut_code - $umlaut_title"
+  xdotool key ctrl+c
+  expect_clipboard "$umlaut_code" "Ctrl+C on $umlaut_code"
+  expect_clipboard_targets "$umlaut_code"
+  quit_browser "$window"
+}
+
+# "Code für die &Abrechnung kopieren" (menu, context menu, Ctrl+Shift+C) copies the code as billing
+# data writes it, without dash, star and exclamation mark, in the tree and in the result list; of a
+# chapter or a group nothing.
+case_billing_copy() {
+  install_browser
+  local window code billing
+  start_main_window
+  select_first_code "$window"
+  xdotool key ctrl+shift+c
+  expect_clipboard 'A00' "Ctrl+Shift+C on A00.-"
+  xdotool key ctrl+c
+  expect_clipboard "$first_hit_code" "Ctrl+C on A00.-"
+  edit_menu_command "$window" $copy_billing
+  expect_clipboard 'A00' "\"Code für die &Abrechnung kopieren\" on A00.-"
+  mark_clipboard '(none)'
+  open_context_menu "$window" 2
+  click_context_entry $copy_billing
+  expect_clipboard 'A00' "the context menu's billing copy on A00.-"
+  mark_clipboard '(none)'
+  open_context_menu "$window" 1
+  click_context_entry $copy_billing
+  expect_clipboard_kept '(none)' "the disabled billing copy on a group"
+  xdotool key Escape
+  wait_context_menu_gone "Escape after the disabled entry"
+  select_first_chapter "$window"
+  xdotool key ctrl+shift+c
+  expect_clipboard_kept '(none)' "Ctrl+Shift+C on a chapter"
+
+  open_search_tab "$window"
+  while read -r code billing; do
+    search_for "$window" "$code"
+    select_first_hit "$window"
+    xdotool key ctrl+shift+c
+    expect_clipboard "$billing" "Ctrl+Shift+C on the hit $code"
+  done <<'CODES'
+E11.9- E11.9
+M14.2* M14.2
+B95.0! B95.0
+B95.-! B95
+CODES
+  expect_clipboard_targets 'B95'
+  search_for "$window" "$hits_text"
+  mark_clipboard '(none)'
+  open_hit_context_menu "$window" 2
+  click_context_entry $copy_billing
+  expect_clipboard 'A02.2' "the context menu's billing copy on the hit ${hit_codes[2]}"
+  quit_browser "$window"
+}
+
+# The keyboard alone: the tree has the focus from the start; the arrows, Home and End, the Page
+# keys and Return (a level opened and closed) work in it. Tab goes from the tree to the tab's header
+# and back; on the search tab from the field to the button, the result list and the header.
+# Alt+R and Alt+S bring the tabs forward, Alt+B opens "&Bearbeiten", and Ctrl+F, F1 and Ctrl+Q do
+# what the menus say.
+case_keyboard() {
+  install_browser
+  local window
+  start_main_window
+  xdotool key Home Right Down Right Down ctrl+c
+  expect_clipboard "$first_hit_code" "the first code, reached by keys from the start"
+  xdotool key End ctrl+c
+  expect_clipboard 'Z20-Z29' "End"
+  xdotool key Prior ctrl+c
+  expect_clipboard "$first_chapter_code" "Page Up"
+  xdotool key Next ctrl+c
+  expect_clipboard 'Z20-Z29' "Page Down"
+  xdotool key Return Down Return Down ctrl+c
+  expect_clipboard 'Z20.-' "Return opening the last chapter and its group"
+  xdotool key Up Return Down ctrl+c
+  expect_clipboard 'Z20-Z29' "Return closing the group"
+  xdotool key Up Up ctrl+c
+  expect_clipboard 'U00-U85' "Up"
+
+  # On the tab's header Up moves nothing in the tree; back in the tree it does.
+  xdotool key Tab Up ctrl+c
+  expect_clipboard_kept 'U00-U85' "Up on the header after Tab"
+  xdotool key Tab Up ctrl+c
+  expect_clipboard 'S00-S09' "Up in the tree after Tab and Tab"
+  xdotool key shift+Tab Up ctrl+c
+  expect_clipboard_kept 'S00-S09' "Up on the header after Shift+Tab"
+  xdotool key shift+Tab Up ctrl+c
+  expect_clipboard "$third_chapter_code" "Up in the tree after Shift+Tab and Shift+Tab"
+
+  xdotool key alt+s
+  sleep 0.3
+  xdotool type --delay 20 "$hits_text"
+  xdotool key Return
+  sleep 0.3
+  xdotool key Tab Tab Down Down ctrl+c
+  expect_clipboard "${hit_codes[2]}" "the third hit, reached by Tab from the field"
+  shot keyboard-result-list
+  # From the list to the header and into the field, whose text is replaced by what is typed.
+  xdotool key Tab Tab
+  xdotool type --delay 20 "$search_text"
+  xdotool key Return
+  sleep 0.3
+  xdotool key shift+Tab shift+Tab Down ctrl+c
+  expect_clipboard 'A00.0' "the second hit, reached by Shift+Tab from the field through the header"
+
+  xdotool key alt+r
+  sleep 0.3
+  xdotool key Up ctrl+c
+  expect_clipboard "$second_chapter_code" "Up in the tree after Alt+R"
+  xdotool key ctrl+f
+  sleep 0.3
+  xdotool type --delay 20 "$hits_text"
+  xdotool key Return
+  sleep 0.3
+  xdotool key Tab Tab alt+b
+  sleep 0.3
+  xdotool key Down Down Return
+  expect_clipboard 'A02' "the billing copy of the first hit, from the menu Alt+B opened"
+  xdotool key F1
+  local dialog
+  dialog=$(wait_window 'Tips \.\.\. ')
+  focus "$dialog"
+  xdotool key Escape
+  wait_window_gone 'Tips \.\.\. ' "closing the Tips F1 opened"
+  focus "$window"
+  xdotool key ctrl+q
+  wait_exit
+}
+
+# The status line names the code of the tab in front: the tree's on "Browser", the result list's on
+# "Suche"; the edition field says from the start that the sample is not for coding.
+case_status_line() {
+  install_browser
+  local window tree_ink hit_ink
+  start_main_window
+  [ "$(edition_ink "$window")" -gt 100 ] || fail "the sample is not named at the start"
+  [ "$(details_ink "$window")" -eq 0 ] || fail "the status line shows details at the start"
+  select_first_code "$window"
+  sleep 0.3
+  tree_ink=$(details_ink "$window")
+  [ "$tree_ink" -gt 100 ] || fail "no details of the tree's code ($tree_ink dark pixels)"
+  shot status-line
+  xdotool key alt+s
+  sleep 0.3
+  [ "$(details_ink "$window")" -eq 0 ] || fail "the tree's code shows behind the search tab"
+  search_for "$window" "$umlaut_code"
+  sleep 0.3
+  hit_ink=$(details_ink "$window")
+  [ "$hit_ink" -gt 100 ] && [ "$hit_ink" -ne "$tree_ink" ] ||
+    fail "the first hit's details do not show ($hit_ink dark pixels, the tree's $tree_ink)"
+  xdotool key alt+r
+  sleep 0.3
+  [ "$(details_ink "$window")" -eq "$tree_ink" ] || fail "the tree's code does not show again"
+  quit_browser "$window"
+}
+
+# A visible window the size of the splash, if any.
+splash_window() {
+  local w
+  for w in $(xdotool search --onlyvisible --name '' 2>/dev/null); do
+    if xdotool getwindowgeometry "$w" 2>/dev/null | grep -q 'Geometry: 480x308$'; then
+      echo "$w"
+      return
+    fi
+  done
+}
+
+# No databases, or another program's files in their place: the "Datafile" boxes come over the
+# window once the splash is gone; the window then says in its tree area what is missing and how to
+# import an edition, as text that can be selected and copied, and the status line says so too.
+case_no_data() {  # none | foreign
+  mkdir -p "$work/app" "$work/home"
+  chmod 777 "$work/home"
+  cp "$executable" "$work/app/ordovis"
+  local f
+  if [ "$1" = foreign ]; then
+    for f in data1 data2 data3 data4; do
+      printf 'Notizen eines anderen Programms %s\n' $(seq 200) >"$work/app/$f.dat"
+      cp "$work/app/$f.dat" "$work/app/$f.ndx"
+    done
+  fi
+  skip_welcome
+  start_display
+  start_browser
+  local box window i
+  for i in 1 2 3; do
+    box=$(wait_window 'Datafile')
+    [ -z "$(splash_window)" ] || fail "box $i lies under the splash"
+    xdotool search --onlyvisible --name '^Morvane Ordovis 1\.0$' >/dev/null ||
+      fail "box $i before the window"
+    [ "$i" -gt 1 ] || shot "no-data-$1-box"
+    focus "$box"
+    xdotool key Return
+    for _ in $(seq 100); do
+      xdotool search --onlyvisible --name '^Datafile$' 2>/dev/null | grep -qx "$box" || break
+      sleep 0.05
+    done
+  done
+  window=$(wait_window 'Morvane Ordovis 1.0')
+  sleep 0.5
+  if xdotool search --onlyvisible --name '^Datafile$' >/dev/null 2>&1; then fail "a fourth box"; fi
+  focus "$window"
+  shot "no-data-$1"
+  [ "$(details_ink "$window")" -gt 100 ] || fail "the status line does not say what is missing"
+  mark_clipboard '(none)'
+  xdotool key ctrl+a ctrl+c
+  local text
+  text=$(clipboard_after '(none)')
+  grep -qF "ordovis-import -o $work/app/ ~/Downloads/icd10gm2024syst-meta.zip" <<<"$text" ||
+    fail "no import command in the tree area: $text"
+  if [ "$1" = foreign ]; then
+    grep -qF "Kapitel: data2.dat, data2.ndx - keine Datenbank von Ordovis" <<<"$text" ||
+      fail "the tree area does not say that the files are another program's: $text"
+  else
+    grep -qF "Kapitel: data2.dat, data2.ndx"$'\n' <<<"$text" ||
+      fail "the tree area does not name the missing chapters: $text"
+  fi
+  quit_browser "$window"
+}
+
+# Where and how large the window is; without a window manager only how large: there nothing but
+# the program places a window (a user cannot move it).
+place_of() {  # window
+  local what='Geometry'
+  [ -z "$window_manager" ] || what='Position\|Geometry'
+  xdotool getwindowgeometry "$1" | sed -n "s/ *\($what\): \([0-9,x]*\).*/\2/p" | tr '\n' ' '
+}
+
+# The window opens where and as large as it was when it was last closed (FOX's registry, beside
+# "firststart"): by "&Beenden", and under a window manager by its close button.
+case_window_place() {
+  install_browser
+  local window before ways=(quit)
+  [ -n "$window_manager" ] && ways+=(close_button)
+  start_main_window
+  local how x=40
+  for how in "${ways[@]}"; do
+    xdotool windowsize --sync "$window" 700 450
+    xdotool windowmove --sync "$window" "$x" 50
+    sleep 0.5
+    before=$(place_of "$window")
+    if [ "$how" = quit ]; then
+      quit_browser "$window"
+    else
+      click_close_button "$window"
+      wait_exit
+    fi
+    grep -qx 'width=700' "$work/home/.foxrc/Morvane/Ordovis" || fail "no width kept ($how)"
+    grep -qx 'firststart=1' "$work/home/.foxrc/Morvane/Ordovis" || fail "firststart lost ($how)"
+    start_browser
+    window=$(wait_window 'Morvane Ordovis 1.0')
+    sleep 0.5
+    [ "$(place_of "$window")" = "$before" ] ||
+      fail "closed ($how) at $before, opened at $(place_of "$window")"
+    focus "$window"
+    x=$((x + 60))
   done
   quit_browser "$window"
 }
@@ -673,11 +968,11 @@ case_files_unchanged() {
   focus "$window"
   select_first_code "$window"
   xdotool key ctrl+c
-  edit_menu_command "$window" 3
+  edit_menu_command "$window" $copy_code_text
   open_search_tab "$window"
   search_for "$window" "$search_text"
   select_first_hit "$window"
-  edit_menu_command "$window" 3
+  edit_menu_command "$window" $copy_code_text
 
   menu_command "$window" alt+h 2
   dialog=$(wait_window 'Über \.\.\.')
@@ -735,7 +1030,7 @@ case_context_menu() {
 
   open_context_menu "$window" 1
   shot context-menu
-  click_context_entry 1
+  click_context_entry $copy_code
   expect_clipboard "$second_chapter_code" "\"&Code kopieren\" after a right click on the second chapter"
 
   open_context_menu "$window" 2
@@ -768,10 +1063,10 @@ case_hit_context_menu() {
   search_for "$window" "$hits_text"
   select_first_hit "$window"
   open_hit_context_menu "$window" 2
-  click_context_entry 1
+  click_context_entry $copy_code
   expect_clipboard "${hit_codes[2]}" "\"&Code kopieren\" after a right click on the third hit"
   open_hit_context_menu "$window" 1
-  click_context_entry 3
+  click_context_entry $copy_code_text
   expect_clipboard "${hit_codes[1]} - ${hit_titles[1]}" "\"&Text und Code kopieren\" on the second hit"
   open_hit_context_menu "$window" 3
   xdotool key Escape
@@ -1008,6 +1303,8 @@ write_variant_sample() {
 
 # The status line's right side, where the edition is named: the number of its dark pixels.
 edition_ink() { ink "$1" 150x16+448+382; }
+# Its left side, where the details of a code are named.
+details_ink() { ink "$1" 360x16+0+382; }
 
 # An import that replaces the edition while the window shows it: the window says so and offers the
 # new one; declined, nothing of the new edition shows (no details read from it, not its name);
@@ -1016,9 +1313,10 @@ case_replaced_edition() {
   local import=${case_args[0]} sample=${case_args[1]}
   install_browser
   write_variant_sample "$sample" "$work/variant"
-  local window dialog details_new
+  local window dialog details_new sample_ink
   start_main_window
-  [ "$(edition_ink "$window")" -eq 0 ] || fail "the sample is named as an edition"
+  sample_ink=$(edition_ink "$window")
+  [ "$sample_ink" -gt 100 ] || fail "the sample is not named as such"
   "$import" --quiet -o "$work/app" "$work/variant" || fail "the import of the variant failed"
   dialog=$(wait_window 'Neue Ausgabe')
   shot edition-replaced
@@ -1030,7 +1328,8 @@ case_replaced_edition() {
   xdotool key Right Down
   sleep 0.3
   shot edition-replaced-kept
-  [ "$(edition_ink "$window")" -eq 0 ] || fail "the new edition's name shows beside the old tree"
+  [ "$(edition_ink "$window")" -eq "$sample_ink" ] ||
+    fail "the new edition's name shows beside the old tree"
   xdotool key ctrl+c
   expect_clipboard 'A00.0' "Ctrl+C on A00.0 of the old edition"
   if xdotool search --onlyvisible --name '^Neue Ausgabe$' >/dev/null 2>&1; then
@@ -1042,18 +1341,43 @@ case_replaced_edition() {
   start_browser
   window=$(wait_window 'Morvane Ordovis 1.0')
   focus "$window"
-  [ "$(edition_ink "$window")" -gt 100 ] || fail "the 2017 edition is not named"
+  [ "$(edition_ink "$window")" -gt 100 ] && [ "$(edition_ink "$window")" -ne "$sample_ink" ] ||
+    fail "the 2017 edition is not named"
   "$import" --quiet -o "$work/app" "$sample" || fail "the import of the sample failed"
   dialog=$(wait_window 'Neue Ausgabe')
   focus "$dialog"
   xdotool key Return
   wait_window_gone 'Neue Ausgabe' "the new edition was shown"
   sleep 0.5
-  [ "$(edition_ink "$window")" -eq 0 ] || fail "the new edition (the sample) shows another's name"
+  [ "$(edition_ink "$window")" -eq "$sample_ink" ] ||
+    fail "the new edition (the sample) shows another's name"
   focus "$window"
   select_first_code "$window"
   xdotool key ctrl+c
   expect_clipboard "$first_hit_code" "Ctrl+C on the first code of the new edition"
+  quit_browser "$window"
+}
+
+# The sample's files under names of the publisher's that give no year: an edition whose year the
+# import could not tell is named as such, not as the sample.
+case_unknown_year() {
+  local import=${case_args[0]} sample=${case_args[1]}
+  install_browser
+  cp "$(dirname "$executable")/ordovis.manifest" "$work/app/" || fail "no manifest beside the browser"
+  local window sample_ink kind
+  start_main_window
+  sample_ink=$(edition_ink "$window")
+  quit_browser "$window"
+  mkdir -p "$work/plain"
+  for kind in kapitel gruppen kodes; do cp "$sample/sample_$kind.txt" "$work/plain/$kind.txt"; done
+  "$import" --quiet -o "$work/app" "$work/plain" || fail "the import of the renamed sample failed"
+  start_browser
+  window=$(wait_window 'Morvane Ordovis 1.0')
+  focus "$window"
+  sleep 0.3
+  shot unknown-year
+  [ "$(edition_ink "$window")" -gt 100 ] && [ "$(edition_ink "$window")" -ne "$sample_ink" ] ||
+    fail "an edition of no known year is not named, or named as the sample"
   quit_browser "$window"
 }
 
@@ -1273,6 +1597,7 @@ case_status_line_edition() {
   window=$(wait_window 'Morvane Ordovis 1.0')
   focus "$window"
   [ "$(ink "$window" 440x16+0+382)" -eq 0 ] || fail "the status line shows details at the start"
+  [ "$(edition_ink "$window")" -gt 100 ] || fail "the edition is not named at the start"
   open_search_tab "$window"
   search_for "$window" O80
   select_first_hit "$window"
@@ -1322,6 +1647,12 @@ case "$case_name" in
   tree_copy) case_tree_copy ;;
   search) case_search ;;
   clipboard_umlauts) case_clipboard_umlauts ;;
+  billing_copy) case_billing_copy ;;
+  keyboard) case_keyboard ;;
+  status_line) case_status_line ;;
+  no_data) case_no_data none ;;
+  foreign_data) case_no_data foreign ;;
+  window_place) case_window_place ;;
   missing_chapters) case_missing_chapters ;;
   files_unchanged) case_files_unchanged ;;
   changed_file) case_changed_file ;;
@@ -1333,6 +1664,7 @@ case "$case_name" in
   status_line_edition) case_status_line_edition ;;
   rebuilt_index) case_rebuilt_index ;;
   replaced_edition) case_replaced_edition ;;
+  unknown_year) case_unknown_year ;;
   command_line) case_command_line ;;
   *) fail "unknown case" ;;
 esac

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,18 @@ class OrdovisTest : public ::testing::Test {
   void TearDown() override { delete window; }
 
   long Send(FX::FXSelector type, FX::FXSelector id) { return window->handle(window, FXSEL(type, id), nullptr); }
+
+  // A key pressed and released as the display sends it to the window.
+  void PressKey(FX::FXuint code, FX::FXuint state = 0, const char* text = "") {
+    FX::FXEvent key;
+    key.code = code;
+    key.state = state;
+    key.text = text;
+    key.type = FX::SEL_KEYPRESS;
+    window->handle(window, FXSEL(FX::SEL_KEYPRESS, 0), &key);
+    key.type = FX::SEL_KEYRELEASE;
+    window->handle(window, FXSEL(FX::SEL_KEYRELEASE, 0), &key);
+  }
 
   // Searches for the UTF-8 text on the search tab and returns the rows of the result list.
   std::vector<std::string> Search(const char* utf8, FX::FXSelector id = Ordovis::ID_SEARCH_FIELD) {
@@ -159,48 +172,94 @@ TEST_F(OrdovisTest, ItemsCarryKindAndCode) {
   EXPECT_NE(node->getOpenIcon(), node->getClosedIcon());
 }
 
-// The status line shows the details of the code selected in the tree or the result list, read when it
-// is selected: at start-up the details database is not even open.
-TEST_F(OrdovisTest, StatusLineShowsTheSelectedCodesDetails) {
+// The status line names the code the copies act on, the current item of the tab in front, and its
+// details, read when it becomes current: at start-up the details database is not even open.
+TEST_F(OrdovisTest, StatusLineNamesTheCodeOfTheTabInFront) {
   EXPECT_FALSE(DetailsFileOpen());
   EXPECT_EQ(StatusDetails(), "");
   FX::FXTreeItem* chapter = tree->getFirstItem();
   FX::FXTreeItem* node = chapter->getFirst()->getFirst();  // A00.-
   tree->setCurrentItem(node, TRUE);
-  EXPECT_EQ(StatusDetails(), "nicht zur Verschl\xC3\xBCsselung zugelassen, kein kodierbarer Endpunkt");
+  EXPECT_EQ(StatusDetails(),
+            "A00.-: nicht zur Verschl\xC3\xBCsselung zugelassen, kein kodierbarer Endpunkt");
   EXPECT_TRUE(DetailsFileOpen());
   tree->setCurrentItem(node->getFirst(), TRUE);  // A00.0
-  EXPECT_EQ(StatusDetails(), "zur Verschl\xC3\xBCsselung zugelassen");
+  EXPECT_EQ(StatusDetails(), "A00.0: zur Verschl\xC3\xBCsselung zugelassen");
   tree->setCurrentItem(chapter, TRUE);
   EXPECT_EQ(StatusDetails(), "");
-  EXPECT_EQ(StatusEdition(), "");  // the sample's file names name no edition
 
-  // The first hit is current at once: a click selects it.
+  // The first hit is current at once, and a click selects it.
   ASSERT_EQ(Search("M14.2").at(0), "M14.2*\tGelenkkrankheit bei Diabetes mellitus");
+  EXPECT_EQ(StatusDetails(), "M14.2*: nur als Sternschl\xC3\xBCsselnummer");
   list->selectItem(0, TRUE);
-  EXPECT_EQ(StatusDetails(), "nur als Sternschl\xC3\xBCsselnummer");
+  EXPECT_EQ(StatusDetails(), "M14.2*: nur als Sternschl\xC3\xBCsselnummer");
+
+  // The tree's item behind the search tab does not show, nor the list's behind the tree.
+  tree->setCurrentItem(node->getFirst(), TRUE);
+  EXPECT_EQ(StatusDetails(), "M14.2*: nur als Sternschl\xC3\xBCsselnummer");
+  tabbook->setCurrent(0, TRUE);
+  EXPECT_EQ(StatusDetails(), "A00.0: zur Verschl\xC3\xBCsselung zugelassen");
+  list->setCurrentItem(0, TRUE);
+  EXPECT_EQ(StatusDetails(), "A00.0: zur Verschl\xC3\xBCsselung zugelassen");
+  tabbook->setCurrent(1, TRUE);
+  EXPECT_EQ(StatusDetails(), "M14.2*: nur als Sternschl\xC3\xBCsselnummer");
+
   Search("keine-solche-krankheit");
   list->selectItem(0, TRUE);  // "Keine Ergebnis"
   EXPECT_EQ(StatusDetails(), "");
 }
 
-// "Titel" takes the width of the list that "Code" leaves, before and after a search and whenever the
-// window's width changes.
+// The bundled sample says from the start that it is not for coding.
+TEST_F(OrdovisTest, TheSampleIsNamedAsSuch) {
+  EXPECT_EQ(StatusEdition(), "Beispieldaten - nicht zur Kodierung");
+}
+
+// The width the list's scroll bars leave for its columns.
+int VisibleWidth(FX::FXIconList* list) {
+  FX::FXScrollBar* bar = list->verticalScrollBar();
+  return list->getViewportWidth() - (bar->shown() ? bar->getWidth() : 0);
+}
+
+// "Code" is wide enough for its header from the start; "Titel" takes the width of the list that
+// "Code" leaves, before and after a search, beside the vertical scroll bar that many hits bring
+// (the list has no horizontal one then), and whenever the window's width changes.
 TEST_F(OrdovisTest, TitleColumnFillsTheListsWidth) {
   EXPECT_TRUE(XvfbDisplay::RunUntil([this] { return list->getViewportWidth() > 100; }));
-  EXPECT_EQ(list->getHeaderSize(0), 20);
-  EXPECT_EQ(list->getHeaderSize(1), list->getViewportWidth() - 20);
+  EXPECT_EQ(list->getHeaderSize(0), 80);
+  EXPECT_GE(list->getHeaderSize(0), list->getHeader()->getItem(0)->getWidth(list->getHeader()));
+  EXPECT_EQ(list->getHeaderSize(1), list->getViewportWidth() - 80);
   Search("cholera");
   EXPECT_EQ(list->getHeaderSize(0), 80);
   EXPECT_EQ(list->getHeaderSize(1), list->getViewportWidth() - 80);
+  Search("");  // every code: a vertical scroll bar
+  EXPECT_TRUE(XvfbDisplay::RunUntil([this] { return list->verticalScrollBar()->shown(); }));
+  XvfbDisplay::RunUntil([] { return false; });  // the layouts that follow
+  EXPECT_EQ(list->getHeaderSize(1), VisibleWidth(list) - 80);
+  EXPECT_FALSE(list->horizontalScrollBar()->shown());
   const int before = list->getHeaderSize(1);
   for (int width : {800, 500}) {
     const int viewport = list->getViewportWidth();
     window->resize(width, window->getHeight());
     EXPECT_TRUE(XvfbDisplay::RunUntil([&] { return list->getViewportWidth() != viewport; })) << width;
-    EXPECT_EQ(list->getHeaderSize(1), list->getViewportWidth() - 80) << width;
+    EXPECT_EQ(list->getHeaderSize(1), VisibleWidth(list) - 80) << width;
+    EXPECT_FALSE(list->horizontalScrollBar()->shown()) << width;
   }
   EXPECT_LT(list->getHeaderSize(1), before);
+}
+
+// Making an item of a long title visible scrolls the tree up or down, never sideways: the boxes and
+// codes at the left stay in view.
+TEST_F(OrdovisTest, TheTreeDoesNotScrollSidewaysToShowAnItem) {
+  window->resize(300, window->getHeight());
+  ASSERT_TRUE(XvfbDisplay::RunUntil([this] { return tree->getViewportWidth() < 300; }));
+  FX::FXTreeItem* chapter = tree->getFirstItem();
+  FX::FXTreeItem* code = chapter->getFirst()->getFirst()->getNext()->getFirst();  // A02.0
+  ASSERT_GT(code->getWidth(tree), tree->getViewportWidth());
+  tree->setCurrentItem(code, TRUE);
+  tree->makeItemVisible(code);
+  XvfbDisplay::RunUntil([] { return false; });
+  EXPECT_EQ(tree->getXPosition(), 0);
+  EXPECT_TRUE(tree->isItemVisible(code));
 }
 
 TEST_F(OrdovisTest, SearchButtonShowsItsWholeLabel) {
@@ -239,14 +298,7 @@ TEST_F(OrdovisTest, BringingTheSearchTabForwardFocusesTheField) {
   // Alt+S from the tree: the same, and no search of the hidden field's text.
   tabbook->setCurrent(0);
   tree->setFocus();
-  FX::FXEvent key;
-  key.code = FX::KEY_s;
-  key.state = FX::ALTMASK;
-  key.text = "s";
-  key.type = FX::SEL_KEYPRESS;
-  window->handle(window, FXSEL(FX::SEL_KEYPRESS, 0), &key);
-  key.type = FX::SEL_KEYRELEASE;
-  window->handle(window, FXSEL(FX::SEL_KEYRELEASE, 0), &key);
+  PressKey(FX::KEY_s, FX::ALTMASK, "s");
   EXPECT_EQ(tabbook->getCurrent(), 1);
   EXPECT_EQ(FocusWidget(), field);
   EXPECT_EQ(field->getAnchorPos(), 0);
@@ -381,10 +433,12 @@ TEST_F(OrdovisTest, CopyWithoutCurrentItem) {
   tabbook->setCurrent(0);
   tree->setCurrentItem(nullptr);
   EXPECT_EQ(Send(FX::SEL_COMMAND, Ordovis::ID_COPY_CODE), 0);
+  EXPECT_EQ(Send(FX::SEL_COMMAND, Ordovis::ID_COPY_BILLING), 0);
   EXPECT_EQ(Send(FX::SEL_COMMAND, Ordovis::ID_COPY_TEXT), 1);
   EXPECT_EQ(Send(FX::SEL_COMMAND, Ordovis::ID_COPY_CODETEXT), 1);
   tabbook->setCurrent(1);
   EXPECT_EQ(Send(FX::SEL_COMMAND, Ordovis::ID_COPY_CODE), 0);
+  EXPECT_EQ(Send(FX::SEL_COMMAND, Ordovis::ID_COPY_BILLING), 0);
   EXPECT_EQ(Send(FX::SEL_COMMAND, Ordovis::ID_COPY_TEXT), 0);
   EXPECT_EQ(Send(FX::SEL_COMMAND, Ordovis::ID_COPY_CODETEXT), 0);
   EXPECT_FALSE(window->hasClipboard());
@@ -403,21 +457,182 @@ TEST_F(OrdovisTest, CopiesFromTheTree) {
   FX::FXTreeItem* code = chapter->getFirst()->getFirst()->getNext()->getFirst();  // A02.0
   tree->setCurrentItem(code);
   EXPECT_EQ(Send(FX::SEL_COMMAND, Ordovis::ID_COPY_CODETEXT), 1);
+  // No target has a terminating zero: STRING is ISO-8859-1, the UTF-8 targets UTF-8, and
+  // text/plain, whose charset is ASCII, has no text with an umlaut.
+  const FX::FXDragType utf8_text = XvfbDisplay::App()->registerDragType("text/plain;charset=utf-8");
   EXPECT_EQ(Clipboard(FX::FXWindow::utf8Type), "A02.0 - Darmentz\xC3\xBCndung durch Salmonellen");
-  // The toolkit's two text types get the stored ISO-8859-1 text with its terminating zero.
-  const std::string latin1("A02.0 - Darmentz\xFCndung durch Salmonellen", 40);
-  EXPECT_EQ(Clipboard(FX::FXWindow::stringType), latin1 + '\0');
-  EXPECT_EQ(Clipboard(FX::FXWindow::textType), latin1 + '\0');
+  EXPECT_EQ(Clipboard(utf8_text), "A02.0 - Darmentz\xC3\xBCndung durch Salmonellen");
+  EXPECT_EQ(Clipboard(FX::FXWindow::stringType), "A02.0 - Darmentz\xFCndung durch Salmonellen");
+  EXPECT_EQ(Clipboard(FX::FXWindow::textType), "<none>");
   EXPECT_EQ(Send(FX::SEL_COMMAND, Ordovis::ID_COPY_TEXT), 1);
   EXPECT_EQ(Clipboard(FX::FXWindow::utf8Type), "Darmentz\xC3\xBCndung durch Salmonellen");
+  EXPECT_EQ(Send(FX::SEL_COMMAND, Ordovis::ID_COPY_CODE), 1);
+  for (FX::FXDragType type :
+       {FX::FXWindow::stringType, FX::FXWindow::textType, FX::FXWindow::utf8Type, utf8_text}) {
+    EXPECT_EQ(Clipboard(type), "A02.0") << type;
+  }
 }
 
-TEST_F(OrdovisTest, CtrlCIsAnAcceleratorOfTheWindow) {
+// "Code f\xFCr die &Abrechnung kopieren" copies the code as billing data writes it, without dash,
+// star and exclamation mark; a hit that carries several codes (a dagger code and its star code)
+// copies them all. Of a chapter or a group nothing is copied.
+TEST_F(OrdovisTest, BillingCopyWritesTheCodeWithoutMarks) {
+  const struct {
+    const char* search;
+    const char* billing;
+  } cases[] = {{"E11.9-", "E11.9"}, {"M14.2*", "M14.2"}, {"B95.0!", "B95.0"}, {"B95.-!", "B95"},
+               {"A00.-", "A00"},    {"A00.0", "A00.0"}};
+  for (const auto& c : cases) {
+    ASSERT_FALSE(Search(c.search).empty()) << c.search;
+    list->setCurrentItem(0);
+    EXPECT_EQ(Send(FX::SEL_COMMAND, Ordovis::ID_COPY_BILLING), 1) << c.search;
+    EXPECT_EQ(Clipboard(FX::FXWindow::utf8Type), c.billing) << c.search;
+    EXPECT_EQ(Clipboard(FX::FXWindow::stringType), c.billing) << c.search;
+  }
+  Search("A00.0");
+  static_cast<EntryInfo*>(list->getItemData(0))->othercodes = " G01* U69.4!";
+  EXPECT_EQ(Send(FX::SEL_COMMAND, Ordovis::ID_COPY_BILLING), 1);
+  EXPECT_EQ(Clipboard(FX::FXWindow::utf8Type), "A00.0 G01 U69.4");
+
+  tabbook->setCurrent(0);
+  tree->setCurrentItem(tree->getFirstItem());
+  EXPECT_EQ(Send(FX::SEL_COMMAND, Ordovis::ID_COPY_BILLING), 1);
+  EXPECT_EQ(Clipboard(FX::FXWindow::utf8Type), "A00.0 G01 U69.4");
+  tree->setCurrentItem(tree->getFirstItem()->getFirst()->getFirst());  // A00.-
+  EXPECT_EQ(Send(FX::SEL_COMMAND, Ordovis::ID_COPY_BILLING), 1);
+  EXPECT_EQ(Clipboard(FX::FXWindow::utf8Type), "A00");
+}
+
+// The shortcuts the menus show are the window's, with Caps Lock too; no letter alone is one.
+TEST_F(OrdovisTest, ShortcutsAreAcceleratorsOfTheWindow) {
   FX::FXAccelTable* accelerators = window->getAccelTable();
   ASSERT_NE(accelerators, nullptr);
-  EXPECT_TRUE(accelerators->hasAccel(MKUINT(FX::KEY_c, FX::CONTROLMASK)));
-  EXPECT_TRUE(accelerators->hasAccel(MKUINT(FX::KEY_C, FX::CONTROLMASK)));
-  EXPECT_EQ(accelerators->targetOfAccel(MKUINT(FX::KEY_C, FX::CONTROLMASK)), window);
+  const FX::FXuint ctrl = FX::CONTROLMASK, shift = FX::SHIFTMASK;
+  for (FX::FXHotKey key :
+       {MKUINT(FX::KEY_c, ctrl), MKUINT(FX::KEY_C, ctrl), MKUINT(FX::KEY_c, ctrl | shift),
+        MKUINT(FX::KEY_C, ctrl | shift), MKUINT(FX::KEY_f, ctrl), MKUINT(FX::KEY_q, ctrl),
+        MKUINT(FX::KEY_F1, 0)}) {
+    EXPECT_TRUE(accelerators->hasAccel(key)) << std::hex << key;
+    EXPECT_EQ(accelerators->targetOfAccel(key), window) << std::hex << key;
+  }
+  for (FX::FXuint letter = FX::KEY_a; letter <= FX::KEY_z; ++letter) {
+    EXPECT_FALSE(accelerators->hasAccel(MKUINT(letter, 0))) << static_cast<char>(letter);
+  }
+
+  // Ctrl+Shift+C on a code of the tree.
+  tabbook->setCurrent(0);
+  tree->setFocus();
+  tree->setCurrentItem(tree->getFirstItem()->getFirst()->getFirst());  // A00.-
+  PressKey(FX::KEY_C, ctrl | shift, "C");
+  EXPECT_EQ(Clipboard(FX::FXWindow::utf8Type), "A00");
+  PressKey(FX::KEY_c, ctrl, "c");
+  EXPECT_EQ(Clipboard(FX::FXWindow::utf8Type), "A00.-");
+  PressKey(FX::KEY_f, ctrl, "f");
+  EXPECT_EQ(tabbook->getCurrent(), 1);
+  EXPECT_EQ(FocusWidget(), field);
+}
+
+// The mnemonic FOX read from a label's text (it keeps the text without the "&"), through the
+// member the label's class holds it in.
+struct LabelHotKey : FX::FXLabel {
+  static FX::FXHotKey Of(const FX::FXLabel* label) { return label->*(&LabelHotKey::hotkey); }
+};
+struct CaptionHotKey : FX::FXMenuCaption {
+  static FX::FXHotKey Of(const FX::FXMenuCaption* caption) {
+    return caption->*(&CaptionHotKey::hotkey);
+  }
+};
+
+// The labels' mnemonics (Alt and the underlined letter), each once in the window, and each once in
+// each menu.
+TEST_F(OrdovisTest, MnemonicsAreUnique) {
+  std::vector<FX::FXWindow*> labels;
+  std::vector<FX::FXWindow*> pending = {window};
+  std::vector<FX::FXPopup*> panes;
+  while (!pending.empty()) {
+    FX::FXWindow* w = pending.back();
+    pending.pop_back();
+    if (w->isMemberOf(FXMETACLASS(FX::FXMenuTitle))) {
+      panes.push_back(static_cast<FX::FXMenuTitle*>(w)->getMenu());
+    }
+    if (w->isMemberOf(FXMETACLASS(FX::FXLabel)) || w->isMemberOf(FXMETACLASS(FX::FXMenuCaption))) {
+      labels.push_back(w);
+    }
+    for (FX::FXWindow* child = w->getFirst(); child != nullptr; child = child->getNext()) {
+      pending.push_back(child);
+    }
+  }
+  auto text_of = [](FX::FXWindow* w) -> FX::FXString {
+    if (w->isMemberOf(FXMETACLASS(FX::FXLabel))) return static_cast<FX::FXLabel*>(w)->getText();
+    return static_cast<FX::FXMenuCaption*>(w)->getText();
+  };
+  auto expect_unique = [&](const std::vector<FX::FXWindow*>& widgets, const char* where) {
+    std::map<FX::FXHotKey, std::string> seen;
+    for (FX::FXWindow* w : widgets) {
+      const FX::FXHotKey key = w->isMemberOf(FXMETACLASS(FX::FXLabel))
+                                   ? LabelHotKey::Of(static_cast<FX::FXLabel*>(w))
+                                   : CaptionHotKey::Of(static_cast<FX::FXMenuCaption*>(w));
+      if (key == 0) continue;
+      const std::string text = text_of(w).text();
+      EXPECT_TRUE(seen.insert({key, text}).second)
+          << where << ": \"" << text << "\" and \"" << seen[key] << "\" share a mnemonic";
+    }
+  };
+  expect_unique(labels, "window");
+  EXPECT_EQ(panes.size(), 3u);
+  for (FX::FXPopup* pane : panes) {
+    std::vector<FX::FXWindow*> entries;
+    for (FX::FXWindow* child = pane->getFirst(); child != nullptr; child = child->getNext()) {
+      if (child->isMemberOf(FXMETACLASS(FX::FXMenuCaption))) entries.push_back(child);
+    }
+    expect_unique(entries, "menu");
+  }
+}
+
+// Tab goes from the tab's header into its page and through it, and back to the header; Shift+Tab
+// the other way. The tree has the focus from the start.
+TEST_F(OrdovisTest, TabReachesTheTreeAndTheResultList) {
+  FX::FXWindow* headers[2] = {nullptr, nullptr};
+  int n = 0;
+  for (FX::FXWindow* w = tabbook->getFirst(); w != nullptr; w = w->getNext()) {
+    if (w->isMemberOf(FXMETACLASS(FX::FXTabItem)) && n < 2) headers[n++] = w;
+  }
+  ASSERT_EQ(n, 2);
+  FX::FXWindow* button = FindWidget(window, FXMETACLASS(FX::FXButton));
+  EXPECT_EQ(FocusWidget(), tree);
+  const struct {
+    FX::FXuint code, state;
+    FX::FXWindow* focus;
+  } browser[] = {{FX::KEY_Tab, 0, headers[0]},
+                 {FX::KEY_Tab, 0, tree},
+                 {FX::KEY_ISO_Left_Tab, FX::SHIFTMASK, headers[0]},
+                 {FX::KEY_ISO_Left_Tab, FX::SHIFTMASK, tree}};
+  for (const auto& step : browser) {
+    PressKey(step.code, step.state);
+    EXPECT_EQ(FocusWidget(), step.focus) << &step - browser;
+  }
+  Search("salmonell");
+  field->setFocus();
+  const struct {
+    FX::FXuint code, state;
+    FX::FXWindow* focus;
+  } search[] = {{FX::KEY_Tab, 0, button},
+                {FX::KEY_Tab, 0, list},
+                {FX::KEY_Tab, 0, headers[1]},
+                {FX::KEY_Tab, 0, field},
+                {FX::KEY_ISO_Left_Tab, FX::SHIFTMASK, headers[1]},
+                {FX::KEY_ISO_Left_Tab, FX::SHIFTMASK, list},
+                {FX::KEY_ISO_Left_Tab, FX::SHIFTMASK, button}};
+  for (const auto& step : search) {
+    PressKey(step.code, step.state);
+    EXPECT_EQ(FocusWidget(), step.focus) << &step - search;
+  }
+  // In the list the arrows move the current hit, which the copies act on.
+  list->setFocus();
+  list->setCurrentItem(0);
+  PressKey(FX::KEY_Down);
+  PressKey(FX::KEY_c, FX::CONTROLMASK, "c");
+  EXPECT_EQ(Clipboard(FX::FXWindow::utf8Type), "A02.0");
 }
 
 // The menu bar floats into its shell by its double grip and docks again at the top.

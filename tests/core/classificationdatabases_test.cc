@@ -265,7 +265,32 @@ TEST_F(IndexRepairTest, AChangedIndexIsRebuiltAChangedDataFileNamed) {
   const OpeningReport refused = OpenAs(OpeningPolicy::kBrowser);
   EXPECT_FALSE(refused.Rebuilt(kGroupDatabase));
   EXPECT_EQ(folder_.DataPath(kGroupDatabase), refused.check.file) << refused.check.message;
+  EXPECT_EQ(DatabaseOutcome::kNotAsImported, refused.check.cause);
   EXPECT_FALSE(fs::exists(folder_.IndexPath(kGroupDatabase)));
+}
+
+// The check says why a file is not the import's: missing, or changed (or of another import); a
+// file that is another program's is told as such when it is opened.
+TEST_F(IndexRepairTest, TheCheckSaysTheCause) {
+  fs::remove(folder_.DataPath(kDetailsDatabase));
+  const OpeningReport missing = OpenAs(OpeningPolicy::kBrowser);
+  EXPECT_EQ(folder_.DataPath(kDetailsDatabase), missing.check.file) << missing.check.message;
+  EXPECT_EQ(DatabaseOutcome::kMissing, missing.check.cause);
+
+  WriteFileBytes(folder_.DataPath(kDetailsDatabase), Bytes(4096, 'x'));
+  const OpeningReport changed = OpenAs(OpeningPolicy::kBrowser);
+  EXPECT_EQ(DatabaseOutcome::kNotAsImported, changed.check.cause) << changed.check.message;
+
+  fs::remove(folder_.dir() + ClassificationManifest::kFileName);
+  WriteFileBytes(folder_.DataPath(kKapitelDatabase), Bytes(4096, 'x'));
+  ClassificationDatabases databases;
+  const OpeningReport foreign = databases.Open(folder_.dir(), OpeningPolicy::kBrowser);
+  EXPECT_TRUE(foreign.databases[kKapitelDatabase].foreign());
+  EXPECT_FALSE(foreign.databases[kGroupDatabase].foreign());
+  CodeDetails details;
+  const DatabaseOutcome details_damage = databases.LookUpDetails("A00.0", &details);
+  EXPECT_EQ(folder_.DataPath(kDetailsDatabase), details_damage.file) << details_damage.message;
+  EXPECT_EQ(DatabaseOutcome::kForeign, details_damage.cause);
 }
 
 // Who may not write the folder gets no repair and is told what to do;
@@ -282,6 +307,7 @@ TEST_F(IndexRepairTest, AFolderThatCannotBeWrittenIsToldNotRepaired) {
       << report.check.message;
   EXPECT_NE(std::string::npos, report.check.message.find("import the edition again"))
       << report.check.message;
+  EXPECT_EQ(DatabaseOutcome::kRebuiltByOthers, report.check.cause);
   EXPECT_EQ(gxErrFileOpen, report.databases[kCodeDatabase].error);
   EXPECT_EQ(before, FolderEntries(folder_.dir()));
 }

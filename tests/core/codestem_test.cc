@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace {
 
 TEST(CodeStemTest, MarksAreLeftOutAndTheLevelCounted) {
@@ -26,6 +29,23 @@ TEST(CodeStemTest, MarksAreLeftOutAndTheLevelCounted) {
   }
   EXPECT_EQ("", CodeStem(nullptr));
   EXPECT_EQ("", ParentCodeStem(nullptr));
+}
+
+// The billing form is the publisher's field 7: the code without dash, star and exclamation mark,
+// and without the dagger a hit of the alphabetical index writes.
+TEST(CodeStemTest, BillingCodesAreWrittenWithoutMarks) {
+  const struct {
+    std::vector<std::string> codes;
+    const char* billing;
+  } cases[] = {
+      {{"E11.9-"}, "E11.9"},         {{"G01*"}, "G01"},
+      {{"O09.4!"}, "O09.4"},         {{"A00.-"}, "A00"},
+      {{"B95.4-!"}, "B95.4"},        {{"A02.0"}, "A02.0"},
+      {{"A17.0+", "G01*"}, "A17.0 G01"},
+      {{"A17.0+", "G01*", "U69.4!"}, "A17.0 G01 U69.4"},
+      {{}, ""},                      {{"", "G01*"}, "G01"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.billing, BillingCodes(c.codes)) << c.billing;
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "core/classificationdatabases.h"
+#include "core/edition.h"
 #include "core/utf8.h"
 #include "tests/core/shareddata.h"
 #include "tests/support/filebytes.h"
@@ -113,12 +114,36 @@ TEST_F(ImporterTest, SampleBecomesTheEightFilesAndWalksAsItsFiles) {
                       "U00-U85 - Schl\xFCsselnummern f\xFCr besondere Zwecke (Auswahl)"));
 }
 
+// The sample's import records the sample's own name, in the manifest and the details; the same
+// files under names of the publisher's that give no year are an edition of no known year.
+TEST_F(ImporterTest, TheSampleIsToldFromAnEditionOfNoKnownYear) {
+  std::string error;
+  ASSERT_TRUE(Import(SampleDir(), &error)) << error;
+  ClassificationDatabases databases;
+  ASSERT_TRUE(databases.Open(target_ + "/", OpeningPolicy::kBrowser).check);
+  EXPECT_TRUE(IsSampleEdition(databases.edition()));
+  Edition stored;
+  ASSERT_TRUE(databases.LookUpEdition(&stored));
+  EXPECT_EQ(kSampleEditionName, stored.name);
+
+  fs::create_directory(dir_ + "/plain");
+  for (const char* kind : {"kapitel", "gruppen", "kodes"}) {
+    fs::copy_file(SampleDir() + "/sample_" + kind + ".txt", dir_ + "/plain/" + kind + ".txt");
+  }
+  ASSERT_TRUE(Import(dir_ + "/plain", &error)) << error;
+  ASSERT_TRUE(databases.Open(target_ + "/", OpeningPolicy::kBrowser).check);
+  EXPECT_FALSE(IsSampleEdition(databases.edition()));
+  EXPECT_EQ("", databases.edition().name);
+  EXPECT_FALSE(databases.edition().key.known());
+}
+
 // The self-check reads every code's details and the edition back: details
 // that differ from the files', or no details database, fail it.
 TEST_F(ImporterTest, SelfCheckCoversTheDetails) {
   std::string error;
   ASSERT_TRUE(Import(SampleDir(), &error)) << error;
   Classification c = Parse(SampleDir());
+  c.edition.name = kSampleEditionName;  // as the import names the sample
   const std::string dir = target_ + "/";
   ASSERT_TRUE(CheckClassificationDatabases(c, dir, &error)) << error;
 
