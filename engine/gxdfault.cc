@@ -9,7 +9,7 @@
 namespace {
 
 struct FaultState {
-  bool environment_read = false;
+  bool counting = false;  // armed, also with n = 0 to count
   long target = 0;  // 0: unarmed
   gxdFaultAction action = gxdFaultIOError;
   unsigned kinds = 0;
@@ -18,8 +18,16 @@ struct FaultState {
   long strikes = 0;
 };
 
+void ReadEnvironment(FaultState* state);
+
+// The environment is read once, at the first use of the hook; the first use
+// may come on any thread (the initialisation of a static is guarded).
 FaultState& State() {
-  static FaultState state;
+  static FaultState state = [] {
+    FaultState s;
+    ReadEnvironment(&s);
+    return s;
+  }();
   return state;
 }
 
@@ -55,7 +63,7 @@ bool ParseAction(const char* name, size_t n, gxdFaultAction* action) {
 
 // ORDOVIS_FAULT="N[+][:ACTION[:KINDS]]"; anything malformed leaves the hook
 // unarmed.
-void ReadEnvironment() {
+void ReadEnvironment(FaultState* state) {
   const char* setting = std::getenv("ORDOVIS_FAULT");
   if (setting == nullptr) return;
   char* end = nullptr;
@@ -76,7 +84,11 @@ void ReadEnvironment() {
   } else if (*end != 0) {
     return;
   }
-  gxdFaultArm(n, action, kinds, span);
+  state->counting = true;
+  state->target = n;
+  state->action = action;
+  state->kinds = kinds;
+  state->span = span;
 }
 
 gxdFaultVerdict Strike(gxdFaultAction action) {
@@ -101,8 +113,8 @@ gxdFaultVerdict Strike(gxdFaultAction action) {
 }  // namespace
 
 void gxdFaultArm(long n, gxdFaultAction action, unsigned kinds, gxdFaultSpan span) {
-  FaultState& s = State();
-  s.environment_read = true;  // an explicit arming wins
+  FaultState& s = State();  // an explicit arming wins over the environment
+  s.counting = true;
   s.target = n > 0 ? n : 0;
   s.action = action;
   s.kinds = kinds;
@@ -117,12 +129,13 @@ int gxdFaultStruck() { return State().strikes > 0 ? 1 : 0; }
 
 long gxdFaultStrikes() { return State().strikes; }
 
+int gxdFaultArmed() { return State().counting ? 1 : 0; }
+
 gxdFaultVerdict gxdFaultCheck(gxdFileOperation op) {
   FaultState& s = State();
-  if (!s.environment_read) {
-    s.environment_read = true;
-    ReadEnvironment();
-  }
+  // Never armed, the hook writes nothing: files may then be worked on from
+  // several threads at once.
+  if (!s.counting) return gxdGoOn;
   if (s.kinds != 0 && (s.kinds & (1u << op)) == 0) return gxdGoOn;
   ++s.count;
   if (s.target == 0 || s.count < s.target) return gxdGoOn;

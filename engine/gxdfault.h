@@ -1,8 +1,8 @@
 // gxdFault: the file layer's hook for disk-fault tests.
 //
 // Every file operation that reaches the operating system (opening, reading,
-// writing, syncing, renaming, removing) is counted here first.  Unarmed, the
-// hook only counts.  Armed, it makes one chosen operation fail the way a sick
+// writing, syncing, renaming, removing) passes here first.  Armed, the hook
+// counts them (armed with n = 0 it only counts), and it makes one chosen operation fail the way a sick
 // or full disk does, so that a test can fail the 1st, 2nd, ... N-th
 // operation of a run in turn and see that every outcome is sound, as SQLite's
 // fault tests do.  It can also kill or stop the process at that operation,
@@ -16,7 +16,10 @@
 // once; with "+" it strikes the N-th and every operation of those kinds after
 // it, as a disk that stays full or broken does.
 //
-// One process, one thread: the counters are process-wide and unguarded.
+// The counters are process-wide and unguarded: while the hook is armed, a
+// program works on its files from one thread (gxdFaultArmed), so that the
+// N-th operation is the same in every run.  Never armed, the hook changes
+// nothing and any thread may pass it.
 #ifndef ORDOVIS_ENGINE_GXDFAULT_H_
 #define ORDOVIS_ENGINE_GXDFAULT_H_
 
@@ -61,8 +64,13 @@ void gxdFaultArm(long n, gxdFaultAction action, unsigned kinds = 0,
                  gxdFaultSpan span = gxdFaultOnce);
 
 // Operations of the armed kinds counted since the last gxdFaultArm (or
-// since the process started).
+// since the process started, armed by the environment).
 long gxdFaultCount();
+
+// 1 when the hook is armed (by gxdFaultArm, also with n = 0, or by the
+// environment): work that could be done on several threads is then done on
+// one, in order.
+int gxdFaultArmed();
 
 // 1 once the armed operation has been reached.
 int gxdFaultStruck();

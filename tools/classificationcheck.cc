@@ -4,6 +4,7 @@
 #include "core/codeplacement.h"
 #include "core/indentedtree.h"
 #include "core/utf8.h"
+#include "tools/concurrentjobs.h"
 
 namespace {
 
@@ -12,15 +13,21 @@ void* Add(IndentedTree* tree, void* parent, unsigned kind, const std::string& co
   return tree->AddItem(parent, kind, code.c_str(), title.c_str());
 }
 
-// Opens the databases in dir as the browser does and walks them into lines.
-bool Walk(ClassificationDatabases& databases, const std::string& dir,
-          std::vector<std::string>* lines, std::string* error) {
+// Opens the databases in dir as the browser does.
+bool OpenAll(ClassificationDatabases& databases, const std::string& dir, std::string* error) {
   for (const DatabaseOpening& db : databases.Open(dir, OpeningPolicy::kSelfCheck).databases) {
     if (!db.opened()) {
       *error = db.data_file + ": " + db.message;
       return false;
     }
   }
+  return true;
+}
+
+// Opens the databases in dir as the browser does and walks them into lines.
+bool Walk(ClassificationDatabases& databases, const std::string& dir,
+          std::vector<std::string>* lines, std::string* error) {
+  if (!OpenAll(databases, dir, error)) return false;
   IndentedTree tree;
   const DatabaseOutcome walked = databases.Walk(tree);
   if (!walked) {
@@ -108,10 +115,31 @@ bool WalkedTree(const std::string& dir, std::vector<std::string>* lines,
 
 bool CheckClassificationDatabases(const Classification& c, const std::string& dir,
                                   std::string* error) {
-  ClassificationDatabases databases;
-  std::vector<std::string> walked;
-  if (!Walk(databases, dir, &walked, error)) return false;
-  std::vector<std::string> expected = ExpectedTree(c);
+  // The walk, the tree it must give, the details and the indexes are
+  // checked at once, each through handles of its own; the first of them
+  // that fails, in this order, is told.
+  ClassificationDatabases walking, looking_up, indexing;
+  std::vector<std::string> walked, expected;
+  std::string walk_error, details_error, index_error;
+  bool walk_ok = false, details_ok = false, index_ok = false;
+  RunConcurrently({
+      [&] { walk_ok = Walk(walking, dir, &walked, &walk_error); },
+      [&] { expected = ExpectedTree(c); },
+      [&] {
+        details_ok = OpenAll(looking_up, dir, &details_error) &&
+                     CheckDetails(c, looking_up, dir, &details_error);
+      },
+      [&] {
+        DatabaseOutcome indexes;
+        index_ok = OpenAll(indexing, dir, &index_error) &&
+                   static_cast<bool>(indexes = indexing.CheckIndexes());
+        if (!indexes) index_error = indexes.message;
+      },
+  });
+  if (!walk_ok) {
+    *error = walk_error;
+    return false;
+  }
   for (size_t i = 0; i < expected.size() || i < walked.size(); ++i) {
     const char* none = "(nothing)";
     if (i < expected.size() && i < walked.size() && expected[i] == walked[i]) {
@@ -123,11 +151,11 @@ bool CheckClassificationDatabases(const Classification& c, const std::string& di
              Utf8FromLatin1(i < walked.size() ? walked[i] : none) + "\"";
     return false;
   }
-  if (!CheckDetails(c, databases, dir, error)) return false;
-  const DatabaseOutcome indexes = databases.CheckIndexes();
-  if (!indexes) *error = indexes.message;
-  return static_cast<bool>(indexes);
+  if (!details_ok) *error = details_error;
+  if (details_ok && !index_ok) *error = index_error;
+  return details_ok && index_ok;
 }
+
 
 bool CheckTransitionDatabases(const Transition& t, const std::string& dir, std::string* error) {
   ClassificationDatabases databases;

@@ -1,7 +1,9 @@
 #include "tools/classificationwriter.h"
 
 #include <cstring>
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include "core/catalogueopening.h"
 #include "core/codedetailsrecord.h"
@@ -12,6 +14,7 @@
 #include "records/icd10group.h"
 #include "records/icd10kapitel.h"
 #include "records/icd10transitioncode.h"
+#include "tools/concurrentjobs.h"
 
 namespace {
 
@@ -164,11 +167,28 @@ bool WriteEntries(const std::vector<TransitionEntry>& entries, ClassificationDat
 
 bool WriteClassificationDatabases(const Classification& c, const std::string& dir,
                                   const WriteProgress& progress, std::string* error) {
-  for (ClassificationDatabase which : CatalogueDatabases(kEditionFolder)) {
-    POD pod;
-    const std::string file = dir + DataFileName(which);
-    bool ok = Create(pod, dir, which, error) && WriteRecords(c, which, pod, file, progress, error);
-    if (!Close(pod, file, ok, error)) return false;
+  // Each database is a pair of files of its own, read only from c: they are
+  // written at once, and the first failure in catalogue order is told.
+  const std::vector<ClassificationDatabase>& databases = CatalogueDatabases(kEditionFolder);
+  std::vector<std::string> errors(databases.size());
+  std::vector<char> written(databases.size(), 0);
+  std::vector<std::function<void()>> jobs;
+  for (size_t i = 0; i < databases.size(); ++i) {
+    jobs.push_back([&c, &dir, &progress, &databases, &errors, &written, i] {
+      const ClassificationDatabase which = databases[i];
+      POD pod;
+      const std::string file = dir + DataFileName(which);
+      const bool ok = Create(pod, dir, which, &errors[i]) &&
+                      WriteRecords(c, which, pod, file, progress, &errors[i]);
+      written[i] = Close(pod, file, ok, &errors[i]);
+    });
+  }
+  RunConcurrently(jobs);
+  for (size_t i = 0; i < databases.size(); ++i) {
+    if (!written[i]) {
+      *error = errors[i];
+      return false;
+    }
   }
   return true;
 }

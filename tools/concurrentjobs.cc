@@ -4,6 +4,8 @@
 #include <system_error>
 #include <thread>
 
+#include "engine/gxdfault.h"
+
 void RunConcurrently(const std::vector<std::function<void()>>& jobs) {
   std::vector<std::exception_ptr> failures(jobs.size());
   const auto run = [&jobs, &failures](size_t i) {
@@ -16,7 +18,13 @@ void RunConcurrently(const std::vector<std::function<void()>>& jobs) {
   std::vector<std::thread> threads;
   threads.reserve(jobs.size());
   std::vector<size_t> unstarted;
+  // The armed fault hook counts the file operations in the order they come.
+  const bool in_turn = gxdFaultArmed() != 0;
   for (size_t i = 1; i < jobs.size(); ++i) {
+    if (in_turn) {
+      unstarted.push_back(i);
+      continue;
+    }
     try {
       threads.emplace_back(run, i);
     } catch (const std::system_error&) {

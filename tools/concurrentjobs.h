@@ -9,7 +9,8 @@
 
 // Runs every job and returns once all have ended. The first runs on the
 // caller's thread; a job whose thread cannot be started runs there too, after
-// it. An exception that ends a job (running out of memory) is thrown again
+// it, and so do all while the fault hook is armed (engine/gxdfault.h), one
+// after another in their order. An exception that ends a job (running out of memory) is thrown again
 // here once all have ended, the first job's first.
 void RunConcurrently(const std::vector<std::function<void()>>& jobs);
 

@@ -274,7 +274,9 @@ TEST_F(ImporterTest, RunningOutOfMemoryIsAnError) {
   fs::create_directory(dir_ + "/large");
   PutFile("large/kapitel.txt", "01;Eins\n");
   PutFile("large/gruppen.txt", "A00;A09;01;Gruppe\n");
-  PutFile("large/kodes.txt", std::string(60u << 20, 'x'));
+  // As large as a file may be (64 MB): a thread of the first import leaves
+  // its heap of the C library reserved, which holds a smaller buffer.
+  PutFile("large/kodes.txt", std::string(64u << 20, 'x'));
   struct rlimit old_limit;
   ASSERT_EQ(0, getrlimit(RLIMIT_AS, &old_limit));
   struct rlimit limit = old_limit;
