@@ -337,17 +337,24 @@ bool CompleteReplacement(const std::string& dir, std::string* error) {
   return exclusive.Lock(dir, FolderLock::kExclusive, error) && CompleteLocked(dir, error);
 }
 
-bool ReplaceEdition(const std::string& dir, const std::string& temp, bool* committed,
-                    std::string* error) {
-  *committed = false;
-  // The files and the folder that names them, synced together.
-  std::vector<std::string> replaced, paths;
+namespace {
+
+// The edition's files that temp holds, by name.
+std::vector<std::string> FilesHeld(const std::string& temp) {
+  std::vector<std::string> held;
   struct stat st;
   for (const std::string& name : EditionFileNames()) {
-    if (Look(temp + name, &st) != 0) continue;
-    replaced.push_back(name);
-    paths.push_back(temp + name);
+    if (Look(temp + name, &st) == 0) held.push_back(name);
   }
+  return held;
+}
+
+}  // namespace
+
+bool SyncEditionFiles(const std::string& temp, std::string* error) {
+  // The files and the folder that names them, synced together.
+  std::vector<std::string> paths;
+  for (const std::string& name : FilesHeld(temp)) paths.push_back(temp + name);
   paths.push_back(temp);
   std::vector<const char*> names;
   for (const std::string& path : paths) names.push_back(path.c_str());
@@ -356,6 +363,14 @@ bool ReplaceEdition(const std::string& dir, const std::string& temp, bool* commi
     *error = paths[failed] + ": cannot be synced to the disk (" + Reason() + ")";
     return false;
   }
+  return true;
+}
+
+bool ReplaceEdition(const std::string& dir, const std::string& temp, bool* committed,
+                    std::string* error) {
+  *committed = false;
+  const std::vector<std::string> replaced = FilesHeld(temp);
+  if (!SyncEditionFiles(temp, error)) return false;
   FolderLock exclusive;
   if (!exclusive.Lock(dir, FolderLock::kExclusive, error) || !NothingInTheWay(dir, error)) {
     return false;

@@ -91,6 +91,12 @@ bool LockForReading(const std::string& dir, const ReaderWait& wait, FolderLock* 
 // stays (the import's own edition, once committed, takes its place).
 bool CompleteReplacement(const std::string& dir, std::string* error);
 
+// Syncs the edition's files that temp (with a trailing "/") holds, and
+// temp itself, to the disk: the first step of ReplaceEdition, which a
+// caller may take early, while it checks the files. False with *error
+// naming the file that could not be synced.
+bool SyncEditionFiles(const std::string& temp, std::string* error);
+
 // Puts the files of temp (a folder inside dir, both with a trailing "/")
 // in place of dir's by steps 1 to 3 above: those of the edition's files
 // that temp holds (all of them for an import; a rebuilt index and the

@@ -25,6 +25,7 @@
 #include "tools/classificationparser.h"
 #include "tools/classificationsource.h"
 #include "tools/classificationwriter.h"
+#include "tools/concurrentjobs.h"
 #include "tools/toolpaths.h"
 #include "tools/transitionparser.h"
 
@@ -134,7 +135,16 @@ bool BuildAndCheck(const Classification& c, const std::string& temp,
   Stage(show_progress, "Writing chapters and groups");
   if (!WriteClassificationDatabases(c, temp, progress, error)) return false;
   Stage(show_progress, "Checking the new databases");
-  return CheckClassificationDatabases(c, temp, error);
+  // The new files go to the disk while they are checked: the replacement's
+  // own sync then finds little left to do.
+  std::string check_error, sync_error;
+  bool checked = false, synced = false;
+  RunConcurrently({
+      [&] { checked = CheckClassificationDatabases(c, temp, &check_error); },
+      [&] { synced = SyncEditionFiles(temp, &sync_error); },
+  });
+  if (!checked || !synced) *error = checked ? sync_error : check_error;
+  return checked && synced;
 }
 
 // Writes a folder's new files into the temporary folder given.
