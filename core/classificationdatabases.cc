@@ -10,7 +10,9 @@
 #include "core/editionrepair.h"
 #include "core/editionreplacement.h"
 #include "core/folderlock.h"
+#include "core/indexsearch.h"
 #include "core/phrasematcher.h"
+#include "core/rankedsearch.h"
 #include "core/utf8.h"
 #include "core/wordmatcher.h"
 #include "records/icd10code.h"
@@ -29,6 +31,19 @@ bool InTree(ClassificationDatabase which) {
     if (w == which) return true;
   }
   return false;
+}
+
+// The databases the window opens at its start: the tree's, and the index,
+// which the first search reads, so that a search reads the edition the tree
+// shows.
+bool OpenedAtStart(ClassificationDatabase which) {
+  return InTree(which) || which == kIndexDatabase;
+}
+
+// Takes a search text as Search says: false when no title can hold it.
+bool SearchTextLatin1(const std::string& text_utf8, std::string* latin1) {
+  size_t stop;
+  return Latin1FromUtf8(text_utf8.data(), text_utf8.size(), latin1, &stop);
 }
 
 // True when the data file is there but it, or an index file beside it,
@@ -142,7 +157,7 @@ int ClassificationDatabases::Close() {
   for (int i = kDatabaseCount - 1; i >= 0; --i) result = pods_[i]->Close();
   *vouches_ = EditionVouches();
   for (bool& deferred : deferred_) deferred = false;
-  details_problem_ = DatabaseOutcome();
+  for (DatabaseOutcome& problem : problems_) problem = DatabaseOutcome();
   edition_ = Edition();
   identity_path_.clear();
   return result;
@@ -157,7 +172,7 @@ std::vector<ClassificationDatabase> ClassificationDatabases::Needed(OpeningPolic
     case OpeningPolicy::kQueryTree:
       return {kKapitelDatabase, kGroupDatabase, kCodeDatabase};
     case OpeningPolicy::kQuerySearch:
-      return {kCodeDatabase};
+      return {kCodeDatabase, kIndexDatabase};
     case OpeningPolicy::kQueryCode:
       return {kCodeDatabase, kDetailsDatabase};
     default:
@@ -288,8 +303,7 @@ OpeningReport ClassificationDatabases::OpenDatabases(
     if (!entry.always && (checked ? !vouches_->manifest.Names(w) : !Exists(dir_ + entry.data_file))) {
       continue;
     }
-    // The window reads only the tree's databases at its start.
-    if (policy == OpeningPolicy::kBrowser && !InTree(w)) {
+    if (policy == OpeningPolicy::kBrowser && !OpenedAtStart(w)) {
       deferred_[w] = true;
       deferred_checked_ = checked;
       continue;
@@ -299,10 +313,10 @@ OpeningReport ClassificationDatabases::OpenDatabases(
     // A header piece not as vouched fails the opening: told as the check tells it.
     const DatabaseOutcome damage = Damage(w, "", "");
     if (damage.damaged() && report.check.what == DatabaseOutcome::kDone) report.check = damage;
-    if (w == kDetailsDatabase && !o.opened()) {
-      details_problem_ = damage.damaged() ? damage
-                                          : DatabaseOutcome::Damaged(o.data_file,
-                                                                     o.data_file + ": " + o.message);
+    if (!entry.always && !o.opened()) {
+      problems_[w] = damage.damaged() ? damage
+                                      : DatabaseOutcome::Damaged(o.data_file,
+                                                                 o.data_file + ": " + o.message);
     }
   }
   NoteIdentity();
@@ -351,20 +365,20 @@ bool ClassificationDatabases::OpenDeferred(ClassificationDatabase which) {
   FolderLock lock;  // no import replaces the files while they are opened
   std::string problem;
   if (!LockForReading(dir_, &lock, &problem)) {
-    details_problem_ = DatabaseOutcome::Damaged(dir_, problem);
+    problems_[which] = DatabaseOutcome::Damaged(dir_, problem);
     return false;
   }
   if (EditionReplaced()) {
-    details_problem_.what = DatabaseOutcome::kReplaced;
-    details_problem_.file = dir_;
-    details_problem_.message =
+    problems_[which].what = DatabaseOutcome::kReplaced;
+    problems_[which].file = dir_;
+    problems_[which].message =
         dir_ + ": the edition was replaced since it was opened; open the folder again to read it";
     return false;
   }
   const DatabaseOpening o = OpenOne(which, OpeningPolicy::kBrowser, deferred_checked_);
   const DatabaseOutcome damage = Damage(which, "", "");
   if (!o.opened()) {
-    details_problem_ =
+    problems_[which] =
         damage.damaged() ? damage : DatabaseOutcome::Damaged(o.data_file, o.data_file + ": " + o.message);
   }
   return o.opened();
@@ -425,16 +439,7 @@ DatabaseOutcome ClassificationDatabases::Walk(ClassificationTreeBuilder& builder
   return Damage(which, file, message);
 }
 
-template <class M>
-DatabaseOutcome ClassificationDatabases::SearchWith(const std::string& text_utf8,
-                                                    SearchHitSink& sink) {
-  std::string latin1;
-  size_t stop;
-  // No title holds a character that has no ISO-8859-1 form.
-  if (!Latin1FromUtf8(text_utf8.data(), text_utf8.size(), &latin1, &stop)) {
-    return DatabaseOutcome::Nothing();
-  }
-  M matcher(latin1);
+DatabaseOutcome ClassificationDatabases::SearchInOrder(CodeMatcher& matcher, SearchHitSink& sink) {
   std::string file, what;
   const int found = SearchCodes(Database(kCodeDatabase), matcher, sink, &file, &what);
   if (found < 0) return Damage(kCodeDatabase, file, what);
@@ -443,12 +448,49 @@ DatabaseOutcome ClassificationDatabases::SearchWith(const std::string& text_utf8
 
 DatabaseOutcome ClassificationDatabases::Search(const std::string& text_utf8,
                                                 SearchHitSink& sink) {
-  return SearchWith<WordMatcher>(text_utf8, sink);
+  std::string latin1;
+  if (!SearchTextLatin1(text_utf8, &latin1)) return DatabaseOutcome::Nothing();
+  RankedSearch search(latin1);
+  // The empty text lists every code, as the walk meets them.
+  if (!search.matcher().HasWords()) return SearchInOrder(search.matcher(), sink);
+  std::string file, what;
+  DatabaseOutcome index = problems_[kIndexDatabase];
+  if (IsOpen(kIndexDatabase) &&
+      SearchIndexEntries(Database(kIndexDatabase), search.matcher(), search, &file, &what) < 0) {
+    index = Damage(kIndexDatabase, file, what);
+  }
+  const int walked = WalkCodes(Database(kCodeDatabase), search, &file, &what);
+  const DatabaseOutcome codes = walked < 0 ? Damage(kCodeDatabase, file, what) : DatabaseOutcome();
+  const DatabaseOutcome titles = TakeIndexTitles(search);
+  const size_t hits = search.Report(sink);
+  for (const DatabaseOutcome& outcome : {codes, index, titles}) {
+    if (outcome.what != DatabaseOutcome::kDone) return outcome;
+  }
+  return hits > 0 ? DatabaseOutcome::Done() : DatabaseOutcome::Nothing();
+}
+
+DatabaseOutcome ClassificationDatabases::TakeIndexTitles(RankedSearch& search) {
+  for (const std::string& code : search.CodesWithoutTitle()) {
+    std::string stored, title;
+    const DatabaseOutcome found = LookUpCode(code, &stored, &title);
+    if (found.damaged()) return found;
+    if (!found) {
+      const std::string file = dir_ + DataFileName(kIndexDatabase);
+      return DatabaseOutcome::Damaged(
+          file, file + ": damaged: an entry is coded with " + code + ", which " +
+                    DataFileName(kCodeDatabase) + " does not hold");
+    }
+    search.SetTitle(code, title);
+  }
+  return DatabaseOutcome::Done();
 }
 
 DatabaseOutcome ClassificationDatabases::SearchPhrase(const std::string& text_utf8,
                                                       SearchHitSink& sink) {
-  return SearchWith<PhraseMatcher>(text_utf8, sink);
+  std::string latin1;
+  if (!SearchTextLatin1(text_utf8, &latin1)) return DatabaseOutcome::Nothing();
+  PhraseMatcher matcher(latin1);
+  return SearchInOrder(matcher, sink);
 }
 
 DatabaseOutcome ClassificationDatabases::LookUpCode(const std::string& code,
@@ -488,7 +530,7 @@ bool ClassificationDatabases::HasDetails() { return OpenDeferred(kDetailsDatabas
 DatabaseOutcome ClassificationDatabases::LookUpDetails(const std::string& stored_code,
                                                        CodeDetails* details) {
   if (!HasDetails()) {
-    return details_problem_ ? DatabaseOutcome::Nothing() : details_problem_;
+    return DetailsProblem() ? DatabaseOutcome::Nothing() : DetailsProblem();
   }
   ICD10Details record(&Database(kDetailsDatabase));
   std::string what;
@@ -509,7 +551,7 @@ DatabaseOutcome ClassificationDatabases::LookUpDetails(const std::string& stored
 
 DatabaseOutcome ClassificationDatabases::LookUpEdition(Edition* edition) {
   if (!HasDetails()) {
-    return details_problem_ ? DatabaseOutcome::Nothing() : details_problem_;
+    return DetailsProblem() ? DatabaseOutcome::Nothing() : DetailsProblem();
   }
   ICD10Edition record(&Database(kDetailsDatabase));
   std::string what;

@@ -25,7 +25,7 @@
 #include "core/edition.h"
 
 class POD;
-struct EditionVouches;
+class RankedSearch;
 struct EditionVouches;
 
 // What one call met.
@@ -143,19 +143,28 @@ class ClassificationDatabases {
   // handed over before stay.
   DatabaseOutcome Walk(ClassificationTreeBuilder& builder);
 
-  // The browser's search for text in UTF-8: every code that has each word
-  // of the text in its code or title (wordmatcher.h), in the order of the
-  // code index. Titles are ISO-8859-1, stored with plain quotes, dashes,
+  // The browser's search for text in UTF-8 (rankedsearch.h): every code
+  // that has each word of the text in its code or title (wordmatcher.h),
+  // or in the text of an entry of the alphabetical index coded with it
+  // (where the folder has the index), once, closest first: through its
+  // title as AddHit, through the index as AddIndexHit with the entry's text
+  // and codes. Titles are ISO-8859-1, stored with plain quotes, dashes,
   // "..." and "+" for the typographic ones; the text is taken the same way.
   // A text with any other character ISO-8859-1 cannot hold, or with bytes
-  // that are not UTF-8, finds nothing. kDone with hits, kNothing without;
-  // kDamaged when the search stopped at damage, the hits reported before
-  // standing.
+  // that are not UTF-8, finds nothing. A text without words lists every
+  // code in the order of the code index, through its title. kDone with
+  // hits, kNothing without; kDamaged when the walk over the codes stopped
+  // at damage (then the hits found before are handed on), or the index
+  // could not be read or opened (then the hits through the titles are).
   DatabaseOutcome Search(const std::string& text_utf8, SearchHitSink& sink);
 
-  // The same with the first rule: the whole text as one piece of the code or
-  // title, whatever its case (phrasematcher.h).
+  // The search of the first rule: the whole text as one piece of the code
+  // or title, whatever its case (phrasematcher.h), in the order of the code
+  // index as the walk meets them; the index is not read.
   DatabaseOutcome SearchPhrase(const std::string& text_utf8, SearchHitSink& sink);
+
+  // Whether the folder's alphabetical index is open for the search.
+  bool HasIndex() const { return IsOpen(kIndexDatabase); }
 
   // Looks up the code record of `code` (ISO-8859-1) in the code index:
   // kDone with the stored code and title; kNothing when there is none;
@@ -181,7 +190,7 @@ class ClassificationDatabases {
   // check found it not as the import's manifest says, or it could not be
   // opened (kDamaged), or the edition was replaced before it was first
   // needed (kReplaced); kDone when it is open or not there at all.
-  const DatabaseOutcome& DetailsProblem() const { return details_problem_; }
+  const DatabaseOutcome& DetailsProblem() const { return problems_[kDetailsDatabase]; }
 
   // The edition named in the details database: kDone; kNothing when there
   // is none.
@@ -210,9 +219,11 @@ class ClassificationDatabases {
   // and in *repairable the databases whose index alone is lost or changed.
   DatabaseOutcome CheckFiles(const std::vector<ClassificationDatabase>& which, bool whole,
                              std::vector<ClassificationDatabase>* repairable) const;
-  // Takes the text as Search says and walks the codes with the rule M.
-  template <class M>
-  DatabaseOutcome SearchWith(const std::string& text_utf8, SearchHitSink& sink);
+  // Walks the codes with the rule and reports its hits as it meets them.
+  DatabaseOutcome SearchInOrder(CodeMatcher& matcher, SearchHitSink& sink);
+  // Looks up the titles of the codes found through the index that the walk
+  // did not meet; kDamaged when one cannot be read or is not there.
+  DatabaseOutcome TakeIndexTitles(RankedSearch& search);
   // The outcome of damage met in `file` (no folder) of `which`: a piece
   // that a vouch found changed is told as such, whatever step failed.
   DatabaseOutcome Damage(ClassificationDatabase which, const std::string& file,
@@ -233,7 +244,9 @@ class ClassificationDatabases {
   // Databases to open when first needed, and whether against the manifest.
   bool deferred_[kDatabaseCount] = {};
   bool deferred_checked_ = false;
-  DatabaseOutcome details_problem_;
+  // Why a database the folder has is not open (kDone when it is, or is not
+  // there at all); the details' is DetailsProblem.
+  DatabaseOutcome problems_[kDatabaseCount];
   Edition edition_;
   // The folder's manifest (or code file) at Open: which file and when it
   // was written; a replacement renames another one into its place.

@@ -18,10 +18,39 @@ int Damaged(const char* file, const std::string& what, std::string* damaged_file
   return -1;
 }
 
+// Hands the matcher's hits to the sink.
+class HitReporter : public CodeVisitor {
+ public:
+  HitReporter(CodeMatcher& matcher, SearchHitSink& sink) : matcher_(matcher), sink_(sink) {}
+
+  void Visit(std::string_view code, std::string_view title) override {
+    if (!matcher_.Matches(code, title)) return;
+    // The sink wants zero-terminated strings: both go into one buffer that
+    // keeps its room.
+    size_t need = code.size() + title.size() + 2;
+    if (hit_.size() < need) hit_.resize(need);
+    char* hit_code = &hit_[0];
+    char* hit_title = hit_code + code.size() + 1;
+    memcpy(hit_code, code.data(), code.size());
+    hit_code[code.size()] = 0;
+    memcpy(hit_title, title.data(), title.size());
+    hit_title[title.size()] = 0;
+    sink_.AddHit(hit_code, hit_title);
+    ++hits_;
+  }
+
+  int hits() const { return hits_; }
+
+ private:
+  CodeMatcher& matcher_;
+  SearchHitSink& sink_;
+  std::string hit_;
+  int hits_ = 0;
+};
+
 }  // namespace
 
-int SearchCodes(POD& codedb, CodeMatcher& matcher, SearchHitSink& sink,
-                std::string* damaged_file, std::string* damage) {
+int WalkCodes(POD& codedb, CodeVisitor& visitor, std::string* damaged_file, std::string* damage) {
   damaged_file->clear();
   damage->clear();
   gxBtree* index = codedb.Index(0);
@@ -30,38 +59,21 @@ int SearchCodes(POD& codedb, CodeMatcher& matcher, SearchHitSink& sink,
   index->SetDatabaseError(gxErrNone);
   ICD10Code code(&codedb);
   ICD10CodeKey key, compare;
-  // Only code and title are taken, as the record's views: no allocation
-  // per record.
-  std::string hit;
   // The node forms step on within the node read last instead of descending
   // from the root for every key.
   BtreeNode node(index->KeySize(), index->NodeOrder());
-  int hits = 0;
   long codes = 0;
   for (int found = index->FindFirst(key, node, 0); found;
        found = index->FindNext(key, compare, node, 0)) {
     ++codes;
+    // Only code and title are taken, as the record's views: no allocation
+    // per record.
     if (code.ReadInPlace(key.object_address) != gxErrNone) {
       return Damaged(DataFileName(kCodeDatabase),
                      "Error reading the object of the " + std::to_string(codes) + ". code",
                      damaged_file, damage);
     }
-    const std::string_view code_text = code.CodeView();
-    const std::string_view title = code.TitleView();
-    if (matcher.Matches(code_text, title)) {
-      // The sink wants zero-terminated strings: both go into one buffer
-      // that keeps its room.
-      size_t need = code_text.size() + title.size() + 2;
-      if (hit.size() < need) hit.resize(need);
-      char* hit_code = &hit[0];
-      char* hit_title = hit_code + code_text.size() + 1;
-      memcpy(hit_code, code_text.data(), code_text.size());
-      hit_code[code_text.size()] = 0;
-      memcpy(hit_title, title.data(), title.size());
-      hit_title[title.size()] = 0;
-      sink.AddHit(hit_code, hit_title);
-      ++hits;
-    }
+    visitor.Visit(code.CodeView(), code.TitleView());
   }
   const gxDatabaseError err = index->GetDatabaseError();
   if (err != gxErrNone) {
@@ -76,5 +88,12 @@ int SearchCodes(POD& codedb, CodeMatcher& matcher, SearchHitSink& sink,
                        " codes, the search met " + std::to_string(codes),
                    damaged_file, damage);
   }
-  return hits > 0 ? 1 : 0;
+  return 0;
+}
+
+int SearchCodes(POD& codedb, CodeMatcher& matcher, SearchHitSink& sink,
+                std::string* damaged_file, std::string* damage) {
+  HitReporter reporter(matcher, sink);
+  if (WalkCodes(codedb, reporter, damaged_file, damage) < 0) return -1;
+  return reporter.hits() > 0 ? 1 : 0;
 }

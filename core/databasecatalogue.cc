@@ -6,6 +6,8 @@
 #include "records/icd10details.h"
 #include "records/icd10edition.h"
 #include "records/icd10group.h"
+#include "records/icd10indexentries.h"
+#include "records/icd10indexnumbers.h"
 #include "records/icd10kapitel.h"
 #include "store/pod.h"
 
@@ -23,13 +25,15 @@ std::unique_ptr<ICD10Record> NewRecord(POD* pod) {
 
 const CatalogueEntry kCatalogue[kDatabaseCount] = {
     {kKapitelDatabase, "chapters", "data2.dat", "data2.ndx", true, NewKey<ICD10KapitelKey>,
-     {NewRecord<ICD10Kapitel>, nullptr}},
+     {NewRecord<ICD10Kapitel>}},
     {kGroupDatabase, "groups", "data1.dat", "data1.ndx", true, NewKey<ICD10GroupKey>,
-     {NewRecord<ICD10Group>, nullptr}},
+     {NewRecord<ICD10Group>}},
     {kCodeDatabase, "codes", "data3.dat", "data3.ndx", true, NewKey<ICD10CodeKey>,
-     {NewRecord<ICD10Code>, nullptr}},
+     {NewRecord<ICD10Code>}},
     {kDetailsDatabase, "details", "data4.dat", "data4.ndx", false, NewKey<ICD10DetailsKey>,
      {NewRecord<ICD10Edition>, NewRecord<ICD10Details>}},
+    {kIndexDatabase, "alphabetical index", "data5.dat", "data5.ndx", false, NewKey<ICD10IndexKey>,
+     {NewRecord<ICD10Edition>, NewRecord<ICD10IndexEntries>, NewRecord<ICD10IndexNumbers>}},
 };
 
 }  // namespace

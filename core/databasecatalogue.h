@@ -4,11 +4,17 @@
 // importer's writer and self-check, and the repair of a lost index all read
 // this table: adding a database is one row here and its record class.
 //
-//   database   files                  key             records                       always
-//   chapters   data2.dat, data2.ndx   ICD10KapitelKey  ICD10Kapitel                 yes
-//   groups     data1.dat, data1.ndx   ICD10GroupKey    ICD10Group                   yes
-//   codes      data3.dat, data3.ndx   ICD10CodeKey     ICD10Code                    yes
-//   details    data4.dat, data4.ndx   ICD10DetailsKey  ICD10Details, ICD10Edition   no: older imports lack it
+//   database   files                  key              records                       always
+//   chapters   data2.dat, data2.ndx   ICD10KapitelKey  ICD10Kapitel                  yes
+//   groups     data1.dat, data1.ndx   ICD10GroupKey    ICD10Group                    yes
+//   codes      data3.dat, data3.ndx   ICD10CodeKey     ICD10Code                     yes
+//   details    data4.dat, data4.ndx   ICD10DetailsKey  ICD10Details, ICD10Edition    no (1)
+//   index      data5.dat, data5.ndx   ICD10IndexKey    ICD10Edition,                 no (2)
+//                                                      ICD10IndexEntries,
+//                                                      ICD10IndexNumbers
+//
+// (1) older imports lack it; (2) the publisher's alphabetical index,
+// imported with the edition or added to it later.
 //
 // Every index is one tree of order 29 in files of revision 'E'. A database
 // that is not there always is a feature of its own: a folder without it
@@ -29,10 +35,11 @@ enum ClassificationDatabase {
   kKapitelDatabase,
   kGroupDatabase,
   kCodeDatabase,
-  kDetailsDatabase
+  kDetailsDatabase,
+  kIndexDatabase
 };
 
-const int kDatabaseCount = 4;
+const int kDatabaseCount = 5;
 
 struct CatalogueEntry {
   ClassificationDatabase which;
@@ -42,9 +49,9 @@ struct CatalogueEntry {
   bool always;             // every edition has it; else an older import may lack it
   // A default key of the index's key class.
   std::unique_ptr<DatabaseKeyB> (*new_key)();
-  // A record of each class the data file holds, connected to pod; the
-  // second is null for a database of one class.
-  std::unique_ptr<ICD10Record> (*new_records[2])(POD* pod);
+  // A record of each class the data file holds, connected to pod, in the
+  // order of their keys (an import writes them so); null past the last.
+  std::unique_ptr<ICD10Record> (*new_records[3])(POD* pod);
 };
 
 // The row of a database.

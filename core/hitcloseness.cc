@@ -6,9 +6,9 @@
 
 namespace {
 
-// The search forms of the text's word runs, in order.
-std::vector<std::string> RunForms(std::string_view text) {
-  std::vector<std::string> forms;
+// The word runs of the text, in order, as views into it.
+void Runs(std::string_view text, std::vector<std::string_view>* runs) {
+  runs->clear();
   for (size_t i = 0; i < text.size();) {
     if (!WordRunAt(text, i)) {
       ++i;
@@ -16,17 +16,28 @@ std::vector<std::string> RunForms(std::string_view text) {
     }
     size_t end = i + 1;
     while (end < text.size() && WordRunAt(text, end)) ++end;
-    forms.push_back(SearchForm(text.substr(i, end - i)));
+    runs->push_back(text.substr(i, end - i));
     i = end;
   }
+}
+
+// The search forms of the text's word runs, in order.
+std::vector<std::string> RunForms(std::string_view text) {
+  std::vector<std::string_view> runs;
+  Runs(text, &runs);
+  std::vector<std::string> forms;
+  for (const std::string_view run : runs) forms.push_back(SearchForm(run));
   return forms;
 }
 
 // Whether the forms lie in runs one after the other, from its run `at` on.
-bool RunsAt(const std::vector<std::string>& runs, size_t at,
+bool RunsAt(const std::vector<std::string_view>& runs, size_t at,
             const std::vector<std::string>& forms) {
-  return at + forms.size() <= runs.size() &&
-         std::equal(forms.begin(), forms.end(), runs.begin() + static_cast<long>(at));
+  if (at + forms.size() > runs.size()) return false;
+  for (size_t i = 0; i < forms.size(); ++i) {
+    if (!HasSearchForm(runs[at + i], forms[i])) return false;
+  }
+  return true;
 }
 
 bool BeginsWith(const std::string& s, const std::string& prefix) {
@@ -67,7 +78,7 @@ HitCloseness::HitCloseness(const std::string& text_latin1) {
 }
 
 bool HitCloseness::IsWholeWord(const Word& word, std::string_view code,
-                               const std::vector<std::string>& runs) {
+                               const std::vector<std::string_view>& runs) {
   if (!word.code.empty() && BeginsWith(CodeForm(code), word.code)) return true;
   for (size_t at = 0; at < runs.size(); ++at) {
     if (RunsAt(runs, at, word.forms)) return true;
@@ -80,11 +91,12 @@ Closeness HitCloseness::Of(std::string_view code, std::string_view text,
   if (words_.size() == 1 && !words_[0].code.empty() && CodeForm(code) == words_[0].code) {
     return kNamedCode;
   }
-  const std::vector<std::string> runs =
-      RunForms(source == kIndexTextHit ? WithoutCrossReference(text) : text);
-  if (!forms_.empty() && runs == forms_) return kSameText;
-  for (const Word& word : words_) {
-    if (!IsWholeWord(word, code, runs)) return kWordParts;
+  Runs(source == kIndexTextHit ? WithoutCrossReference(text) : text, &runs_);
+  if (!forms_.empty() && runs_.size() == forms_.size() && RunsAt(runs_, 0, forms_)) {
+    return kSameText;
   }
-  return RunsAt(runs, 0, forms_) ? kWholeWordsFirst : kWholeWords;
+  for (const Word& word : words_) {
+    if (!IsWholeWord(word, code, runs_)) return kWordParts;
+  }
+  return RunsAt(runs_, 0, forms_) ? kWholeWordsFirst : kWholeWords;
 }

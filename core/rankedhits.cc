@@ -5,21 +5,32 @@
 
 namespace {
 
-// Whether a places its code better than b, code order aside.
+// Whether a hit of this closeness and source places its code better than
+// b, code order aside.
+bool PlacesBetter(Closeness closeness, HitSource source, const RankedHit& b) {
+  return std::tie(closeness, source) < std::tie(b.closeness, b.source);
+}
+
 bool PlacesBetter(const RankedHit& a, const RankedHit& b) {
-  return std::tie(a.closeness, a.source) < std::tie(b.closeness, b.source);
+  return PlacesBetter(a.closeness, a.source, b);
 }
 
 }  // namespace
 
 void RankedHits::Offer(std::string_view code, Closeness closeness, HitSource source,
-                       std::string_view text) {
-  RankedHit hit{std::string(code), closeness, source, std::string(text)};
-  const auto [it, first] = place_.emplace(hit.code, hits_.size());
+                       std::string_view text, std::string_view codes) {
+  // A code is short: its key needs no allocation, nor does a code met before.
+  const auto [it, first] = place_.try_emplace(std::string(code), hits_.size());
   if (first) {
-    hits_.push_back(std::move(hit));
-  } else if (PlacesBetter(hit, hits_[it->second])) {
-    hits_[it->second] = std::move(hit);
+    hits_.push_back({std::string(code), closeness, source, std::string(text), std::string(codes)});
+    return;
+  }
+  RankedHit& kept = hits_[it->second];
+  if (PlacesBetter(closeness, source, kept)) {
+    kept.closeness = closeness;
+    kept.source = source;
+    kept.text.assign(text);
+    kept.codes.assign(codes);
   }
 }
 

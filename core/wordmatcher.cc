@@ -73,14 +73,15 @@ bool CodeBeginsWith(std::string_view code, const std::string& form) {
 }
 
 // Whether stored, from its character i on, spells form: each character's
-// search form whole, one after the other.
-bool SpellsFrom(std::string_view stored, size_t i, std::string_view form) {
+// search form whole, one after the other. *end gets where the spelling ends.
+bool SpellsFrom(std::string_view stored, size_t i, std::string_view form, size_t* end) {
   for (size_t k = 0; k < form.size(); ++i) {
     if (i == stored.size()) return false;
     const unsigned char c = static_cast<unsigned char>(stored[i]);
     if (kForm.first[c] != form[k++]) return false;
     if (kForm.second[c] != 0 && (k == form.size() || kForm.second[c] != form[k++])) return false;
   }
+  *end = i;
   return true;
 }
 
@@ -132,10 +133,16 @@ std::string SearchForm(std::string_view latin1) {
 
 bool SpellsSearchForm(std::string_view stored, std::string_view form) {
   if (form.empty()) return true;
+  size_t end;
   for (size_t i = 0; i < stored.size(); ++i) {
-    if (SpellsFrom(stored, i, form)) return true;
+    if (SpellsFrom(stored, i, form, &end)) return true;
   }
   return false;
+}
+
+bool HasSearchForm(std::string_view stored, std::string_view form) {
+  size_t end;
+  return SpellsFrom(stored, 0, form, &end) && end == stored.size();
 }
 
 std::string PlainPiece(std::string_view form) {

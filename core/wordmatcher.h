@@ -53,6 +53,10 @@ bool WordRunAt(std::string_view text, size_t i);
 // spells the search form `form`.
 bool SpellsSearchForm(std::string_view stored, std::string_view form);
 
+// Whether `form` is the search form of the stored text, whole: SearchForm
+// without making it.
+bool HasSearchForm(std::string_view stored, std::string_view form);
+
 // The longest piece of a search form with no byte of an ae, oe, ue or ss in
 // it: wherever a text spells the form, it holds this piece as it is, in
 // some case ("uebelkeit" -> "belkeit", "fuss" -> "fu").
@@ -63,6 +67,18 @@ class WordMatcher : public CodeMatcher {
   explicit WordMatcher(const std::string& text_latin1);
 
   bool Matches(std::string_view code, std::string_view title) override;
+
+  // Whether the text has any word.
+  bool HasWords() const { return !words_.empty(); }
+
+  // Where the rarest piece of the words first lies in text (npos: nowhere),
+  // whatever its case: every title that Matches takes with an empty code
+  // holds it, so that a text of many titles (or index texts) is looked
+  // through at once and only the lines that hold it are matched. 0 when
+  // that piece is empty or there are no words.
+  size_t FindRarestPiece(std::string_view text) const {
+    return words_.empty() ? 0 : words_[0].piece.Find(text);
+  }
 
  private:
   struct Word {

@@ -1,9 +1,18 @@
 #include "tools/classificationcheck.h"
 
+#include <map>
+
+#include "btree/gxbtree.h"
+#include "core/catalogueopening.h"
 #include "core/classificationdatabases.h"
 #include "core/codeplacement.h"
 #include "core/indentedtree.h"
 #include "core/utf8.h"
+#include "records/icd10edition.h"
+#include "records/icd10indexentries.h"
+#include "records/icd10indexnumbers.h"
+#include "store/pod.h"
+#include "tools/classificationwriter.h"
 
 namespace {
 
@@ -48,6 +57,72 @@ bool CheckDetails(const Classification& c, ClassificationDatabases& databases,
                Utf8FromLatin1(code.code) + "\" as read";
       return false;
     }
+  }
+  return true;
+}
+
+// The edition's record of the index database, read back by key.
+bool IndexNamesEdition(POD& pod, const Edition& edition) {
+  ICD10Edition record(&pod);
+  record.code = const_cast<char*>(kEditionRecordCode);
+  const bool found = record.Find() == 1;
+  record.code = nullptr;
+  const bool same = found && record.Read(record.object_address) == gxErrNone &&
+                    edition.name == (record.title != nullptr ? record.title : "") &&
+                    edition.attribution == (record.attribution != nullptr ? record.attribution : "");
+  record.clear();
+  return same;
+}
+
+// Every entry of the index database's runs, in the order of its index, read
+// in place as the search reads them, with the numbers of each run.
+bool ReadIndexEntries(POD& pod, std::vector<ICD10IndexEntry>* entries) {
+  gxBtree* index = pod.Index(0);
+  if (index == nullptr) return false;
+  ICD10IndexEntries run(&pod);
+  ICD10IndexNumbers numbers(&pod);
+  ICD10IndexKey key, compare;
+  std::vector<std::string> runs;
+  std::map<std::string, std::string> numbers_of;  // by the run's name
+  for (int more = index->FindFirst(key); more; more = index->FindNext(key, compare)) {
+    if (key.class_id == ClassICD10IndexEntriesID) {
+      if (run.ReadInPlace(key.object_address, ICD10IndexEntries::kFieldCount) != gxErrNone) {
+        return false;
+      }
+      runs.emplace_back(run.StringView(ICD10IndexEntries::kEntriesField));
+    } else if (key.class_id == ClassICD10IndexNumbersID) {
+      if (numbers.ReadInPlace(key.object_address, ICD10IndexNumbers::kFieldCount) != gxErrNone) {
+        return false;
+      }
+      numbers_of[std::string(numbers.CodeView().substr(1))] =
+          numbers.StringView(ICD10IndexNumbers::kNumbersField);
+    }
+  }
+  for (size_t i = 0; i < runs.size(); ++i) {
+    const auto found = numbers_of.find(ICD10IndexEntries::RunName(static_cast<long>(i + 1)));
+    if (found == numbers_of.end() ||
+        !ICD10IndexEntries::TakeEntries(runs[i], found->second, entries)) {
+      return false;
+    }
+  }
+  return index->GetDatabaseError() == gxErrNone && numbers_of.size() == runs.size();
+}
+
+bool CompareIndexEntries(const AlphabeticalIndex& index, POD& pod, const std::string& file,
+                         std::string* error) {
+  std::vector<ICD10IndexEntry> read;
+  if (!ReadIndexEntries(pod, &read)) {
+    *error = "self-check: " + file + ": the entries cannot be read back";
+    return false;
+  }
+  const std::vector<ICD10IndexEntry> expected = StoredIndexEntries(index);
+  for (size_t i = 0; i < expected.size() || i < read.size(); ++i) {
+    if (i < expected.size() && i < read.size() && expected[i] == read[i]) continue;
+    *error = "self-check: " + file + ": entry " + std::to_string(i + 1) + " should be \"" +
+             (i < expected.size() ? Utf8FromLatin1(expected[i].text) : "(nothing)") +
+             "\" as read but is " +
+             (i < read.size() ? "\"" + Utf8FromLatin1(read[i].text) + "\"" : "missing");
+    return false;
   }
   return true;
 }
@@ -108,4 +183,24 @@ bool CheckClassificationDatabases(const Classification& c, const std::string& di
   const DatabaseOutcome indexes = databases.CheckIndexes();
   if (!indexes) *error = indexes.message;
   return static_cast<bool>(indexes);
+}
+
+bool CheckIndexDatabase(const AlphabeticalIndex& index, const Edition& edition,
+                        const std::string& dir, std::string* error) {
+  const std::string file = dir + DataFileName(kIndexDatabase);
+  POD pod;
+  const gxDatabaseError err = OpenCatalogueDatabase(pod, dir, kIndexDatabase, gxOpenReadOnly);
+  bool ok = err == gxErrNone;
+  if (!ok) *error = "self-check: " + file + ": " + gxDatabaseExceptionMessage(err);
+  if (ok && !IndexNamesEdition(pod, edition)) {
+    *error = "self-check: " + file + " does not name the edition \"" + edition.name + "\"";
+    ok = false;
+  }
+  ok = ok && CompareIndexEntries(index, pod, file, error);
+  if (ok && !CatalogueIndexComplete(pod, kIndexDatabase)) {
+    *error = "self-check: " + file + ": the index does not hold every record";
+    ok = false;
+  }
+  pod.Close();
+  return ok;
 }

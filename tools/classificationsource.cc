@@ -170,6 +170,7 @@ struct Candidate {
 // that may hold them instead.
 struct Found {
   std::vector<Candidate> files[3];
+  std::vector<Candidate> indexes;       // alphabetical indexes
   std::vector<Candidate> archives;      // archives among the other files
   std::vector<std::string> unreadable;  // archives that could not be read
 
@@ -182,6 +183,8 @@ void Note(const Candidate& c, Found* found) {
   SourceFileKind kind = ClassifySourceFileName(c.name);
   if (kind == kChapterFile || kind == kGroupFile || kind == kCodeFile) {
     found->files[kind].push_back(c);
+  } else if (kind == kAlphabeticalIndexFile) {
+    found->indexes.push_back(c);
   }
 }
 
@@ -299,6 +302,36 @@ bool ReadPicked(const Archives& archives, const Candidate& c, SourceFile* file,
   return archives.ReadEntry(c.archive, c.entry, c.name, &file->bytes, error);
 }
 
+// Notes the files of the folder or archive at path. False with *error when
+// path is neither.
+bool Scan(const std::string& path, Archives& archives, Found* found, std::string* error) {
+  if (IsDirectory(path)) {
+    ScanFolder(path, 0, found);
+  } else {
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0) {
+      *error = path + ": no such file or folder";
+      return false;
+    }
+    int archive = archives.OpenFile(path);
+    if (archive < 0) {
+      *error = path + ": not a readable ZIP archive";
+      return false;
+    }
+    ScanArchive(archives, archive, "", found);
+  }
+  return true;
+}
+
+bool IsZipFile(const std::string& path) {
+  char magic[4] = {};
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) return false;
+  const size_t n = std::fread(magic, 1, sizeof(magic), f);
+  std::fclose(f);
+  return n == sizeof(magic) && std::string(magic, 4) == std::string("PK\x03\x04", 4);
+}
+
 }  // namespace
 
 SourceFileKind ClassifySourceFileName(const std::string& name) {
@@ -325,27 +358,43 @@ bool LoadClassificationSource(const std::string& path,
                               std::string* error) {
   Archives archives;
   Found found;
-  if (IsDirectory(path)) {
-    ScanFolder(path, 0, &found);
-  } else {
-    struct stat st;
-    if (stat(path.c_str(), &st) != 0) {
-      *error = path + ": no such file or folder";
-      return false;
-    }
-    int archive = archives.OpenFile(path);
-    if (archive < 0) {
-      *error = path + ": not a readable ZIP archive";
-      return false;
-    }
-    ScanArchive(archives, archive, "", &found);
-  }
+  if (!Scan(path, archives, &found, error)) return false;
   if (found.Empty()) ScanInnerArchives(archives, &found);
   Candidate picked[3];
   return PickOne(found, path, picked, error) &&
          ReadPicked(archives, picked[0], &source->chapters, error) &&
          ReadPicked(archives, picked[1], &source->groups, error) &&
          ReadPicked(archives, picked[2], &source->codes, error);
+}
+
+bool NamesAlphabeticalIndex(const std::string& path) {
+  if (!IsDirectory(path) && !IsZipFile(path)) {
+    return ClassifySourceFileName(path) == kAlphabeticalIndexFile;
+  }
+  Archives archives;
+  Found found;
+  std::string ignored;
+  if (!Scan(path, archives, &found, &ignored)) return false;
+  if (found.Empty() && found.indexes.empty()) ScanInnerArchives(archives, &found);
+  return !found.indexes.empty() && found.files[kCodeFile].empty();
+}
+
+bool LoadAlphabeticalIndexSource(const std::string& path, SourceFile* file, std::string* error) {
+  if (!IsDirectory(path) && !IsZipFile(path)) {
+    file->name = path;
+    return ReadFile(path, &file->bytes, error);
+  }
+  Archives archives;
+  Found found;
+  if (!Scan(path, archives, &found, error)) return false;
+  if (found.indexes.empty()) ScanInnerArchives(archives, &found);
+  if (found.indexes.size() != 1) {
+    *error = path + (found.indexes.empty() ? ": no alphabetical index found"
+                                           : ": more than one alphabetical index: " +
+                                                 List(found.indexes));
+    return false;
+  }
+  return ReadPicked(archives, found.indexes[0], file, error);
 }
 
 bool LoadClassificationFiles(const std::string& chapters,

@@ -1,5 +1,6 @@
 #include "tools/classificationwriter.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/catalogueopening.h"
@@ -8,6 +9,8 @@
 #include "records/icd10details.h"
 #include "records/icd10edition.h"
 #include "records/icd10group.h"
+#include "records/icd10indexentries.h"
+#include "records/icd10indexnumbers.h"
 #include "records/icd10kapitel.h"
 
 namespace {
@@ -136,8 +139,102 @@ bool WriteRecords(const Classification& c, ClassificationDatabase which, POD& po
       return WriteCodes(c, pod, file, progress, error);
     case kDetailsDatabase:
       return WriteDetails(c, pod, file, error);
+    case kIndexDatabase:
+      break;  // not the classification's: WriteIndexDatabase
   }
   return false;
+}
+
+// The index's field of a code.
+IndexCodeField FieldOf(IndexCodeRole role) {
+  switch (role) {
+    case kStarCode:
+      return kStarField;
+    case kAdditionalCode:
+      return kAdditionalField;
+    case kSecondPrimaryCode:
+      return kSecondPrimaryField;
+    default:
+      return kPrimaryField;
+  }
+}
+
+ICD10IndexEntry StoredIndexEntry(const IndexEntry& entry) {
+  ICD10IndexEntry stored;
+  stored.kind = entry.kind;
+  stored.number = static_cast<gxINT32>(entry.number);
+  stored.printed = entry.printed;
+  for (const IndexCode& code : entry.codes) {
+    stored.written[FieldOf(code.role)] = code.code;
+    stored.stored[FieldOf(code.role)] = code.stored;
+  }
+  stored.text = entry.text;
+  return stored;
+}
+
+// What groups an entry: the edition's codes, then the codes as written and
+// the kind, each field ended by a byte no code holds.
+std::string GroupKey(const ICD10IndexEntry& entry) {
+  std::string key;
+  for (const std::string& code : entry.stored) key += code + '\x01';
+  for (const std::string& code : entry.written) key += code + '\x01';
+  return key + static_cast<char>('0' + entry.kind);
+}
+
+bool WriteEditionRecord(const Edition& edition, POD& pod, const std::string& file,
+                        std::string* error) {
+  ICD10Edition record(&pod);
+  record.code = const_cast<char*>(kEditionRecordCode);
+  record.title = Chars(edition.name);
+  record.attribution = Chars(edition.attribution);
+  const bool ok = WriteRecord(record, pod, file, error);
+  record.attribution = nullptr;
+  return ok;
+}
+
+bool WriteRun(const ICD10IndexRunText& text, long number, POD& pod, const std::string& file,
+              std::string* error) {
+  const std::string name = ICD10IndexEntries::RunName(number);
+  ICD10IndexEntries run(&pod);
+  run.code = Chars(name);
+  run.entries = Chars(text.entries());
+  const bool ok = WriteRecord(run, pod, file, error);
+  run.entries = nullptr;
+  return ok;
+}
+
+bool WriteNumbers(const std::string& numbers, long number, POD& pod, const std::string& file,
+                  std::string* error) {
+  const std::string name = ICD10IndexNumbers::RunName(number);
+  ICD10IndexNumbers record(&pod);
+  record.code = Chars(name);
+  record.numbers = Chars(numbers);
+  const bool ok = WriteRecord(record, pod, file, error);
+  record.numbers = nullptr;
+  return ok;
+}
+
+// The edition's record, the entries in runs of about
+// ICD10IndexEntries::kRunTextBytes, then the numbers of each run.
+bool WriteIndexRecords(const AlphabeticalIndex& index, const Edition& edition, POD& pod,
+                       const std::string& file, std::string* error) {
+  if (!WriteEditionRecord(edition, pod, file, error)) return false;
+  const std::vector<ICD10IndexEntry> entries = StoredIndexEntries(index);
+  ICD10IndexRunText text;
+  std::vector<std::string> numbers;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    text.Add(entries[i]);
+    if (text.entries().size() < ICD10IndexEntries::kRunTextBytes && i + 1 < entries.size()) {
+      continue;
+    }
+    numbers.push_back(text.numbers());
+    if (!WriteRun(text, static_cast<long>(numbers.size()), pod, file, error)) return false;
+    text.Clear();
+  }
+  for (size_t run = 0; run < numbers.size(); ++run) {
+    if (!WriteNumbers(numbers[run], static_cast<long>(run + 1), pod, file, error)) return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -145,10 +242,36 @@ bool WriteRecords(const Classification& c, ClassificationDatabase which, POD& po
 bool WriteClassificationDatabases(const Classification& c, const std::string& dir,
                                   const WriteProgress& progress, std::string* error) {
   for (ClassificationDatabase which : CatalogueDatabases()) {
+    if (which == kIndexDatabase) continue;
     POD pod;
     const std::string file = dir + DataFileName(which);
     bool ok = Create(pod, dir, which, error) && WriteRecords(c, which, pod, file, progress, error);
     if (!Close(pod, file, ok, error)) return false;
   }
   return true;
+}
+
+std::vector<ICD10IndexEntry> StoredIndexEntries(const AlphabeticalIndex& index) {
+  std::vector<std::pair<std::string, ICD10IndexEntry>> keyed;
+  keyed.reserve(index.entries.size());
+  for (const IndexEntry& entry : index.entries) {
+    ICD10IndexEntry stored = StoredIndexEntry(entry);
+    std::string key = GroupKey(stored);
+    keyed.emplace_back(std::move(key), std::move(stored));
+  }
+  std::stable_sort(keyed.begin(), keyed.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<ICD10IndexEntry> entries;
+  entries.reserve(keyed.size());
+  for (auto& k : keyed) entries.push_back(std::move(k.second));
+  return entries;
+}
+
+bool WriteIndexDatabase(const AlphabeticalIndex& index, const Edition& edition,
+                        const std::string& dir, std::string* error) {
+  POD pod;
+  const std::string file = dir + DataFileName(kIndexDatabase);
+  const bool ok = Create(pod, dir, kIndexDatabase, error) &&
+                  WriteIndexRecords(index, edition, pod, file, error);
+  return Close(pod, file, ok, error);
 }

@@ -15,18 +15,23 @@
 namespace {
 
 const char kUsage[] =
-    "usage: ordovis-import [-o DIR] [--encoding NAME] [--quiet] SOURCE\n"
+    "usage: ordovis-import [-o DIR] [--encoding NAME] [--quiet] SOURCE [INDEX]\n"
     "       ordovis-import [-o DIR] [--encoding NAME] [--quiet]\n"
-    "                      --chapters FILE --groups FILE --codes FILE\n"
+    "                      --chapters FILE --groups FILE --codes FILE [INDEX]\n"
+    "       ordovis-import [-o DIR] [--encoding NAME] [--quiet] INDEX\n"
     "       ordovis-import --help | --version\n"
     "\n"
     "SOURCE is the folder or the ZIP archive of an edition as published (an\n"
     "archive that holds the edition's own archive too); the chapter, group and\n"
-    "code files are found in it by their names. The eight database files and\n"
-    "the manifest of the import go into DIR (-o DIR or --output DIR;\n"
-    "default: beside the browser, %s).\n"
+    "code files are found in it by their names. INDEX is the edition's\n"
+    "alphabetical index (\"Alphabetisches Verzeichnis\", EDV edition): its file,\n"
+    "or a folder or ZIP archive that holds it, told from the edition by its\n"
+    "name or its first line; it must be of the edition's year. Given alone, it\n"
+    "is added to the edition DIR holds. The database files and the manifest\n"
+    "of the import go into DIR (-o DIR or --output DIR; default: beside the\n"
+    "browser, %s).\n"
     "Encodings UTF-8, ISO-8859-1, Windows-1252 and DOS code page 850 are\n"
-    "recognised per file; --encoding NAME reads all three in NAME instead.\n"
+    "recognised per file; --encoding NAME reads every file in NAME instead.\n"
     "Exit status 1: the import failed (the message says what was changed);\n"
     "2: the command line is wrong.\n"
     "Long options also take their value as --option=VALUE.\n";
@@ -43,20 +48,18 @@ int CommandLineError(const std::string& problem) {
   return kUsageError;
 }
 
-// What is wrong with the files the request names: a source, or all three
-// files one by one; "" when nothing is.
+// What is wrong with the files the request names: a source, all three
+// files one by one, or an alphabetical index alone; "" when nothing is.
 std::string SourceProblem(const ImportRequest& r) {
   std::vector<std::string> missing;
   if (r.chapter_file.empty()) missing.push_back("--chapters");
   if (r.group_file.empty()) missing.push_back("--groups");
   if (r.code_file.empty()) missing.push_back("--codes");
   if (missing.size() == 3) {
-    return r.source.empty() ? "no source: give an edition's folder or archive, or --chapters, "
-                              "--groups and --codes"
-                            : "";
-  }
-  if (!r.source.empty()) {
-    return "a source and --chapters, --groups and --codes: give one or the other";
+    return r.source.empty() && r.index.empty()
+               ? "no source: give an edition's folder or archive, or --chapters, --groups and "
+                 "--codes"
+               : "";
   }
   if (missing.empty()) return "";
   std::string named = missing[0];
@@ -80,6 +83,7 @@ int main(int argc, char** argv) {
   mallopt(M_TRIM_THRESHOLD, 128 << 20);
   if (argc < 2) return Usage(stderr, kUsageError);
   ImportRequest request;
+  std::vector<std::string> sources;
   bool quiet = false;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
@@ -97,10 +101,8 @@ int main(int argc, char** argv) {
                TakeOptionValue(argc, argv, &i, "--groups", &request.group_file) ||
                TakeOptionValue(argc, argv, &i, "--codes", &request.code_file)) {
       continue;
-    } else if (arg[0] != '-' && request.source.empty()) {
-      request.source = arg;
     } else if (arg[0] != '-') {
-      return CommandLineError("a second source \"" + arg + "\": one edition at a time");
+      sources.push_back(arg);
     } else {
       return CommandLineError(UnexpectedArgument(
           arg,
@@ -113,7 +115,11 @@ int main(int argc, char** argv) {
           {"--quiet", "--help", "--version"}));
     }
   }
-  const std::string problem = SourceProblem(request);
+  std::string problem;
+  const bool files_named = !request.chapter_file.empty() || !request.group_file.empty() ||
+                           !request.code_file.empty();
+  if (!TellSources(sources, files_named, &request, &problem)) return CommandLineError(problem);
+  problem = SourceProblem(request);
   if (!problem.empty()) return CommandLineError(problem);
   if (request.target.empty()) request.target = DefaultDataDirectory();
   if (request.target.empty()) request.target = ".";
@@ -138,9 +144,17 @@ int main(int argc, char** argv) {
     }
     return 1;
   }
-  if (!quiet) {
-    std::printf("Imported %zu chapters, %zu groups and %zu codes into %s\n",
-                counts.chapters, counts.groups, counts.codes, request.target.c_str());
+  if (quiet) return 0;
+  if (request.source.empty() && request.code_file.empty()) {
+    std::printf("Imported %zu index entries into %s\n", counts.index_entries,
+                request.target.c_str());
+  } else if (!request.index.empty()) {
+    std::printf("Imported %zu chapters, %zu groups, %zu codes and %zu index entries into %s\n",
+                counts.chapters, counts.groups, counts.codes, counts.index_entries,
+                request.target.c_str());
+  } else {
+    std::printf("Imported %zu chapters, %zu groups and %zu codes into %s\n", counts.chapters,
+                counts.groups, counts.codes, request.target.c_str());
   }
   return 0;
 }
