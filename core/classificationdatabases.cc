@@ -454,35 +454,18 @@ DatabaseOutcome ClassificationDatabases::Search(const std::string& text_utf8,
   // The empty text lists every code, as the walk meets them.
   if (!search.matcher().HasWords()) return SearchInOrder(search.matcher(), sink);
   std::string file, what;
-  DatabaseOutcome index = problems_[kIndexDatabase];
-  if (IsOpen(kIndexDatabase) &&
-      SearchIndexEntries(Database(kIndexDatabase), search.matcher(), search, &file, &what) < 0) {
-    index = Damage(kIndexDatabase, file, what);
-  }
-  const int walked = WalkCodes(Database(kCodeDatabase), search, &file, &what);
-  const DatabaseOutcome codes = walked < 0 ? Damage(kCodeDatabase, file, what) : DatabaseOutcome();
-  const DatabaseOutcome titles = TakeIndexTitles(search);
-  const size_t hits = search.Report(sink);
-  for (const DatabaseOutcome& outcome : {codes, index, titles}) {
-    if (outcome.what != DatabaseOutcome::kDone) return outcome;
-  }
-  return hits > 0 ? DatabaseOutcome::Done() : DatabaseOutcome::Nothing();
-}
-
-DatabaseOutcome ClassificationDatabases::TakeIndexTitles(RankedSearch& search) {
-  for (const std::string& code : search.CodesWithoutTitle()) {
-    std::string stored, title;
-    const DatabaseOutcome found = LookUpCode(code, &stored, &title);
-    if (found.damaged()) return found;
-    if (!found) {
-      const std::string file = dir_ + DataFileName(kIndexDatabase);
-      return DatabaseOutcome::Damaged(
-          file, file + ": damaged: an entry is coded with " + code + ", which " +
-                    DataFileName(kCodeDatabase) + " does not hold");
+  // An index that could not be opened is told once the codes are searched.
+  DatabaseOutcome outcome = problems_[kIndexDatabase];
+  if (IsOpen(kIndexDatabase)) {
+    if (SearchIndexRuns(Database(kIndexDatabase), search.matcher(), search, &file, &what) < 0) {
+      outcome = Damage(kIndexDatabase, file, what);
     }
-    search.SetTitle(code, title);
+  } else if (WalkCodes(Database(kCodeDatabase), search, &file, &what) < 0) {
+    outcome = Damage(kCodeDatabase, file, what);
   }
-  return DatabaseOutcome::Done();
+  const size_t hits = search.Report(sink);
+  if (outcome.what != DatabaseOutcome::kDone) return outcome;
+  return hits > 0 ? DatabaseOutcome::Done() : DatabaseOutcome::Nothing();
 }
 
 DatabaseOutcome ClassificationDatabases::SearchPhrase(const std::string& text_utf8,

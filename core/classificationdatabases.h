@@ -25,7 +25,6 @@
 #include "core/edition.h"
 
 class POD;
-class RankedSearch;
 struct EditionVouches;
 
 // What one call met.
@@ -145,17 +144,19 @@ class ClassificationDatabases {
 
   // The browser's search for text in UTF-8 (rankedsearch.h): every code
   // that has each word of the text in its code or title (wordmatcher.h),
-  // or in the text of an entry of the alphabetical index coded with it
+  // or in the text of an entry of the alphabetical index that finds it
   // (where the folder has the index), once, closest first: through its
   // title as AddHit, through the index as AddIndexHit with the entry's text
-  // and codes. Titles are ISO-8859-1, stored with plain quotes, dashes,
-  // "..." and "+" for the typographic ones; the text is taken the same way.
-  // A text with any other character ISO-8859-1 cannot hold, or with bytes
+  // and codes. With the index the search reads the index database alone,
+  // which holds every code's title too (indexsearch.h); without it the
+  // codes. Titles are ISO-8859-1, stored with plain quotes, dashes, "..."
+  // and "+" for the typographic ones; the text is taken the same way. A
+  // text with any other character ISO-8859-1 cannot hold, or with bytes
   // that are not UTF-8, finds nothing. A text without words lists every
   // code in the order of the code index, through its title. kDone with
-  // hits, kNothing without; kDamaged when the walk over the codes stopped
-  // at damage (then the hits found before are handed on), or the index
-  // could not be read or opened (then the hits through the titles are).
+  // hits, kNothing without; kDamaged when the walk stopped at damage, or
+  // the folder's index could not be opened (the codes are then searched
+  // without it): the hits found are handed on all the same.
   DatabaseOutcome Search(const std::string& text_utf8, SearchHitSink& sink);
 
   // The search of the first rule: the whole text as one piece of the code
@@ -221,9 +222,6 @@ class ClassificationDatabases {
                              std::vector<ClassificationDatabase>* repairable) const;
   // Walks the codes with the rule and reports its hits as it meets them.
   DatabaseOutcome SearchInOrder(CodeMatcher& matcher, SearchHitSink& sink);
-  // Looks up the titles of the codes found through the index that the walk
-  // did not meet; kDamaged when one cannot be read or is not there.
-  DatabaseOutcome TakeIndexTitles(RankedSearch& search);
   // The outcome of damage met in `file` (no folder) of `which`: a piece
   // that a vouch found changed is told as such, whatever step failed.
   DatabaseOutcome Damage(ClassificationDatabase which, const std::string& file,

@@ -6,7 +6,7 @@
 #include "records/icd10details.h"
 #include "records/icd10edition.h"
 #include "records/icd10group.h"
-#include "records/icd10indexentries.h"
+#include "records/icd10indexrun.h"
 #include "records/icd10indexnumbers.h"
 #include "records/icd10kapitel.h"
 #include "store/pod.h"
@@ -33,7 +33,7 @@ const CatalogueEntry kCatalogue[kDatabaseCount] = {
     {kDetailsDatabase, "details", "data4.dat", "data4.ndx", false, NewKey<ICD10DetailsKey>,
      {NewRecord<ICD10Edition>, NewRecord<ICD10Details>}},
     {kIndexDatabase, "alphabetical index", "data5.dat", "data5.ndx", false, NewKey<ICD10IndexKey>,
-     {NewRecord<ICD10Edition>, NewRecord<ICD10IndexEntries>, NewRecord<ICD10IndexNumbers>}},
+     {NewRecord<ICD10Edition>, NewRecord<ICD10IndexRun>, NewRecord<ICD10IndexNumbers>}},
 };
 
 }  // namespace

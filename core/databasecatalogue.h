@@ -9,11 +9,11 @@
 //   groups     data1.dat, data1.ndx   ICD10GroupKey    ICD10Group                    yes
 //   codes      data3.dat, data3.ndx   ICD10CodeKey     ICD10Code                     yes
 //   details    data4.dat, data4.ndx   ICD10DetailsKey  ICD10Details, ICD10Edition    no (1)
-//   index      data5.dat, data5.ndx   ICD10IndexKey    ICD10Edition,                 no (2)
-//                                                      ICD10IndexEntries,
+//   index      data5.dat, data5.ndx   ICD10IndexKey    ICD10Edition, ICD10IndexRun,  no (2)
 //                                                      ICD10IndexNumbers
 //
-// (1) older imports lack it; (2) the publisher's alphabetical index,
+// (1) older imports lack it; (2) the publisher's alphabetical index, with
+// every code's title as the search reads them (records/icd10indexrun.h),
 // imported with the edition or added to it later.
 //
 // Every index is one tree of order 29 in files of revision 'E'. A database

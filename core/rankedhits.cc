@@ -18,11 +18,13 @@ bool PlacesBetter(const RankedHit& a, const RankedHit& b) {
 }  // namespace
 
 void RankedHits::Offer(std::string_view code, Closeness closeness, HitSource source,
-                       std::string_view text, std::string_view codes) {
+                       std::string_view text, std::string_view title,
+                       std::string_view codes) {
   // A code is short: its key needs no allocation, nor does a code met before.
   const auto [it, first] = place_.try_emplace(std::string(code), hits_.size());
   if (first) {
-    hits_.push_back({std::string(code), closeness, source, std::string(text), std::string(codes)});
+    hits_.push_back({std::string(code), closeness, source, std::string(text), std::string(title),
+                     std::string(codes)});
     return;
   }
   RankedHit& kept = hits_[it->second];
@@ -30,6 +32,7 @@ void RankedHits::Offer(std::string_view code, Closeness closeness, HitSource sou
     kept.closeness = closeness;
     kept.source = source;
     kept.text.assign(text);
+    kept.title.assign(title);
     kept.codes.assign(codes);
   }
 }

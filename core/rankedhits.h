@@ -22,17 +22,20 @@ struct RankedHit {
   std::string code;  // ISO-8859-1 as stored
   Closeness closeness;
   HitSource source;
-  std::string text;  // the title or the index text the code was found through
+  std::string text;   // the title or the index text the code was found through
+  std::string title;  // the code's title, as offered with the hit
   std::string codes;  // an index text's: its codes as the index writes them
 };
 
 class RankedHits {
  public:
-  // A hit of the code, found through text (and, for an index text, the
-  // entry's codes); kept when it is the code's first or places it better
-  // than the hit kept before. Allocates only for a hit it keeps.
+  // A hit of the code, found through text, with the code's title (and, for
+  // an index text, the entry's codes); kept when it is the code's first or
+  // places it better than the hit kept before. Allocates only for a hit it
+  // keeps.
   void Offer(std::string_view code, Closeness closeness, HitSource source,
-             std::string_view text, std::string_view codes = std::string_view());
+             std::string_view text, std::string_view title = std::string_view(),
+             std::string_view codes = std::string_view());
 
   // The codes kept, each once, in their order.
   std::vector<RankedHit> InOrder() const;

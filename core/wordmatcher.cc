@@ -172,6 +172,11 @@ WordMatcher::WordMatcher(const std::string& text_latin1) {
   std::stable_sort(words_.begin(), words_.end(), [](const Word& a, const Word& b) {
     return a.piece.size() > b.piece.size();
   });
+  code_or_title_ = 0;
+  while (code_or_title_ < words_.size() &&
+         (!words_[code_or_title_].code.empty() || words_[code_or_title_].piece.size() == 0)) {
+    ++code_or_title_;
+  }
 }
 
 bool WordMatcher::Matches(std::string_view code, std::string_view title) {

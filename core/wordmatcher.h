@@ -71,13 +71,24 @@ class WordMatcher : public CodeMatcher {
   // Whether the text has any word.
   bool HasWords() const { return !words_.empty(); }
 
-  // Where the rarest piece of the words first lies in text (npos: nowhere),
-  // whatever its case: every title that Matches takes with an empty code
-  // holds it, so that a text of many titles (or index texts) is looked
-  // through at once and only the lines that hold it are matched. 0 when
-  // that piece is empty or there are no words.
-  size_t FindRarestPiece(std::string_view text) const {
+  // A search through many lines of codes, titles and index texts at once
+  // (the index's runs, indexsearch.h) matches only the lines that hold a
+  // piece of the words every hit holds.
+  //
+  // Where the rarest piece of the words first lies in text, whatever its
+  // case (npos: nowhere): every title Matches takes with an empty code
+  // holds it. 0 when the words have no piece, or there are none.
+  size_t FindPiece(std::string_view text) const {
     return words_.empty() ? 0 : words_[0].piece.Find(text);
+  }
+  // Whether a word not written as a code (which may be found in the code
+  // alone) has a piece: every code and title Matches takes then holds the
+  // rarest such piece in the one or the other.
+  bool HasPieceOfCodeOrTitle() const { return code_or_title_ < words_.size(); }
+  // Where it first lies in text, whatever its case; npos when nowhere.
+  // REQUIRES: HasPieceOfCodeOrTitle().
+  size_t FindPieceOfCodeOrTitle(std::string_view text) const {
+    return words_[code_or_title_].piece.Find(text);
   }
 
  private:
@@ -90,6 +101,7 @@ class WordMatcher : public CodeMatcher {
   };
 
   std::vector<Word> words_;  // the longest piece first: it is the rarest
+  size_t code_or_title_;     // the first of words_ not written as a code, with a piece
 };
 
 #endif  // ORDOVIS_CORE_WORDMATCHER_H_

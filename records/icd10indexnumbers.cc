@@ -2,12 +2,12 @@
 
 #include <new>
 
-#include "records/icd10indexentries.h"
+#include "records/icd10indexrun.h"
 
 ICD10IndexNumbers::ICD10IndexNumbers(POD* p)
     : ICD10Record(p, ClassICD10IndexNumbersID), numbers(nullptr) {}
 
-std::string ICD10IndexNumbers::RunName(long n) { return "n" + ICD10IndexEntries::RunName(n); }
+std::string ICD10IndexNumbers::RunName(long n) { return "n" + ICD10IndexRun::RunName(n); }
 
 FAU ICD10IndexNumbers::ObjectLength() {
   return StringFileLength(code) + StringFileLength(title) + StringFileLength(numbers);

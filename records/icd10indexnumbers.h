@@ -1,7 +1,7 @@
 // ICD10IndexNumbers: the publisher's numbers and print flags of the entries
-// of one run of the alphabetical index (ICD10IndexEntries, which describes
-// the layout), stored in the index database after every run, so that a
-// search, which reads the runs only, reads only the front of the file.
+// of one run of the index database (ICD10IndexRun, which describes the
+// layout), stored after every run, so that a search, which reads the runs
+// only, reads only the front of the file.
 //
 // Stored object: class id 1028, object address, `code` (the run's name
 // after an "n": "n000001"; RunName), `title` (kept empty), `numbers` (each

@@ -9,7 +9,7 @@
 #include "core/indentedtree.h"
 #include "core/utf8.h"
 #include "records/icd10edition.h"
-#include "records/icd10indexentries.h"
+#include "records/icd10indexrun.h"
 #include "records/icd10indexnumbers.h"
 #include "store/pod.h"
 #include "tools/classificationwriter.h"
@@ -74,22 +74,22 @@ bool IndexNamesEdition(POD& pod, const Edition& edition) {
   return same;
 }
 
-// Every entry of the index database's runs, in the order of its index, read
+// Every code of the index database's runs, in the order of its index, read
 // in place as the search reads them, with the numbers of each run.
-bool ReadIndexEntries(POD& pod, std::vector<ICD10IndexEntry>* entries) {
+bool ReadIndexCodes(POD& pod, std::vector<ICD10IndexCode>* codes) {
   gxBtree* index = pod.Index(0);
   if (index == nullptr) return false;
-  ICD10IndexEntries run(&pod);
+  ICD10IndexRun run(&pod);
   ICD10IndexNumbers numbers(&pod);
   ICD10IndexKey key, compare;
   std::vector<std::string> runs;
   std::map<std::string, std::string> numbers_of;  // by the run's name
   for (int more = index->FindFirst(key); more; more = index->FindNext(key, compare)) {
-    if (key.class_id == ClassICD10IndexEntriesID) {
-      if (run.ReadInPlace(key.object_address, ICD10IndexEntries::kFieldCount) != gxErrNone) {
+    if (key.class_id == ClassICD10IndexRunID) {
+      if (run.ReadInPlace(key.object_address, ICD10IndexRun::kFieldCount) != gxErrNone) {
         return false;
       }
-      runs.emplace_back(run.StringView(ICD10IndexEntries::kEntriesField));
+      runs.emplace_back(run.StringView(ICD10IndexRun::kLinesField));
     } else if (key.class_id == ClassICD10IndexNumbersID) {
       if (numbers.ReadInPlace(key.object_address, ICD10IndexNumbers::kFieldCount) != gxErrNone) {
         return false;
@@ -99,29 +99,47 @@ bool ReadIndexEntries(POD& pod, std::vector<ICD10IndexEntry>* entries) {
     }
   }
   for (size_t i = 0; i < runs.size(); ++i) {
-    const auto found = numbers_of.find(ICD10IndexEntries::RunName(static_cast<long>(i + 1)));
-    if (found == numbers_of.end() ||
-        !ICD10IndexEntries::TakeEntries(runs[i], found->second, entries)) {
+    const auto found = numbers_of.find(ICD10IndexRun::RunName(static_cast<long>(i + 1)));
+    if (found == numbers_of.end() || !ICD10IndexRun::TakeCodes(runs[i], found->second, codes)) {
       return false;
     }
   }
   return index->GetDatabaseError() == gxErrNone && numbers_of.size() == runs.size();
 }
 
-bool CompareIndexEntries(const AlphabeticalIndex& index, POD& pod, const std::string& file,
-                         std::string* error) {
-  std::vector<ICD10IndexEntry> read;
-  if (!ReadIndexEntries(pod, &read)) {
-    *error = "self-check: " + file + ": the entries cannot be read back";
+std::string Quoted(const std::string& latin1) { return "\"" + Utf8FromLatin1(latin1) + "\""; }
+
+// The first difference of two codes of the index database, "" for none.
+std::string Difference(const ICD10IndexCode& expected, const ICD10IndexCode& read) {
+  if (expected.code != read.code || expected.title != read.title) {
+    return "code " + Quoted(expected.code) + " with its title is read as " + Quoted(read.code);
+  }
+  for (size_t i = 0; i < expected.entries.size() || i < read.entries.size(); ++i) {
+    if (i < expected.entries.size() && i < read.entries.size() &&
+        expected.entries[i] == read.entries[i]) {
+      continue;
+    }
+    return "the entry " +
+           (i < expected.entries.size() ? Quoted(expected.entries[i].text) : "(none)") + " of " +
+           Quoted(expected.code) + " is read as " +
+           (i < read.entries.size() ? Quoted(read.entries[i].text) : "(none)");
+  }
+  return "";
+}
+
+bool CompareIndexCodes(const std::vector<ICD10IndexCode>& expected, POD& pod,
+                       const std::string& file, std::string* error) {
+  std::vector<ICD10IndexCode> read;
+  if (!ReadIndexCodes(pod, &read)) {
+    *error = "self-check: " + file + ": the runs cannot be read back";
     return false;
   }
-  const std::vector<ICD10IndexEntry> expected = StoredIndexEntries(index);
+  const ICD10IndexCode none;
   for (size_t i = 0; i < expected.size() || i < read.size(); ++i) {
-    if (i < expected.size() && i < read.size() && expected[i] == read[i]) continue;
-    *error = "self-check: " + file + ": entry " + std::to_string(i + 1) + " should be \"" +
-             (i < expected.size() ? Utf8FromLatin1(expected[i].text) : "(nothing)") +
-             "\" as read but is " +
-             (i < read.size() ? "\"" + Utf8FromLatin1(read[i].text) + "\"" : "missing");
+    const std::string difference = Difference(i < expected.size() ? expected[i] : none,
+                                              i < read.size() ? read[i] : none);
+    if (difference.empty()) continue;
+    *error = "self-check: " + file + ": " + difference;
     return false;
   }
   return true;
@@ -185,7 +203,7 @@ bool CheckClassificationDatabases(const Classification& c, const std::string& di
   return static_cast<bool>(indexes);
 }
 
-bool CheckIndexDatabase(const AlphabeticalIndex& index, const Edition& edition,
+bool CheckIndexDatabase(const std::vector<ICD10IndexCode>& codes, const Edition& edition,
                         const std::string& dir, std::string* error) {
   const std::string file = dir + DataFileName(kIndexDatabase);
   POD pod;
@@ -196,7 +214,7 @@ bool CheckIndexDatabase(const AlphabeticalIndex& index, const Edition& edition,
     *error = "self-check: " + file + " does not name the edition \"" + edition.name + "\"";
     ok = false;
   }
-  ok = ok && CompareIndexEntries(index, pod, file, error);
+  ok = ok && CompareIndexCodes(codes, pod, file, error);
   if (ok && !CatalogueIndexComplete(pod, kIndexDatabase)) {
     *error = "self-check: " + file + ": the index does not hold every record";
     ok = false;

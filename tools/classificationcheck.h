@@ -2,8 +2,9 @@
 // runs the browser's walk over them and compares the tree item for item
 // with the hierarchy read from the text files; reads every code's details
 // and the edition back by key; then checks each data file against its
-// index (CompareIndex). The alphabetical index has a check of its own:
-// every entry read back as written, in order, and the edition it names.
+// index (CompareIndex). The index database has a check of its own: every
+// code, title and entry read back as written, in order, and the edition it
+// names.
 #ifndef ORDOVIS_TOOLS_CLASSIFICATIONCHECK_H_
 #define ORDOVIS_TOOLS_CLASSIFICATIONCHECK_H_
 
@@ -11,8 +12,9 @@
 #include <vector>
 
 #include "core/edition.h"
-#include "tools/alphabeticalindex.h"
 #include "tools/classification.h"
+
+struct ICD10IndexCode;  // records/icd10indexrun.h
 
 // The hierarchy as the browser's tree should show it, the codes placed by
 // the rule the walk follows (core/codeplacement.h), one line per item in
@@ -30,10 +32,10 @@ bool WalkedTree(const std::string& dir, std::vector<std::string>* lines,
 bool CheckClassificationDatabases(const Classification& c, const std::string& dir,
                                   std::string* error);
 
-// True when the index database in dir holds exactly the entries of index
-// (as StoredIndexEntries orders them) and names the edition, and its index
-// holds every record; else false with *error naming the first difference.
-bool CheckIndexDatabase(const AlphabeticalIndex& index, const Edition& edition,
+// True when the index database in dir holds exactly the codes, titles and
+// entries given (IndexDatabaseCodes), names the edition, and its index holds
+// every record; else false with *error naming the first difference.
+bool CheckIndexDatabase(const std::vector<ICD10IndexCode>& codes, const Edition& edition,
                         const std::string& dir, std::string* error);
 
 #endif  // ORDOVIS_TOOLS_CLASSIFICATIONCHECK_H_

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_map>
 
 #include "core/catalogueopening.h"
 #include "core/codedetailsrecord.h"
@@ -9,7 +10,7 @@
 #include "records/icd10details.h"
 #include "records/icd10edition.h"
 #include "records/icd10group.h"
-#include "records/icd10indexentries.h"
+#include "records/icd10indexrun.h"
 #include "records/icd10indexnumbers.h"
 #include "records/icd10kapitel.h"
 
@@ -164,21 +165,41 @@ ICD10IndexEntry StoredIndexEntry(const IndexEntry& entry) {
   stored.kind = entry.kind;
   stored.number = static_cast<gxINT32>(entry.number);
   stored.printed = entry.printed;
-  for (const IndexCode& code : entry.codes) {
-    stored.written[FieldOf(code.role)] = code.code;
-    stored.stored[FieldOf(code.role)] = code.stored;
-  }
+  for (const IndexCode& code : entry.codes) stored.written[FieldOf(code.role)] = code.code;
   stored.text = entry.text;
   return stored;
 }
 
-// What groups an entry: the edition's codes, then the codes as written and
-// the kind, each field ended by a byte no code holds.
+// The edition's codes the entry finds: those of its primary fields, or,
+// with neither, all it has.
+std::vector<std::string> FoundCodes(const IndexEntry& entry) {
+  bool primary = false;
+  for (const IndexCode& code : entry.codes) {
+    primary = primary || FieldOf(code.role) == kPrimaryField ||
+              FieldOf(code.role) == kSecondPrimaryField;
+  }
+  std::vector<std::string> found;
+  for (const IndexCode& code : entry.codes) {
+    const IndexCodeField field = FieldOf(code.role);
+    const bool finds = !primary || field == kPrimaryField || field == kSecondPrimaryField;
+    if (finds && !code.stored.empty()) found.push_back(code.stored);
+  }
+  return found;
+}
+
+// What groups a code's entries: their codes as written and their kind,
+// each field ended by a byte no code holds.
 std::string GroupKey(const ICD10IndexEntry& entry) {
   std::string key;
-  for (const std::string& code : entry.stored) key += code + '\x01';
   for (const std::string& code : entry.written) key += code + '\x01';
   return key + static_cast<char>('0' + entry.kind);
+}
+
+void GroupEntries(std::vector<ICD10IndexEntry>* entries) {
+  std::stable_sort(entries->begin(), entries->end(),
+                   [](const ICD10IndexEntry& a, const ICD10IndexEntry& b) {
+                     return GroupKey(a) < GroupKey(b);
+                   });
 }
 
 bool WriteEditionRecord(const Edition& edition, POD& pod, const std::string& file,
@@ -194,12 +215,12 @@ bool WriteEditionRecord(const Edition& edition, POD& pod, const std::string& fil
 
 bool WriteRun(const ICD10IndexRunText& text, long number, POD& pod, const std::string& file,
               std::string* error) {
-  const std::string name = ICD10IndexEntries::RunName(number);
-  ICD10IndexEntries run(&pod);
+  const std::string name = ICD10IndexRun::RunName(number);
+  ICD10IndexRun run(&pod);
   run.code = Chars(name);
-  run.entries = Chars(text.entries());
+  run.lines = Chars(text.lines());
   const bool ok = WriteRecord(run, pod, file, error);
-  run.entries = nullptr;
+  run.lines = nullptr;
   return ok;
 }
 
@@ -214,19 +235,16 @@ bool WriteNumbers(const std::string& numbers, long number, POD& pod, const std::
   return ok;
 }
 
-// The edition's record, the entries in runs of about
-// ICD10IndexEntries::kRunTextBytes, then the numbers of each run.
-bool WriteIndexRecords(const AlphabeticalIndex& index, const Edition& edition, POD& pod,
+// The edition's record, the codes in runs of about
+// ICD10IndexRun::kRunTextBytes, then the numbers of each run.
+bool WriteIndexRecords(const std::vector<ICD10IndexCode>& codes, const Edition& edition, POD& pod,
                        const std::string& file, std::string* error) {
   if (!WriteEditionRecord(edition, pod, file, error)) return false;
-  const std::vector<ICD10IndexEntry> entries = StoredIndexEntries(index);
   ICD10IndexRunText text;
   std::vector<std::string> numbers;
-  for (size_t i = 0; i < entries.size(); ++i) {
-    text.Add(entries[i]);
-    if (text.entries().size() < ICD10IndexEntries::kRunTextBytes && i + 1 < entries.size()) {
-      continue;
-    }
+  for (size_t i = 0; i < codes.size(); ++i) {
+    text.Add(codes[i]);
+    if (text.lines().size() < ICD10IndexRun::kRunTextBytes && i + 1 < codes.size()) continue;
     numbers.push_back(text.numbers());
     if (!WriteRun(text, static_cast<long>(numbers.size()), pod, file, error)) return false;
     text.Clear();
@@ -251,27 +269,36 @@ bool WriteClassificationDatabases(const Classification& c, const std::string& di
   return true;
 }
 
-std::vector<ICD10IndexEntry> StoredIndexEntries(const AlphabeticalIndex& index) {
-  std::vector<std::pair<std::string, ICD10IndexEntry>> keyed;
-  keyed.reserve(index.entries.size());
+std::vector<ICD10IndexCode> IndexDatabaseCodes(const std::vector<EditionCode>& codes,
+                                               const AlphabeticalIndex& index) {
+  std::unordered_map<std::string, std::vector<ICD10IndexEntry>> found;
+  std::vector<ICD10IndexEntry> none;
   for (const IndexEntry& entry : index.entries) {
-    ICD10IndexEntry stored = StoredIndexEntry(entry);
-    std::string key = GroupKey(stored);
-    keyed.emplace_back(std::move(key), std::move(stored));
+    const std::vector<std::string> finds = FoundCodes(entry);
+    if (finds.empty()) none.push_back(StoredIndexEntry(entry));
+    for (const std::string& code : finds) found[code].push_back(StoredIndexEntry(entry));
   }
-  std::stable_sort(keyed.begin(), keyed.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
-  std::vector<ICD10IndexEntry> entries;
-  entries.reserve(keyed.size());
-  for (auto& k : keyed) entries.push_back(std::move(k.second));
-  return entries;
+  std::vector<ICD10IndexCode> database;
+  database.reserve(codes.size() + 1);
+  if (!none.empty()) {
+    GroupEntries(&none);
+    database.push_back({"", "", std::move(none)});
+  }
+  for (const EditionCode& code : codes) {
+    database.push_back({code.code, code.title, {}});
+    const auto entries = found.find(code.code);
+    if (entries == found.end()) continue;
+    database.back().entries = std::move(entries->second);
+    GroupEntries(&database.back().entries);
+  }
+  return database;
 }
 
-bool WriteIndexDatabase(const AlphabeticalIndex& index, const Edition& edition,
+bool WriteIndexDatabase(const std::vector<ICD10IndexCode>& codes, const Edition& edition,
                         const std::string& dir, std::string* error) {
   POD pod;
   const std::string file = dir + DataFileName(kIndexDatabase);
   const bool ok = Create(pod, dir, kIndexDatabase, error) &&
-                  WriteIndexRecords(index, edition, pod, file, error);
+                  WriteIndexRecords(codes, edition, pod, file, error);
   return Close(pod, file, ok, error);
 }

@@ -12,9 +12,10 @@
 #include <vector>
 
 #include "core/edition.h"
-#include "records/icd10indexentries.h"
 #include "tools/alphabeticalindex.h"
 #include "tools/classification.h"
+
+struct ICD10IndexCode;  // records/icd10indexrun.h
 
 // Called now and then while the codes are written: codes done, codes in all.
 typedef std::function<void(size_t, size_t)> WriteProgress;
@@ -26,16 +27,26 @@ typedef std::function<void(size_t, size_t)> WriteProgress;
 bool WriteClassificationDatabases(const Classification& c, const std::string& dir,
                                   const WriteProgress& progress, std::string* error);
 
-// The index's entries as the index database keeps them, in its order:
-// grouped by the edition's codes they stand for (ResolveIndexCodes), then
-// by their codes as written and their kind, each group in the order of the
-// file; so that the same file gives the same database byte for byte.
-std::vector<ICD10IndexEntry> StoredIndexEntries(const AlphabeticalIndex& index);
+// A code of the edition and its title (ISO-8859-1).
+struct EditionCode {
+  std::string code, title;
+};
+
+// What the index database holds (records/icd10indexrun.h): every code of
+// the edition, in the order given (the code index's), with its title and
+// the index's entries that find it: its primary and second primary codes,
+// or, having neither, the codes it has (ResolveIndexCodes found them in the
+// edition). First, with an empty code and title, the entries that find
+// none, when there are any. A code's entries are grouped by their codes as
+// written and their kind, each group in the order of the file; so the same
+// files give the same database byte for byte.
+std::vector<ICD10IndexCode> IndexDatabaseCodes(const std::vector<EditionCode>& codes,
+                                               const AlphabeticalIndex& index);
 
 // Creates the index database in dir, which must not hold it yet: the
-// record that names the edition the index belongs to, then the entries in
-// runs (records/icd10indexentries.h). Returns true, or false with *error.
-bool WriteIndexDatabase(const AlphabeticalIndex& index, const Edition& edition,
+// record that names the edition the index belongs to, the runs of the
+// codes, then each run's numbers. Returns true, or false with *error.
+bool WriteIndexDatabase(const std::vector<ICD10IndexCode>& codes, const Edition& edition,
                         const std::string& dir, std::string* error);
 
 #endif  // ORDOVIS_TOOLS_CLASSIFICATIONWRITER_H_

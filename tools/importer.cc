@@ -16,6 +16,7 @@
 #include "core/editionreplacement.h"
 #include "core/folderlock.h"
 #include "engine/gxdfptr.h"
+#include "records/icd10indexrun.h"
 #include "tools/alphabeticalindex.h"
 #include "tools/classificationcheck.h"
 #include "tools/classificationcompletion.h"
@@ -144,8 +145,11 @@ bool CheckIndexYear(const AlphabeticalIndex& index, const EditionKey& edition,
 
 // The index's codes found in the edition; the count of those it lacks is
 // warned of last.
-void ResolveCodes(const std::vector<std::string>& codes, AlphabeticalIndex* index,
+void ResolveCodes(const std::vector<EditionCode>& edition_codes, AlphabeticalIndex* index,
                   ImportCounts* counts, std::vector<std::string>* warnings) {
+  std::vector<std::string> codes;
+  codes.reserve(edition_codes.size());
+  for (const EditionCode& code : edition_codes) codes.push_back(code.code);
   counts->index_entries = index->entries.size();
   counts->entries_without_code = ResolveIndexCodes(codes, index, warnings);
   if (counts->entries_without_code > 0) {
@@ -169,14 +173,17 @@ bool BuildAndCheck(const Classification& c, const std::string& temp,
   return CheckClassificationDatabases(c, temp, error);
 }
 
-// Writes and checks the index database; none without an index.
-bool BuildAndCheckIndex(const AlphabeticalIndex* index, const Edition& edition,
-                        const std::string& temp, bool show_progress, std::string* error) {
+// Writes and checks the index database of the edition's codes; none
+// without an index.
+bool BuildAndCheckIndex(const std::vector<EditionCode>& codes, const AlphabeticalIndex* index,
+                        const Edition& edition, const std::string& temp, bool show_progress,
+                        std::string* error) {
   if (index == nullptr) return true;
   Stage(show_progress, "Writing the alphabetical index");
-  if (!WriteIndexDatabase(*index, edition, temp, error)) return false;
+  const std::vector<ICD10IndexCode> database = IndexDatabaseCodes(codes, *index);
+  if (!WriteIndexDatabase(database, edition, temp, error)) return false;
   Stage(show_progress, "Checking the alphabetical index");
-  return CheckIndexDatabase(*index, edition, temp, error);
+  return CheckIndexDatabase(database, edition, temp, error);
 }
 
 bool WriteManifest(const std::string& temp, const Edition& edition, std::string* error) {
@@ -210,27 +217,28 @@ bool PutInPlace(const ImportRequest& request, const std::string& target, const s
 // Writes the new files into a temporary folder of target and puts them in
 // place; the caller holds the import lock.
 bool Replace(const ImportRequest& request, const Classification& c, const Edition& edition,
-             const AlphabeticalIndex* index, const std::string& target, bool* committed,
-             std::string* error) {
+             const std::vector<EditionCode>& codes, const AlphabeticalIndex* index,
+             const std::string& target, bool* committed, std::string* error) {
   std::string temp;
   if (!MakeImportFolder(request, target, &temp, error)) return false;
-  const bool ok = BuildAndCheck(c, temp, request.show_progress, error) &&
-                  BuildAndCheckIndex(index, c.edition, temp, request.show_progress, error) &&
-                  WriteManifest(temp, edition, error);
+  const bool ok =
+      BuildAndCheck(c, temp, request.show_progress, error) &&
+      BuildAndCheckIndex(codes, index, c.edition, temp, request.show_progress, error) &&
+      WriteManifest(temp, edition, error);
   return PutInPlace(request, target, temp, ok, committed, error);
 }
 
-// Collects the codes of a search.
+// Collects the codes of a search with their titles.
 class CodeCollector : public SearchHitSink {
  public:
-  void AddHit(const char* code, const char*) override { codes.push_back(code); }
-  std::vector<std::string> codes;
+  void AddHit(const char* code, const char* title) override { codes.push_back({code, title}); }
+  std::vector<EditionCode> codes;
 };
 
 // What the target folder holds: its edition, its codes and its manifest.
 struct TargetEdition {
   Edition edition;
-  std::vector<std::string> codes;
+  std::vector<EditionCode> codes;
   ClassificationManifest manifest;
   bool has_manifest = false;
 };
@@ -354,7 +362,7 @@ bool AddIndex(const ImportRequest& request, AlphabeticalIndex* index, const std:
   for (const std::string& name : EditionFiles(old, target)) {
     ok = ok && CopyFile(target, temp, name, error);
   }
-  ok = ok && BuildAndCheckIndex(index, old.edition, temp, request.show_progress, error) &&
+  ok = ok && BuildAndCheckIndex(old.codes, index, old.edition, temp, request.show_progress, error) &&
        WriteManifestWithIndex(old, target, temp, error);
   return PutInPlace(request, target, temp, ok, &counts->committed, error);
 }
@@ -365,14 +373,15 @@ bool ImportEdition(const ImportRequest& request, const ClassificationSource& sou
                    Classification* c, AlphabeticalIndex* index, const std::string& target,
                    ImportCounts* counts, std::vector<std::string>* warnings, std::string* error) {
   c->edition = EditionOfKey(EditionKeyOfSource(source, request.source));
+  std::vector<EditionCode> codes;
   if (index != nullptr) {
     if (!CheckIndexYear(*index, c->edition.key, warnings, error)) return false;
-    std::vector<std::string> codes;
-    for (const ClassificationCode& code : c->codes) codes.push_back(code.code);
+    codes.reserve(c->codes.size());
+    for (const ClassificationCode& code : c->codes) codes.push_back({code.code, code.title});
     ResolveCodes(codes, index, counts, warnings);
   }
-  return Replace(request, *c, ManifestEdition(*c, source), index, target, &counts->committed,
-                 error);
+  return Replace(request, *c, ManifestEdition(*c, source), codes, index, target,
+                 &counts->committed, error);
 }
 
 }  // namespace
