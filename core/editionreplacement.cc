@@ -77,6 +77,22 @@ JournalState ReadJournal(const std::string& dir, std::string* folder, std::strin
   return IsImportFolderName(*folder) ? kJournalNamesFolder : kJournalNotUnderstood;
 }
 
+// The files of databases that dir's manifest does not name: an edition
+// imported without a database the one before had (its alphabetical index)
+// leaves none of the old one's files behind.
+bool RemoveUnvouched(const std::string& dir, std::string* error) {
+  ClassificationManifest manifest;
+  std::string ignored;
+  if (manifest.Read(dir, &ignored) != ClassificationManifest::kWhole) return true;
+  for (ClassificationDatabase which : CatalogueDatabases()) {
+    if (manifest.Names(which)) continue;
+    for (const char* name : {DataFileName(which), IndexFileName(which)}) {
+      if (Exists(dir + name) && !Remove(dir + name, error)) return false;
+    }
+  }
+  return true;
+}
+
 // Steps 2 and 3 for the files in the temporary folder `folder` of dir; the
 // caller holds dir's exclusive lock. A file already moved is not in the
 // temporary folder any more; a temporary folder that is gone had all its
@@ -86,7 +102,8 @@ bool Finish(const std::string& dir, const std::string& folder, std::string* erro
   for (const std::string& name : EditionFileNames()) {
     if (Exists(temp + name) && !Rename(temp + name, dir + name, error)) return false;
   }
-  if (!Sync(dir, error) || !Remove(dir + kReplacementJournalName, error) || !Sync(dir, error)) {
+  if (!RemoveUnvouched(dir, error) || !Sync(dir, error) ||
+      !Remove(dir + kReplacementJournalName, error) || !Sync(dir, error)) {
     return false;
   }
   RemoveImportFolder(temp);

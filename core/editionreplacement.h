@@ -2,7 +2,7 @@
 // whole edition, whatever happens: a crash, a power cut, a full or failing
 // disk, two imports at once, a program opening the files meanwhile.
 //
-// The files go together: the eight database files and the manifest. An
+// The files go together: the database files and the manifest. An
 // import writes the new ones into a temporary folder inside the target
 // folder (named ".ordovis-import-" and six characters) and makes them
 // durable (fsync of each file and of that folder). Then, holding the
@@ -11,7 +11,9 @@
 //      is written in the temporary folder, synced, renamed into the target
 //      folder, and the target folder synced: from here on the new edition is
 //      committed;
-//   2. each file is renamed from the temporary folder over its old one;
+//   2. each file is renamed from the temporary folder over its old one, and
+//      the files of a database the new manifest does not name are removed
+//      (the old edition's alphabetical index, when the new one has none);
 //   3. the target folder is synced, the journal removed, the folder synced
 //      again; the temporary folder is removed.
 // Interrupted before step 1 is durable, the folder holds the old edition
@@ -38,8 +40,8 @@ extern const char kImportFolderPrefix[];      // ".ordovis-import-"
 // folder take turns.
 extern const char kImportLockName[];          // ".ordovis-import.lock"
 
-// The nine files replaced together: the eight database files, then the
-// manifest.
+// The files replaced together: every database file of the catalogue, then
+// the manifest.
 std::vector<std::string> EditionFileNames();
 
 // For programs that open the databases in dir (with a trailing "/"): takes

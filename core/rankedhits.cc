@@ -37,12 +37,14 @@ void RankedHits::Offer(std::string_view code, Closeness closeness, HitSource sou
   }
 }
 
-std::vector<RankedHit> RankedHits::InOrder() const {
-  std::vector<RankedHit> ordered = hits_;
-  std::sort(ordered.begin(), ordered.end(), [](const RankedHit& a, const RankedHit& b) {
-    if (PlacesBetter(a, b)) return true;
-    if (PlacesBetter(b, a)) return false;
-    return a.code < b.code;
+std::vector<const RankedHit*> RankedHits::InOrder() const {
+  std::vector<const RankedHit*> ordered;
+  ordered.reserve(hits_.size());
+  for (const RankedHit& hit : hits_) ordered.push_back(&hit);
+  std::sort(ordered.begin(), ordered.end(), [](const RankedHit* a, const RankedHit* b) {
+    if (PlacesBetter(*a, *b)) return true;
+    if (PlacesBetter(*b, *a)) return false;
+    return a->code < b->code;
   });
   return ordered;
 }

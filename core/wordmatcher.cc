@@ -38,12 +38,6 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
-// ISO-8859-1 letters: A-Z, a-z and 0xC0..0xFF but the multiplication and
-// division signs.
-bool IsLatin1Letter(unsigned char c) {
-  return IsAsciiLetter(static_cast<char>(c)) || (c >= 0xC0 && c != 0xD7 && c != 0xF7);
-}
-
 bool IsDigitsOnly(std::string_view word) {
   return !word.empty() && std::all_of(word.begin(), word.end(), IsDigit);
 }
@@ -101,13 +95,6 @@ std::string CodeForm(std::string_view word) {
     }
   }
   return code.size() >= 3 && code.size() <= 5 ? code : "";
-}
-
-bool WordRunAt(std::string_view text, size_t i) {
-  const unsigned char c = static_cast<unsigned char>(text[i]);
-  if (IsDigit(static_cast<char>(c)) || IsLatin1Letter(c)) return true;
-  return (c == '.' || c == ',') && i > 0 && i + 1 < text.size() && IsDigit(text[i - 1]) &&
-         IsDigit(text[i + 1]);
 }
 
 std::vector<std::string_view> SearchWords(std::string_view text) {

@@ -43,11 +43,32 @@ std::vector<std::string_view> SearchWords(std::string_view text);
 // stem, small ("E11.9-" -> "e119"; see above); "" for any other word.
 std::string CodeForm(std::string_view word);
 
+// The letters and digits of ISO-8859-1, as a table: A-Z, a-z, 0-9 and
+// 0xC0..0xFF but the multiplication and division signs.
+struct WordCharacterTable {
+  constexpr WordCharacterTable() : is() {
+    for (int c = 0; c < 256; ++c) {
+      is[c] = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+              (c >= 0xC0 && c != 0xD7 && c != 0xF7);
+    }
+  }
+  bool is[256];
+};
+
+inline constexpr WordCharacterTable kWordCharacters;
+
 // Whether the character at i of ISO-8859-1 text belongs to one of its word
 // runs: a letter or digit, or a '.' or ',' between two digits, which joins
 // a number written with a decimal ("2,5", "11.2"). A title's words, as
-// whole words and numbers are told, are these runs.
-bool WordRunAt(std::string_view text, size_t i);
+// whole words and numbers are told, are these runs. Inline: the closeness
+// of a hit looks at every character of its text.
+inline bool WordRunAt(std::string_view text, size_t i) {
+  const unsigned char c = static_cast<unsigned char>(text[i]);
+  if (kWordCharacters.is[c]) return true;
+  auto digit = [](char d) { return d >= '0' && d <= '9'; };
+  return (c == '.' || c == ',') && i > 0 && i + 1 < text.size() && digit(text[i - 1]) &&
+         digit(text[i + 1]);
+}
 
 // Whether the stored ISO-8859-1 text, from one of its characters on,
 // spells the search form `form`.

@@ -346,7 +346,9 @@ TEST(OneEditionTest, AReplacedEditionIsNoticedAndNeverMixedIn) {
   TestDatabaseFolder newer;
   WriteTinyEdition(newer, "ICD-10-GM 2004", 'V');
   Vouch(newer, 2004);
-  for (const std::string& name : EditionFileNames()) fs::copy_file(newer.dir() + name, temp + name);
+  for (const std::string& name : EditionFileNames()) {
+    if (fs::exists(newer.dir() + name)) fs::copy_file(newer.dir() + name, temp + name);
+  }
   bool committed = false;
   std::string error;
   ASSERT_TRUE(ReplaceEdition(folder.dir(), temp, &committed, &error)) << error;
