@@ -123,11 +123,14 @@ bool LoadIndex(const ImportRequest& request, AlphabeticalIndex* index,
   return ok;
 }
 
-// An index belongs to the edition of its year: another year is refused; a
-// year that cannot be told is warned of.
-bool CheckIndexYear(const AlphabeticalIndex& index, const EditionKey& edition,
-                    std::vector<std::string>* warnings, std::string* error) {
-  const EditionKey key = EditionKeyFromName(index.file);
+// An index belongs to the edition of its year, as its file's name tells it
+// (else the name of the folder or archive it came from): another year is
+// refused; a year that cannot be told is warned of.
+bool CheckIndexYear(const AlphabeticalIndex& index, const std::string& from,
+                    const EditionKey& edition, std::vector<std::string>* warnings,
+                    std::string* error) {
+  EditionKey key = EditionKeyFromName(index.file);
+  if (!key.known()) key = EditionKeyFromName(from);
   if (key.known() && edition.known() && key.year != edition.year) {
     *error = index.file + ": the alphabetical index of " + std::to_string(key.year) +
              " does not belong to the edition of " + std::to_string(edition.year);
@@ -351,7 +354,7 @@ bool AddIndex(const ImportRequest& request, AlphabeticalIndex* index, const std:
               ImportCounts* counts, std::vector<std::string>* warnings, std::string* error) {
   TargetEdition old;
   if (!ReadTargetEdition(request, target, &old, error) ||
-      !CheckIndexYear(*index, old.edition.key, warnings, error)) {
+      !CheckIndexYear(*index, request.index, old.edition.key, warnings, error)) {
     return false;
   }
   ResolveCodes(old.codes, index, counts, warnings);
@@ -375,7 +378,7 @@ bool ImportEdition(const ImportRequest& request, const ClassificationSource& sou
   c->edition = EditionOfKey(EditionKeyOfSource(source, request.source));
   std::vector<EditionCode> codes;
   if (index != nullptr) {
-    if (!CheckIndexYear(*index, c->edition.key, warnings, error)) return false;
+    if (!CheckIndexYear(*index, request.index, c->edition.key, warnings, error)) return false;
     codes.reserve(c->codes.size());
     for (const ClassificationCode& code : c->codes) codes.push_back({code.code, code.title});
     ResolveCodes(codes, index, counts, warnings);
