@@ -6,12 +6,17 @@
 # mellitus niere") and a code without its dot ("E119"), the first rule
 # (--phrase diabetes) and an empty search, each against `grep -ci` of the same
 # text (of "diabetes" for the tree and the empty search) on the edition's code
-# file in the same run, and prints the ratios.
+# file in the same run, and prints the ratios. Then the same with the 2010 edition and its
+# alphabetical index: the import of both against a SQLite load of the codes and the index, and
+# the searches "diabetes", "herzinfarkt", "distale radiusfraktur" and "E119" against
+# `grep -ci` over the codes file and the index file together.
 #
-# usage: bench/import_query_bench.sh [BUILD_DIR] [EDITION_DIR]
+# usage: bench/import_query_bench.sh [BUILD_DIR] [EDITION_DIR] [INDEXED_DIR]
 #   BUILD_DIR    a build folder with tools/ordovis-import and tools/ordovis-query
 #                (default: build)
 #   EDITION_DIR  the unpacked 2015 edition (default: ../shared/data/icd10gm2015)
+#   INDEXED_DIR  the 2010 edition's archive and its alphabetical index
+#                (default: ../shared/data/icd10gm2010); left out when it is missing
 # RUNS (environment) sets the number of timed runs of each command (default 30),
 # taken in ROUNDS (default 5) that alternate between grep and ordovis-query, so
 # that a machine that speeds up or slows down meanwhile touches both alike;
@@ -21,6 +26,7 @@ set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$repo/build}
 edition=${2:-$repo/../shared/data/icd10gm2015}
+indexed=${3:-$repo/../shared/data/icd10gm2010}
 runs=${RUNS:-30}
 rounds=${ROUNDS:-5}
 import=$build/tools/ordovis-import
@@ -98,3 +104,58 @@ echo
 echo "wall: median; CPU: mean user + system time (hyperfine only); each the median of the rounds"
 echo "ratio = ordovis-query / grep -ci TEXT (TEXT: the search's, else diabetes;"
 echo "target for a search: <= 1.00)"
+
+# The 2010 edition with its alphabetical index.
+index_file=$(find "$indexed" -maxdepth 1 -name '*alpha*.txt' 2>/dev/null | sort | head -n1)
+indexed_archive=$(find "$indexed" -maxdepth 1 -name '*.zip' 2>/dev/null | sort | head -n1)
+if [ -z "$index_file" ] || [ -z "$indexed_archive" ] || ! command -v unzip > /dev/null; then
+  echo
+  echo "no edition with an alphabetical index in $indexed: its part left out"
+  exit 0
+fi
+db5=$work/db5
+mkdir "$db5"
+"$import" --quiet -o "$db5" "$indexed_archive" "$index_file"
+indexed_codes=$work/codes2010.txt
+unzip -p "$indexed_archive" '*kodes*.txt' > "$indexed_codes"
+echo
+echo "edition:  $indexed_archive"
+echo "index:    $index_file ($(grep -c . "$index_file") entries)"
+echo
+
+if command -v sqlite3 > /dev/null; then
+  cat > "$work/sqlite-load-index.sh" <<SCRIPT
+rm -f "$work/index.sqlite" "$work/codes.tsv" "$work/index.tsv"
+unzip -p "$indexed_archive" '*kodes*.txt' | awk -F';' '{ print \$7 "\t" \$9 }' > "$work/codes.tsv"
+awk -F';' '{ print \$1 "\t" \$2 "\t" \$3 "\t" \$4 "\t" \$5 "\t" \$6 "\t" \$7 }' \
+  "$index_file" > "$work/index.tsv"
+sqlite3 "$work/index.sqlite" 'CREATE TABLE codes(code TEXT PRIMARY KEY, title TEXT);' \
+  'CREATE TABLE entries(kind, number, printed, primary_code, star, additional, text);' \
+  '.mode tabs' '.import $work/codes.tsv codes' '.import $work/index.tsv entries'
+SCRIPT
+  declare -a x_ms x_cpu y_ms y_cpu xw_ratio xc_ratio
+  for ((r = 0; r < rounds; r++)); do
+    y_ms+=("$(median_ms "$import_runs" bash "$work/sqlite-load-index.sh")") y_cpu+=("$(cat "$work/cpu")")
+    x_ms+=("$(median_ms "$import_runs" "$import" --quiet -o "$db5" "$indexed_archive" "$index_file")")
+    x_cpu+=("$(cat "$work/cpu")")
+    xw_ratio+=("$(ratio "${x_ms[-1]}" "${y_ms[-1]}")") xc_ratio+=("$(ratio "${x_cpu[-1]}" "${y_cpu[-1]}")")
+  done
+  printf '%-48s %9s ms wall, %7s ms CPU\n' "ordovis-import (edition and index)" \
+    "$(median "${x_ms[@]}")" "$(median "${x_cpu[@]}")"
+  printf '%-48s %9s ms wall, %7s ms CPU\n' "SQLite load (codes and index)" \
+    "$(median "${y_ms[@]}")" "$(median "${y_cpu[@]}")"
+  printf '%-48s %9s wall, %10s CPU  (target <= 1.50)\n' "ratio import / SQLite load" \
+    "$(median "${xw_ratio[@]}")" "$(median "${xc_ratio[@]}")"
+  echo
+fi
+
+printf '%-48s %12s %12s %6s   %10s %10s %6s\n' "command (with the index)" "wall" "grep wall" \
+  "ratio" "CPU" "grep CPU" "ratio"
+for text in diabetes herzinfarkt "distale radiusfraktur" E119; do
+  grep_command=(grep -ci "$text" "$indexed_codes" "$index_file")
+  query_command=("$query" --data "$db5" --search "$text")
+  compare_with "ordovis-query --search '$text'" grep_command query_command
+done
+echo
+echo "ratio = ordovis-query / grep -ci TEXT over the codes file and the index file together"
+echo "(target: <= 1.00)"

@@ -18,15 +18,13 @@ int Damaged(const char* file, const std::string& what, std::string* damaged_file
   return -1;
 }
 
-// Hands the matcher's hits to the sink.
-class HitReporter : public CodeVisitor {
+// Copies a hit into one buffer that keeps its room and hands it to the
+// sink, which wants zero-terminated strings.
+class HitReporter {
  public:
-  HitReporter(CodeMatcher& matcher, SearchHitSink& sink) : matcher_(matcher), sink_(sink) {}
+  explicit HitReporter(SearchHitSink& sink) : sink_(sink) {}
 
-  void Visit(std::string_view code, std::string_view title) override {
-    if (!matcher_.Matches(code, title)) return;
-    // The sink wants zero-terminated strings: both go into one buffer that
-    // keeps its room.
+  void Report(std::string_view code, std::string_view title) {
     size_t need = code.size() + title.size() + 2;
     if (hit_.size() < need) hit_.resize(need);
     char* hit_code = &hit_[0];
@@ -42,15 +40,16 @@ class HitReporter : public CodeVisitor {
   int hits() const { return hits_; }
 
  private:
-  CodeMatcher& matcher_;
   SearchHitSink& sink_;
   std::string hit_;
   int hits_ = 0;
 };
 
-}  // namespace
-
-int WalkCodes(POD& codedb, CodeVisitor& visitor, std::string* damaged_file, std::string* damage) {
+// The walk, handing each code to visit(code, title). A template that the
+// two walks below instantiate: the walk calls it for every code, and a
+// call the compiler sees costs less than one through a visitor's table.
+template <class Visit>
+int Walk(POD& codedb, Visit&& visit, std::string* damaged_file, std::string* damage) {
   damaged_file->clear();
   damage->clear();
   gxBtree* index = codedb.Index(0);
@@ -73,7 +72,7 @@ int WalkCodes(POD& codedb, CodeVisitor& visitor, std::string* damaged_file, std:
                      "Error reading the object of the " + std::to_string(codes) + ". code",
                      damaged_file, damage);
     }
-    visitor.Visit(code.CodeView(), code.TitleView());
+    visit(code.CodeView(), code.TitleView());
   }
   const gxDatabaseError err = index->GetDatabaseError();
   if (err != gxErrNone) {
@@ -91,9 +90,20 @@ int WalkCodes(POD& codedb, CodeVisitor& visitor, std::string* damaged_file, std:
   return 0;
 }
 
+}  // namespace
+
+int WalkCodes(POD& codedb, CodeVisitor& visitor, std::string* damaged_file, std::string* damage) {
+  return Walk(
+      codedb, [&visitor](std::string_view code, std::string_view title) { visitor.Visit(code, title); },
+      damaged_file, damage);
+}
+
 int SearchCodes(POD& codedb, CodeMatcher& matcher, SearchHitSink& sink,
                 std::string* damaged_file, std::string* damage) {
-  HitReporter reporter(matcher, sink);
-  if (WalkCodes(codedb, reporter, damaged_file, damage) < 0) return -1;
+  HitReporter reporter(sink);
+  const auto visit = [&](std::string_view code, std::string_view title) {
+    if (matcher.Matches(code, title)) reporter.Report(code, title);
+  };
+  if (Walk(codedb, visit, damaged_file, damage) < 0) return -1;
   return reporter.hits() > 0 ? 1 : 0;
 }
