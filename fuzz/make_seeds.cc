@@ -269,6 +269,15 @@ void SaveIndexTexts() {
 
 }  // namespace
 
+// The index database of the core harness's own sample (first byte 7: its
+// data file, 8: its index file).
+void SaveIndexDatabase() {
+  const std::string dir = fuzz::EmptyScratchFolder("index-seed");
+  fuzz::WriteSampleDatabases(dir);
+  Save("core", "sample-data5.dat", std::string(1, '\7') + Contents(dir + "data5.dat"));
+  Save("core", "sample-data5.ndx", std::string(1, '\10') + Contents(dir + "data5.ndx"));
+}
+
 // A whole manifest of the core harness's own sample, so that its files are
 // checked piece by piece as they are read (first byte 6: the manifest).
 void SaveManifest() {
@@ -300,5 +309,6 @@ int main(int argc, char** argv) {
   SaveTexts();
   SaveIndexTexts();
   SaveManifest();
+  SaveIndexDatabase();
   return 0;
 }
