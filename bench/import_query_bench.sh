@@ -65,20 +65,28 @@ SCRIPT
   echo "$work/sqlite-load.sh"
 }
 import_runs=${IMPORT_RUNS:-10}
-if [ -n "$archive" ] && command -v sqlite3 > /dev/null && command -v unzip > /dev/null; then
-  load=$(sqlite_load)
-  declare -a i_ms i_cpu s_ms s_cpu iw_ratio ic_ratio
+# Times an import against a SQLite load, in rounds that alternate, and prints both and the
+# ratio: label of the import, label of the load, the load's script, then the import's command.
+compare_import() {
+  local import_label=$1 load_label=$2 load_script=$3; shift 3
+  local r
+  local -a i_ms i_cpu s_ms s_cpu iw_ratio ic_ratio
   for ((r = 0; r < rounds; r++)); do
-    s_ms+=("$(median_ms "$import_runs" bash "$load")") s_cpu+=("$(cat "$work/cpu")")
-    i_ms+=("$(median_ms "$import_runs" "$import" --quiet -o "$db" "$source")") i_cpu+=("$(cat "$work/cpu")")
+    s_ms+=("$(median_ms "$import_runs" bash "$load_script")") s_cpu+=("$(cat "$work/cpu")")
+    i_ms+=("$(median_ms "$import_runs" "$@")") i_cpu+=("$(cat "$work/cpu")")
     iw_ratio+=("$(ratio "${i_ms[-1]}" "${s_ms[-1]}")") ic_ratio+=("$(ratio "${i_cpu[-1]}" "${s_cpu[-1]}")")
   done
-  printf '%-48s %9s ms wall, %7s ms CPU\n' "ordovis-import (the edition's archive)" \
-    "$(median "${i_ms[@]}")" "$(median "${i_cpu[@]}")"
-  printf '%-48s %9s ms wall, %7s ms CPU\n' "SQLite load (unzip | awk | sqlite3 .import)" \
-    "$(median "${s_ms[@]}")" "$(median "${s_cpu[@]}")"
+  printf '%-48s %9s ms wall, %7s ms CPU\n' "$import_label" "$(median "${i_ms[@]}")" \
+    "$(median "${i_cpu[@]}")"
+  printf '%-48s %9s ms wall, %7s ms CPU\n' "$load_label" "$(median "${s_ms[@]}")" \
+    "$(median "${s_cpu[@]}")"
   printf '%-48s %9s wall, %10s CPU  (target <= 1.50)\n' "ratio import / SQLite load" \
     "$(median "${iw_ratio[@]}")" "$(median "${ic_ratio[@]}")"
+}
+if [ -n "$archive" ] && command -v sqlite3 > /dev/null && command -v unzip > /dev/null; then
+  compare_import "ordovis-import (the edition's archive)" \
+    "SQLite load (unzip | awk | sqlite3 .import)" "$(sqlite_load)" \
+    "$import" --quiet -o "$db" "$source"
 else
   import_ms=$(median_ms 5 "$import" --quiet -o "$db" "$source")
   printf '%-48s %9s ms wall, %s ms CPU  (no archive or no sqlite3: no yardstick)\n' \
@@ -133,19 +141,8 @@ sqlite3 "$work/index.sqlite" 'CREATE TABLE codes(code TEXT PRIMARY KEY, title TE
   'CREATE TABLE entries(kind, number, printed, primary_code, star, additional, text);' \
   '.mode tabs' '.import $work/codes.tsv codes' '.import $work/index.tsv entries'
 SCRIPT
-  declare -a x_ms x_cpu y_ms y_cpu xw_ratio xc_ratio
-  for ((r = 0; r < rounds; r++)); do
-    y_ms+=("$(median_ms "$import_runs" bash "$work/sqlite-load-index.sh")") y_cpu+=("$(cat "$work/cpu")")
-    x_ms+=("$(median_ms "$import_runs" "$import" --quiet -o "$db5" "$indexed_archive" "$index_file")")
-    x_cpu+=("$(cat "$work/cpu")")
-    xw_ratio+=("$(ratio "${x_ms[-1]}" "${y_ms[-1]}")") xc_ratio+=("$(ratio "${x_cpu[-1]}" "${y_cpu[-1]}")")
-  done
-  printf '%-48s %9s ms wall, %7s ms CPU\n' "ordovis-import (edition and index)" \
-    "$(median "${x_ms[@]}")" "$(median "${x_cpu[@]}")"
-  printf '%-48s %9s ms wall, %7s ms CPU\n' "SQLite load (codes and index)" \
-    "$(median "${y_ms[@]}")" "$(median "${y_cpu[@]}")"
-  printf '%-48s %9s wall, %10s CPU  (target <= 1.50)\n' "ratio import / SQLite load" \
-    "$(median "${xw_ratio[@]}")" "$(median "${xc_ratio[@]}")"
+  compare_import "ordovis-import (edition and index)" "SQLite load (codes and index)" \
+    "$work/sqlite-load-index.sh" "$import" --quiet -o "$db5" "$indexed_archive" "$index_file"
   echo
 fi
 

@@ -81,9 +81,11 @@ enum class OpeningPolicy {
   // writing as the browser always opened them (closing rewrites their file
   // headers as they were; present files that cannot be written are opened
   // read-only) and checked whole against the import's manifest first; the
-  // others (the details) read-only when they are first needed, checked a
-  // piece at a time as they are read, and only while the folder still holds
-  // the edition opened (else the lookup says kReplaced). An index
+  // alphabetical index read-only with them, so that a search reads the
+  // edition the tree shows; the others (the details) read-only when they
+  // are first needed, and only while the folder still holds the edition
+  // opened (else the lookup says kReplaced); these two checked a piece at a
+  // time as they are read. An index
   // file that is lost, or not as the manifest says while its data file is,
   // is rebuilt as an import replaces an edition (editionrepair.h) by whoever
   // may write the folder; for others the check says what to do. A missing
@@ -92,9 +94,9 @@ enum class OpeningPolicy {
   // ordovis-query: read-only, never a byte written; a missing file is an
   // error (gxErrFileOpen); under the shared lock; the files' sizes checked
   // against the manifest first and each piece as it is read. The tree needs
-  // chapters, groups and codes; a search the codes alone (a search started
-  // as a process of its own spends a good part of its time opening files);
-  // a code's lookup the codes and the details.
+  // chapters, groups and codes; a search the codes and the alphabetical
+  // index (a search started as a process of its own spends a good part of
+  // its time opening files); a code's lookup the codes and the details.
   kQueryTree,
   kQuerySearch,
   kQueryCode,

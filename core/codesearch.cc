@@ -5,18 +5,12 @@
 #include <string>
 
 #include "core/databasecatalogue.h"
+#include "core/walkend.h"
 #include "engine/gxderror.h"
 #include "records/icd10code.h"
 #include "store/pod.h"
 
 namespace {
-
-int Damaged(const char* file, const std::string& what, std::string* damaged_file,
-            std::string* damage) {
-  *damaged_file = file;
-  *damage = what;
-  return -1;
-}
 
 // Copies a hit into one buffer that keeps its room and hands it to the
 // sink, which wants zero-terminated strings.
@@ -68,34 +62,22 @@ int Walk(POD& codedb, Visit&& visit, std::string* damaged_file, std::string* dam
     // Only code and title are taken, as the record's views: no allocation
     // per record.
     if (code.ReadInPlace(key.object_address) != gxErrNone) {
-      return Damaged(DataFileName(kCodeDatabase),
-                     "Error reading the object of the " + std::to_string(codes) + ". code",
-                     damaged_file, damage);
+      return WalkDamaged(DataFileName(kCodeDatabase),
+                         "Error reading the object of the " + std::to_string(codes) + ". code",
+                         damaged_file, damage);
     }
     visit(code.CodeView(), code.TitleView());
   }
-  const gxDatabaseError err = index->GetDatabaseError();
-  if (err != gxErrNone) {
-    return Damaged(IndexFileName(kCodeDatabase),
-                   "the index cannot be read on after " + std::to_string(codes) + " codes: " +
-                       gxDatabaseExceptionMessage(err),
-                   damaged_file, damage);
-  }
-  if (codes != index->NumKeys()) {
-    return Damaged(IndexFileName(kCodeDatabase),
-                   "the index counts " + std::to_string(index->NumKeys()) +
-                       " codes, the search met " + std::to_string(codes),
-                   damaged_file, damage);
-  }
-  return 0;
+  return CheckWalkEnd(*index, kCodeDatabase, codes, "codes", damaged_file, damage);
 }
 
 }  // namespace
 
 int WalkCodes(POD& codedb, CodeVisitor& visitor, std::string* damaged_file, std::string* damage) {
-  return Walk(
-      codedb, [&visitor](std::string_view code, std::string_view title) { visitor.Visit(code, title); },
-      damaged_file, damage);
+  const auto visit = [&visitor](std::string_view code, std::string_view title) {
+    visitor.Visit(code, title);
+  };
+  return Walk(codedb, visit, damaged_file, damage);
 }
 
 int SearchCodes(POD& codedb, CodeMatcher& matcher, SearchHitSink& sink,

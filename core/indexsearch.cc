@@ -3,19 +3,13 @@
 #include <string.h>
 
 #include "core/databasecatalogue.h"
+#include "core/walkend.h"
 #include "core/wordmatcher.h"
 #include "engine/gxderror.h"
 #include "records/icd10indexrun.h"
 #include "store/pod.h"
 
 namespace {
-
-int Damaged(const char* file, const std::string& what, std::string* damaged_file,
-            std::string* damage) {
-  *damaged_file = file;
-  *damage = what;
-  return -1;
-}
 
 std::string RunDamage(long run, const char* what) {
   return "the " + std::to_string(run) + ". run of the index " + what;
@@ -143,26 +137,13 @@ int SearchIndexRuns(POD& indexdb, WordMatcher& matcher, IndexHitSink& sink,
     if (key.class_id != ClassICD10IndexRunID) continue;
     ++runs;
     if (run.ReadInPlace(key.object_address, ICD10IndexRun::kFieldCount) != gxErrNone) {
-      return Damaged(DataFileName(kIndexDatabase), RunDamage(runs, "cannot be read"),
-                     damaged_file, damage);
+      return WalkDamaged(DataFileName(kIndexDatabase), RunDamage(runs, "cannot be read"),
+                         damaged_file, damage);
     }
     if (!search.Search(run.StringView(ICD10IndexRun::kLinesField))) {
-      return Damaged(DataFileName(kIndexDatabase), RunDamage(runs, "is not laid out as stored"),
-                     damaged_file, damage);
+      return WalkDamaged(DataFileName(kIndexDatabase),
+                         RunDamage(runs, "is not laid out as stored"), damaged_file, damage);
     }
   }
-  const gxDatabaseError err = index->GetDatabaseError();
-  if (err != gxErrNone) {
-    return Damaged(IndexFileName(kIndexDatabase),
-                   "the index cannot be read on after " + std::to_string(records) +
-                       " records: " + gxDatabaseExceptionMessage(err),
-                   damaged_file, damage);
-  }
-  if (records != index->NumKeys()) {
-    return Damaged(IndexFileName(kIndexDatabase),
-                   "the index counts " + std::to_string(index->NumKeys()) +
-                       " records, the search met " + std::to_string(records),
-                   damaged_file, damage);
-  }
-  return 0;
+  return CheckWalkEnd(*index, kIndexDatabase, records, "records", damaged_file, damage);
 }

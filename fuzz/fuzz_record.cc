@@ -72,7 +72,9 @@ void TakeRuns(POD& pod, const std::vector<FAU>& addresses) {
   for (size_t i = 0; i + 1 < addresses.size(); ++i) {
     if (run.ReadInPlace(addresses[i], ICD10IndexRun::kFieldCount) != gxErrNone) continue;
     const std::string lines(run.StringView(ICD10IndexRun::kLinesField));
-    if (numbers.ReadInPlace(addresses[i + 1], ICD10IndexNumbers::kFieldCount) != gxErrNone) continue;
+    if (numbers.ReadInPlace(addresses[i + 1], ICD10IndexNumbers::kFieldCount) != gxErrNone) {
+      continue;
+    }
     std::vector<ICD10IndexCode> codes;
     ICD10IndexRun::TakeCodes(lines, numbers.StringView(ICD10IndexNumbers::kNumbersField), &codes);
   }

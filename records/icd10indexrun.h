@@ -126,14 +126,14 @@ class ICD10IndexRunText {
 class ICD10IndexRun : public ICD10Record {
  public:
   // A run ends after the code that takes its lines to this size.
-  static const size_t kRunTextBytes = 8192;
+  static constexpr size_t kRunTextBytes = 8192;
   // Where ReadInPlace puts the string (StringView).
   enum Field { kLinesField, kFieldCount };
 
-  static const char kCodeMark = '\x1C';
-  static const char kTitleMark = '\x1D';
-  static const char kFieldMark = '\x1E';
-  static const char kCodesMark = '\x1F';
+  static constexpr char kCodeMark = '\x1C';
+  static constexpr char kTitleMark = '\x1D';
+  static constexpr char kFieldMark = '\x1E';
+  static constexpr char kCodesMark = '\x1F';
 
   explicit ICD10IndexRun(POD* pod);
 

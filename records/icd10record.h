@@ -59,7 +59,7 @@ class ICD10Record : public gxPersistent {
   std::string_view StringView(size_t i) const {
     return i < kMostViewedStrings ? views_[2 + i] : std::string_view();
   }
-  static const size_t kMostViewedStrings = 3;
+  static constexpr size_t kMostViewedStrings = 3;
   // 0, or the data file's error, or the error of index 0 (gxErrDuplicateEntry
   // when a record with the same key name is indexed already; the object
   // written stays in the data file then).

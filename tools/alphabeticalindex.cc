@@ -158,7 +158,9 @@ class IndexReader {
       SplitFields(text, out_->layout->separator, &fields_);
     }
     if (out_->layout == nullptr) {
-      if (has_control_ && text.find('\0') != std::string_view::npos) return Fail(line, "a NUL byte");
+      if (has_control_ && text.find('\0') != std::string_view::npos) {
+        return Fail(line, "a NUL byte");
+      }
       return Fail(line, "unknown layout of the alphabetical index: the line has " +
                             Fields(CountFields(text, ';')) + " separated by ';', " +
                             Fields(CountFields(text, '|')) + " by '|'; the known layouts have " +
@@ -343,7 +345,9 @@ size_t ResolveIndexCodes(const std::vector<std::string>& edition_codes, Alphabet
     if (unknown.empty()) continue;
     ++missing;
     std::string codes = unknown[0];
-    for (size_t i = 1; i < unknown.size(); ++i) codes += (i + 1 == unknown.size() ? " and " : ", ") + unknown[i];
+    for (size_t i = 1; i < unknown.size(); ++i) {
+      codes += (i + 1 == unknown.size() ? " and " : ", ") + unknown[i];
+    }
     warnings->push_back(index->file + ":" + std::to_string(entry.line) + ": the edition has no " +
                         (unknown.size() == 1 ? "code " : "codes ") + codes +
                         "; the entry is kept without " + (unknown.size() == 1 ? "it" : "them"));

@@ -67,9 +67,10 @@ bool IndexNamesEdition(POD& pod, const Edition& edition) {
   record.code = const_cast<char*>(kEditionRecordCode);
   const bool found = record.Find() == 1;
   record.code = nullptr;
+  const auto text = [](const char* s) { return std::string(s != nullptr ? s : ""); };
   const bool same = found && record.Read(record.object_address) == gxErrNone &&
-                    edition.name == (record.title != nullptr ? record.title : "") &&
-                    edition.attribution == (record.attribution != nullptr ? record.attribution : "");
+                    edition.name == text(record.title) &&
+                    edition.attribution == text(record.attribution);
   record.clear();
   return same;
 }

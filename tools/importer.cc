@@ -267,7 +267,9 @@ bool ReadTargetEdition(const ImportRequest& request, const std::string& target,
   const OpeningReport report = databases.Open(target, OpeningPolicy::kQueryTree);
   DatabaseOutcome read = report.check;
   for (const DatabaseOpening& db : report.databases) {
-    if (read && !db.opened()) read = DatabaseOutcome::Damaged(db.data_file, db.data_file + ": " + db.message);
+    if (read && !db.opened()) {
+      read = DatabaseOutcome::Damaged(db.data_file, db.data_file + ": " + db.message);
+    }
   }
   CodeCollector all;
   if (read) read = databases.Search("", all);
@@ -365,7 +367,8 @@ bool AddIndex(const ImportRequest& request, AlphabeticalIndex* index, const std:
   for (const std::string& name : EditionFiles(old, target)) {
     ok = ok && CopyFile(target, temp, name, error);
   }
-  ok = ok && BuildAndCheckIndex(old.codes, index, old.edition, temp, request.show_progress, error) &&
+  ok = ok &&
+       BuildAndCheckIndex(old.codes, index, old.edition, temp, request.show_progress, error) &&
        WriteManifestWithIndex(old, target, temp, error);
   return PutInPlace(request, target, temp, ok, &counts->committed, error);
 }

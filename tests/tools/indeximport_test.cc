@@ -71,7 +71,8 @@ class IndexImportTest : public ::testing::Test {
     // The sample, in a folder whose name tells the year.
     fs::create_directories(edition_);
     for (const char* name : {"sample_kapitel.txt", "sample_gruppen.txt", "sample_kodes.txt"}) {
-      fs::copy_file(std::string(ORDOVIS_SOURCE_DIR) + "/data/sample/" + name, edition_ + "/" + name);
+      fs::copy_file(std::string(ORDOVIS_SOURCE_DIR) + "/data/sample/" + name,
+                    edition_ + "/" + name);
     }
     fs::create_directories(target_);
   }
@@ -135,9 +136,9 @@ TEST_F(IndexImportTest, TheEditionWithItsIndexInEachLayout) {
     ASSERT_TRUE(Import(edition_, index, &error)) << error;
     EXPECT_EQ(layout.entries, counts_.index_entries);
     EXPECT_EQ(1u, counts_.entries_without_code);
-    EXPECT_NE(warnings_.end(),
-              std::find(warnings_.begin(), warnings_.end(),
-                        index + ":6: the edition has no code \"X99.9\"; the entry is kept without it"));
+    const std::string missing =
+        index + ":6: the edition has no code \"X99.9\"; the entry is kept without it";
+    EXPECT_NE(warnings_.end(), std::find(warnings_.begin(), warnings_.end(), missing));
     EXPECT_EQ(index + ": 1 of " + std::to_string(layout.entries) +
                   " entries have a code the edition has not",
               warnings_.back());
