@@ -182,6 +182,23 @@ TEST_F(IndexImportTest, TheSameFilesGiveTheSameBytes) {
   EXPECT_EQ(one, two);
 }
 
+// A lost index file of the index database is rebuilt by the browser as any
+// other, byte for byte the import's own.
+TEST_F(IndexImportTest, ALostIndexFileIsRebuiltAsTheImportWroteIt) {
+  std::string error;
+  ASSERT_TRUE(Import(edition_, PutIndex(kIndexName, kEightBars), &error)) << error;
+  const std::string ndx = target_ + "/data5.ndx";
+  const Bytes written = ReadFileBytes(ndx);
+  fs::remove(ndx);
+  ClassificationDatabases databases;
+  const OpeningReport report = databases.Open(target_ + "/", OpeningPolicy::kBrowser);
+  EXPECT_TRUE(report.check) << report.check.message;
+  EXPECT_TRUE(report.Rebuilt(kIndexDatabase));
+  EXPECT_TRUE(databases.HasIndex());
+  EXPECT_EQ(written, ReadFileBytes(ndx));
+  EXPECT_EQ((std::vector<std::string>{"A09\tMagen-Darm-Grippe\tA09"}), Search("grippe"));
+}
+
 // An index alone is added to the edition the folder holds, whose databases
 // stay as they are; a later one replaces it; the edition imported alone
 // again leaves none.
