@@ -80,13 +80,6 @@ gxDatabaseError gxBtree::CheckReady() {
   return err != gxErrNone ? err : FinishLoads();
 }
 
-gxDatabaseError gxBtree::CheckKey(const DatabaseKeyB& key) {
-  if (static_cast<long>(key.SizeOfDatabaseKey()) != header.key_size) {
-    return Fail(gxErrWrongObjectType);
-  }
-  return gxErrNone;
-}
-
 gxDatabaseError gxBtree::CheckKeys(const DatabaseKeyB& key,
                                    const DatabaseKeyB& compare_key) {
   gxDatabaseError err = CheckReady();
@@ -400,16 +393,6 @@ gxDatabaseError gxBtree::WriteNode(const BtreeNode& node, FAU address) {
 
 // ---------------------------------------------------------------------------
 // Searches
-
-int gxBtree::BeginSearch(const DatabaseKeyB& key,
-                         const DatabaseKeyB* compare_key, int test_tree) {
-  if (CheckReady() != gxErrNone) return 0;
-  if (test_tree) TestTree(1);
-  gxDatabaseError err = CheckReady();
-  if (err == gxErrNone) err = CheckKey(key);
-  if (err == gxErrNone && compare_key != nullptr) err = CheckKey(*compare_key);
-  return err == gxErrNone;
-}
 
 int gxBtree::Find(DatabaseKeyB& key, DatabaseKeyB& compare_key,
                   int test_tree) {

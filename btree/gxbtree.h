@@ -289,12 +289,27 @@ class gxBtree {
   // FinishLoads for the accessors, which return no error: a failure is
   // kept in load_error for the next FinishLoads to return.
   void SettleLoads();
-  gxDatabaseError CheckKey(const DatabaseKeyB& key);
+  // A key of the tree's size; inline, as every search step asks it.
+  gxDatabaseError CheckKey(const DatabaseKeyB& key) {
+    if (static_cast<long>(key.SizeOfDatabaseKey()) != header.key_size) {
+      return Fail(gxErrWrongObjectType);
+    }
+    return gxErrNone;
+  }
   gxDatabaseError CheckKeys(const DatabaseKeyB& key,
                             const DatabaseKeyB& compare_key);
-  // The checks before every search; 1 when it may go on.
-  int BeginSearch(const DatabaseKeyB& key, const DatabaseKeyB* compare_key,
-                  int test_tree);
+  // The checks before every search; 1 when it may go on. Inline: a walk
+  // over a whole index takes every step through it.
+  int BeginSearch(const DatabaseKeyB& key, const DatabaseKeyB* compare_key, int test_tree) {
+    if (CheckReady() != gxErrNone) return 0;
+    if (test_tree) {
+      TestTree(1);
+      if (CheckReady() != gxErrNone) return 0;
+    }
+    gxDatabaseError err = CheckKey(key);
+    if (err == gxErrNone && compare_key != nullptr) err = CheckKey(*compare_key);
+    return err == gxErrNone;
+  }
   gxDatabaseError Fail(gxDatabaseError err);
   gxDatabaseError ValidateShape(long order, long key_size) const;
   gxDatabaseError ValidateHeader(const gxBtreeHeader& candidate) const;

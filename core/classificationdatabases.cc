@@ -15,8 +15,10 @@
 #include "core/editionrepair.h"
 #include "core/editionreplacement.h"
 #include "core/folderlock.h"
+#include "core/indexsearch.h"
 #include "core/phrasematcher.h"
 #include "core/transitionentryrecord.h"
+#include "core/rankedsearch.h"
 #include "core/utf8.h"
 #include "core/wordmatcher.h"
 #include "engine/gxdbase.h"
@@ -51,6 +53,19 @@ bool InTree(ClassificationDatabase which) {
     if (w == which) return true;
   }
   return false;
+}
+
+// The databases the window opens at its start: the tree's, and the index,
+// which the first search reads, so that a search reads the edition the tree
+// shows.
+bool OpenedAtStart(ClassificationDatabase which) {
+  return InTree(which) || which == kIndexDatabase;
+}
+
+// Takes a search text as Search says: false when no title can hold it.
+bool SearchTextLatin1(const std::string& text_utf8, std::string* latin1) {
+  size_t stop;
+  return Latin1FromUtf8(text_utf8.data(), text_utf8.size(), latin1, &stop);
 }
 
 // True when the data file is there but it, or an index file beside it,
@@ -164,7 +179,7 @@ int ClassificationDatabases::Close() {
   for (int i = kDatabaseCount - 1; i >= 0; --i) result = pods_[i]->Close();
   *vouches_ = EditionVouches();
   for (bool& deferred : deferred_) deferred = false;
-  details_problem_ = DatabaseOutcome();
+  for (DatabaseOutcome& problem : problems_) problem = DatabaseOutcome();
   edition_ = Edition();
   identity_path_.clear();
   return result;
@@ -179,7 +194,7 @@ std::vector<ClassificationDatabase> ClassificationDatabases::Needed(OpeningPolic
     case OpeningPolicy::kQueryTree:
       return {kKapitelDatabase, kGroupDatabase, kCodeDatabase};
     case OpeningPolicy::kQuerySearch:
-      return {kCodeDatabase};
+      return {kCodeDatabase, kIndexDatabase};
     case OpeningPolicy::kQueryCode:
       return {kCodeDatabase, kDetailsDatabase};
     case OpeningPolicy::kQueryTransition:
@@ -347,8 +362,7 @@ OpeningReport ClassificationDatabases::OpenDatabases(
     if (!entry.always && (checked ? !vouches_->manifest.Names(w) : !Exists(dir_ + entry.data_file))) {
       continue;
     }
-    // The window reads only the tree's databases at its start.
-    if (policy == OpeningPolicy::kBrowser && !InTree(w)) {
+    if (policy == OpeningPolicy::kBrowser && !OpenedAtStart(w)) {
       deferred_[w] = true;
       deferred_checked_ = checked;
       continue;
@@ -358,8 +372,8 @@ OpeningReport ClassificationDatabases::OpenDatabases(
     // A header piece not as vouched fails the opening: told as the check tells it.
     const DatabaseOutcome damage = Damage(w, "", "");
     if (damage.damaged() && report.check.what == DatabaseOutcome::kDone) report.check = damage;
-    if (w == kDetailsDatabase && !o.opened()) {
-      details_problem_ = damage.damaged() ? damage : CannotOpen(o);
+    if (!entry.always && !o.opened()) {
+      problems_[w] = damage.damaged() ? damage : CannotOpen(o);
     }
   }
   NoteIdentity();
@@ -423,19 +437,19 @@ bool ClassificationDatabases::OpenDeferred(ClassificationDatabase which) {
   FolderLock lock;  // no import replaces the files while they are opened
   std::string problem;
   if (!LockForReading(dir_, reader_wait_, &lock, &problem)) {
-    details_problem_ = DatabaseOutcome::Damaged(dir_, problem, DatabaseOutcome::kUnreadable);
+    problems_[which] = DatabaseOutcome::Damaged(dir_, problem, DatabaseOutcome::kUnreadable);
     return false;
   }
   if (EditionReplaced()) {
-    details_problem_.what = DatabaseOutcome::kReplaced;
-    details_problem_.file = dir_;
-    details_problem_.message =
+    problems_[which].what = DatabaseOutcome::kReplaced;
+    problems_[which].file = dir_;
+    problems_[which].message =
         dir_ + ": the edition was replaced since it was opened; open the folder again to read it";
     return false;
   }
   const DatabaseOpening o = OpenOne(which, OpeningPolicy::kBrowser, deferred_checked_);
   const DatabaseOutcome damage = Damage(which, "", "");
-  if (!o.opened()) details_problem_ = damage.damaged() ? damage : CannotOpen(o);
+  if (!o.opened()) problems_[which] = damage.damaged() ? damage : CannotOpen(o);
   return o.opened();
 }
 
@@ -498,16 +512,7 @@ DatabaseOutcome ClassificationDatabases::Walk(ClassificationTreeBuilder& builder
   return Damage(which, file, message);
 }
 
-template <class M>
-DatabaseOutcome ClassificationDatabases::SearchWith(const std::string& text_utf8,
-                                                    SearchHitSink& sink) {
-  std::string latin1;
-  size_t stop;
-  // No title holds a character that has no ISO-8859-1 form.
-  if (!Latin1FromUtf8(text_utf8.data(), text_utf8.size(), &latin1, &stop)) {
-    return DatabaseOutcome::Nothing();
-  }
-  M matcher(latin1);
+DatabaseOutcome ClassificationDatabases::SearchInOrder(CodeMatcher& matcher, SearchHitSink& sink) {
   std::string file, what;
   const int found = SearchCodes(Database(kCodeDatabase), matcher, sink, &file, &what);
   if (found < 0) return Damage(kCodeDatabase, file, what);
@@ -516,12 +521,32 @@ DatabaseOutcome ClassificationDatabases::SearchWith(const std::string& text_utf8
 
 DatabaseOutcome ClassificationDatabases::Search(const std::string& text_utf8,
                                                 SearchHitSink& sink) {
-  return SearchWith<WordMatcher>(text_utf8, sink);
+  std::string latin1;
+  if (!SearchTextLatin1(text_utf8, &latin1)) return DatabaseOutcome::Nothing();
+  RankedSearch search(latin1);
+  // The empty text lists every code, as the walk meets them.
+  if (!search.matcher().HasWords()) return SearchInOrder(search.matcher(), sink);
+  std::string file, what;
+  // An index that could not be opened is told once the codes are searched.
+  DatabaseOutcome outcome = problems_[kIndexDatabase];
+  if (IsOpen(kIndexDatabase)) {
+    if (SearchIndexRuns(Database(kIndexDatabase), search.matcher(), search, &file, &what) < 0) {
+      outcome = Damage(kIndexDatabase, file, what);
+    }
+  } else if (WalkCodes(Database(kCodeDatabase), search, &file, &what) < 0) {
+    outcome = Damage(kCodeDatabase, file, what);
+  }
+  const size_t hits = search.Report(sink);
+  if (outcome.what != DatabaseOutcome::kDone) return outcome;
+  return hits > 0 ? DatabaseOutcome::Done() : DatabaseOutcome::Nothing();
 }
 
 DatabaseOutcome ClassificationDatabases::SearchPhrase(const std::string& text_utf8,
                                                       SearchHitSink& sink) {
-  return SearchWith<PhraseMatcher>(text_utf8, sink);
+  std::string latin1;
+  if (!SearchTextLatin1(text_utf8, &latin1)) return DatabaseOutcome::Nothing();
+  PhraseMatcher matcher(latin1);
+  return SearchInOrder(matcher, sink);
 }
 
 DatabaseOutcome ClassificationDatabases::FindRecord(ClassificationDatabase which,
@@ -566,7 +591,7 @@ bool ClassificationDatabases::HasDetails() { return OpenDeferred(kDetailsDatabas
 DatabaseOutcome ClassificationDatabases::LookUpDetails(const std::string& stored_code,
                                                        CodeDetails* details) {
   if (!HasDetails()) {
-    return details_problem_ ? DatabaseOutcome::Nothing() : details_problem_;
+    return DetailsProblem() ? DatabaseOutcome::Nothing() : DetailsProblem();
   }
   ICD10Details record(&Database(kDetailsDatabase));
   const DatabaseOutcome found = FindRecord(kDetailsDatabase, record, stored_code);
@@ -577,7 +602,7 @@ DatabaseOutcome ClassificationDatabases::LookUpDetails(const std::string& stored
 
 DatabaseOutcome ClassificationDatabases::LookUpEdition(Edition* edition) {
   if (!HasDetails()) {
-    return details_problem_ ? DatabaseOutcome::Nothing() : details_problem_;
+    return DetailsProblem() ? DatabaseOutcome::Nothing() : DetailsProblem();
   }
   ICD10Edition record(&Database(kDetailsDatabase));
   const DatabaseOutcome found = FindRecord(kDetailsDatabase, record, kEditionRecordCode);

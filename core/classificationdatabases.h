@@ -103,9 +103,11 @@ enum class OpeningPolicy {
   // writing as the browser always opened them (closing rewrites their file
   // headers as they were; present files that cannot be written are opened
   // read-only) and checked whole against the import's manifest first; the
-  // others (the details) read-only when they are first needed, checked a
-  // piece at a time as they are read, and only while the folder still holds
-  // the edition opened (else the lookup says kReplaced). An index
+  // alphabetical index read-only with them, so that a search reads the
+  // edition the tree shows; the others (the details) read-only when they
+  // are first needed, and only while the folder still holds the edition
+  // opened (else the lookup says kReplaced); these two checked a piece at a
+  // time as they are read. An index
   // file that is lost, or not as the manifest says while its data file is,
   // is rebuilt as an import replaces an edition (editionrepair.h) by whoever
   // may write the folder; for others the check says what to do. A missing
@@ -114,9 +116,9 @@ enum class OpeningPolicy {
   // ordovis-query: read-only, never a byte written; a missing file is an
   // error (gxErrFileOpen); under the shared lock; the files' sizes checked
   // against the manifest first and each piece as it is read. The tree needs
-  // chapters, groups and codes; a search the codes alone (a search started
-  // as a process of its own spends a good part of its time opening files);
-  // a code's lookup the codes and the details.
+  // chapters, groups and codes; a search the codes and the alphabetical
+  // index (a search started as a process of its own spends a good part of
+  // its time opening files); a code's lookup the codes and the details.
   kQueryTree,
   kQuerySearch,
   kQueryCode,
@@ -171,19 +173,30 @@ class ClassificationDatabases {
   // handed over before stay.
   DatabaseOutcome Walk(ClassificationTreeBuilder& builder);
 
-  // The browser's search for text in UTF-8: every code that has each word
-  // of the text in its code or title (wordmatcher.h), in the order of the
-  // code index. Titles are ISO-8859-1, stored with plain quotes, dashes,
-  // "..." and "+" for the typographic ones; the text is taken the same way.
-  // A text with any other character ISO-8859-1 cannot hold, or with bytes
-  // that are not UTF-8, finds nothing. kDone with hits, kNothing without;
-  // kDamaged when the search stopped at damage, the hits reported before
-  // standing.
+  // The browser's search for text in UTF-8 (rankedsearch.h): every code
+  // that has each word of the text in its code or title (wordmatcher.h),
+  // or in the text of an entry of the alphabetical index that finds it
+  // (where the folder has the index), once, closest first: through its
+  // title as AddHit, through the index as AddIndexHit with the entry's text
+  // and codes. With the index the search reads the index database alone,
+  // which holds every code's title too (indexsearch.h); without it the
+  // codes. Titles are ISO-8859-1, stored with plain quotes, dashes, "..."
+  // and "+" for the typographic ones; the text is taken the same way. A
+  // text with any other character ISO-8859-1 cannot hold, or with bytes
+  // that are not UTF-8, finds nothing. A text without words lists every
+  // code in the order of the code index, through its title. kDone with
+  // hits, kNothing without; kDamaged when the walk stopped at damage, or
+  // the folder's index could not be opened (the codes are then searched
+  // without it): the hits found are handed on all the same.
   DatabaseOutcome Search(const std::string& text_utf8, SearchHitSink& sink);
 
-  // The same with the first rule: the whole text as one piece of the code or
-  // title, whatever its case (phrasematcher.h).
+  // The search of the first rule: the whole text as one piece of the code
+  // or title, whatever its case (phrasematcher.h), in the order of the code
+  // index as the walk meets them; the index is not read.
   DatabaseOutcome SearchPhrase(const std::string& text_utf8, SearchHitSink& sink);
+
+  // Whether the folder's alphabetical index is open for the search.
+  bool HasIndex() const { return IsOpen(kIndexDatabase); }
 
   // Looks up the code record of `code` (ISO-8859-1) in the code index:
   // kDone with the stored code and title; kNothing when there is none;
@@ -209,7 +222,7 @@ class ClassificationDatabases {
   // check found it not as the import's manifest says, or it could not be
   // opened (kDamaged), or the edition was replaced before it was first
   // needed (kReplaced); kDone when it is open or not there at all.
-  const DatabaseOutcome& DetailsProblem() const { return details_problem_; }
+  const DatabaseOutcome& DetailsProblem() const { return problems_[kDetailsDatabase]; }
 
   // The edition named in the details database: kDone; kNothing when there
   // is none.
@@ -254,9 +267,8 @@ class ClassificationDatabases {
   // kDone, kNothing, or the damage met.
   DatabaseOutcome FindRecord(ClassificationDatabase which, ICD10Record& record,
                              const std::string& code);
-  // Takes the text as Search says and walks the codes with the rule M.
-  template <class M>
-  DatabaseOutcome SearchWith(const std::string& text_utf8, SearchHitSink& sink);
+  // Walks the codes with the rule and reports its hits as it meets them.
+  DatabaseOutcome SearchInOrder(CodeMatcher& matcher, SearchHitSink& sink);
   // The outcome of damage met in `file` (no folder) of `which`: a piece
   // that a vouch found changed is told as such, whatever step failed.
   DatabaseOutcome Damage(ClassificationDatabase which, const std::string& file,
@@ -277,7 +289,9 @@ class ClassificationDatabases {
   // Databases to open when first needed, and whether against the manifest.
   bool deferred_[kDatabaseCount] = {};
   bool deferred_checked_ = false;
-  DatabaseOutcome details_problem_;
+  // Why a database the folder has is not open (kDone when it is, or is not
+  // there at all); the details' is DetailsProblem.
+  DatabaseOutcome problems_[kDatabaseCount];
   ReaderWait reader_wait_;
   Edition edition_;
   // The folder's manifest (or code file) at Open: which file and when it

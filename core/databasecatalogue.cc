@@ -6,6 +6,8 @@
 #include "records/icd10details.h"
 #include "records/icd10edition.h"
 #include "records/icd10group.h"
+#include "records/icd10indexrun.h"
+#include "records/icd10indexnumbers.h"
 #include "records/icd10kapitel.h"
 #include "records/icd10transitioncode.h"
 #include "store/pod.h"
@@ -31,6 +33,9 @@ const CatalogueEntry kCatalogue[kDatabaseCount] = {
      NewKey<ICD10CodeKey>, {NewRecord<ICD10Code>, nullptr}},
     {kDetailsDatabase, kEditionFolder, "details", "data4.dat", "data4.ndx", false,
      NewKey<ICD10DetailsKey>, {NewRecord<ICD10Edition>, NewRecord<ICD10Details>}},
+    {kIndexDatabase, kEditionFolder, "alphabetical index", "data5.dat", "data5.ndx", false,
+     NewKey<ICD10IndexKey>,
+     {NewRecord<ICD10Edition>, NewRecord<ICD10IndexRun>, NewRecord<ICD10IndexNumbers>}},
     {kOlderCodesDatabase, kTransitionFolder, "older codes", "older.dat", "older.ndx", true,
      NewKey<ICD10TransitionKey>, {NewRecord<ICD10OlderCode>, nullptr}},
     {kNewerCodesDatabase, kTransitionFolder, "newer codes", "newer.dat", "newer.ndx", true,

@@ -5,16 +5,20 @@
 // importer's writer and self-check, and the repair of a lost index all read
 // this table: adding a database is one row here and its record class.
 //
-//   database     folder      files        key                 records                     always
-//   chapters     edition     data2.*      ICD10KapitelKey     ICD10Kapitel                yes
-//   groups       edition     data1.*      ICD10GroupKey       ICD10Group                  yes
-//   codes        edition     data3.*      ICD10CodeKey        ICD10Code                   yes
-//   details      edition     data4.*      ICD10DetailsKey     ICD10Details, ICD10Edition  no (1)
-//   older codes  transition  older.*      ICD10TransitionKey  ICD10OlderCode              yes
-//   newer codes  transition  newer.*      ICD10TransitionKey  ICD10NewerCode              yes
+//   database     folder      files    key                 records                       always
+//   chapters     edition     data2.*  ICD10KapitelKey     ICD10Kapitel                  yes
+//   groups       edition     data1.*  ICD10GroupKey       ICD10Group                    yes
+//   codes        edition     data3.*  ICD10CodeKey        ICD10Code                     yes
+//   details      edition     data4.*  ICD10DetailsKey     ICD10Details, ICD10Edition    no (1)
+//   index        edition     data5.*  ICD10IndexKey       ICD10Edition, ICD10IndexRun,  no (2)
+//                                                         ICD10IndexNumbers
+//   older codes  transition  older.*  ICD10TransitionKey  ICD10OlderCode                yes
+//   newer codes  transition  newer.*  ICD10TransitionKey  ICD10NewerCode                yes
 //
 // Each database's files are its data file ".dat" and its index ".ndx".
-// (1) Older imports lack it.
+// (1) Older imports lack it; (2) the publisher's alphabetical index, with
+// every code's title as the search reads them (records/icd10indexrun.h),
+// imported with the edition or added to it later.
 //
 // Every index is one tree of order 29 in files of revision 'E'. A database
 // that is not there always is a feature of its own: a folder without it
@@ -37,11 +41,12 @@ enum ClassificationDatabase {
   kGroupDatabase,
   kCodeDatabase,
   kDetailsDatabase,
+  kIndexDatabase,
   kOlderCodesDatabase,  // a transition's older edition's codes, with their links to the newer
   kNewerCodesDatabase   // the newer edition's codes, with their links to the older
 };
 
-const int kDatabaseCount = 6;
+const int kDatabaseCount = 7;
 
 // The kinds of folder that hold databases.
 enum CatalogueFolder {
@@ -58,9 +63,9 @@ struct CatalogueEntry {
   bool always;             // every edition has it; else an older import may lack it
   // A default key of the index's key class.
   std::unique_ptr<DatabaseKeyB> (*new_key)();
-  // A record of each class the data file holds, connected to pod; the
-  // second is null for a database of one class.
-  std::unique_ptr<ICD10Record> (*new_records[2])(POD* pod);
+  // A record of each class the data file holds, connected to pod, in the
+  // order of their keys (an import writes them so); null past the last.
+  std::unique_ptr<ICD10Record> (*new_records[3])(POD* pod);
 };
 
 // The row of a database.

@@ -202,6 +202,25 @@ bool FilesToMove(const std::string& dir, const std::string& folder,
   return true;
 }
 
+// The files of databases that dir's manifest does not name: an edition
+// imported without a database the one before had (its alphabetical index)
+// leaves none of the old one's files behind. A link is removed, not
+// followed.
+bool RemoveUnvouched(const std::string& dir, std::string* error) {
+  ClassificationManifest manifest;
+  std::string ignored;
+  if (manifest.Read(dir, &ignored) != ClassificationManifest::kWhole) return true;
+  for (int i = 0; i < kDatabaseCount; ++i) {
+    const ClassificationDatabase which = static_cast<ClassificationDatabase>(i);
+    if (manifest.Names(which)) continue;
+    for (const char* name : {DataFileName(which), IndexFileName(which)}) {
+      struct stat st;
+      if (Look(dir + name, &st) == 0 && !Remove(dir + name, error)) return false;
+    }
+  }
+  return true;
+}
+
 // Steps 2 and 3 for the files to_move of the temporary folder `folder` of
 // dir; the caller holds dir's exclusive lock.
 bool Finish(const std::string& dir, const std::string& folder,
@@ -210,7 +229,8 @@ bool Finish(const std::string& dir, const std::string& folder,
   for (const std::string& name : to_move) {
     if (!Rename(temp + name, dir + name, error)) return false;
   }
-  if (!Sync(dir, error) || !Remove(dir + kReplacementJournalName, error) || !Sync(dir, error)) {
+  if (!RemoveUnvouched(dir, error) || !Sync(dir, error) ||
+      !Remove(dir + kReplacementJournalName, error) || !Sync(dir, error)) {
     return false;
   }
   std::string ignored;  // a folder left is removed by the next import
@@ -387,11 +407,7 @@ bool ReplaceEdition(const std::string& dir, const std::string& temp, bool* commi
          Finish(dir, folder, to_move, error);
 }
 
-namespace {
-
-// Copies the file from to the new file to, for a file system that cannot
-// link the two.
-bool CopyFile(const std::string& from, const std::string& to, std::string* error) {
+bool CopyEditionFile(const std::string& from, const std::string& to, std::string* error) {
   std::string bytes;
   std::int64_t size = 0;
   char buf[65536];
@@ -410,6 +426,8 @@ bool CopyFile(const std::string& from, const std::string& to, std::string* error
   return true;
 }
 
+namespace {
+
 // Makes `to` another name of the file `from`, else a copy of it.
 bool LinkOrCopy(const std::string& from, const std::string& to, std::string* error) {
   if (gxdFPTRLink(from.c_str(), to.c_str()) == 0) return true;
@@ -417,7 +435,7 @@ bool LinkOrCopy(const std::string& from, const std::string& to, std::string* err
     *error = to + ": cannot be made from " + from + " (" + Reason() + ")";
     return false;
   }
-  return CopyFile(from, to, error);
+  return CopyEditionFile(from, to, error);
 }
 
 }  // namespace

@@ -15,7 +15,9 @@
 //      folder, and the target folder synced: from here on the new edition is
 //      committed (a journal of an older version names no files: it replaces
 //      every one);
-//   2. each file is renamed from the temporary folder over its old one;
+//   2. each file is renamed from the temporary folder over its old one, and
+//      the files of a database the new manifest does not name are removed
+//      (the old edition's alphabetical index, when the new one has none);
 //   3. the target folder is synced, the journal removed, the folder synced
 //      again; the temporary folder is removed.
 // Interrupted before step 1 is durable, the folder holds the old edition
@@ -55,7 +57,7 @@ extern const char kImportLockName[];          // ".ordovis-import.lock"
 
 // The files replaced together: the database files of the catalogue, then
 // the manifest. A folder holds those of its kind (databasecatalogue.h): an
-// edition's eight, or a transition's four.
+// edition's ten at most, or a transition's four.
 std::vector<std::string> EditionFileNames();
 
 // How long a program that opens the databases waits for an import that
@@ -112,6 +114,11 @@ bool ReplaceEdition(const std::string& dir, const std::string& temp, bool* commi
 // followed), a folder that holds anything else, a file that cannot be
 // removed.
 bool RemoveImportFolder(const std::string& folder, std::string* error);
+
+// Copies the file `from` to the new file `to` through the file layer (and
+// its fault hook). False with *error naming the file that could not be
+// read or written.
+bool CopyEditionFile(const std::string& from, const std::string& to, std::string* error);
 
 // Puts the edition's files of the folder `from` in place of dir's (both
 // with a trailing "/") as ReplaceEdition does, from a temporary folder in

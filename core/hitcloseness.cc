@@ -7,27 +7,35 @@
 
 namespace {
 
+// The word run of text that begins at or after *at, as a view into it
+// (empty after the last); *at then passes it.
+std::string_view NextRun(std::string_view text, size_t* at) {
+  size_t begin = *at;
+  while (begin < text.size() && !WordRunAt(text, begin)) ++begin;
+  size_t end = begin;
+  while (end < text.size() && WordRunAt(text, end)) ++end;
+  *at = end;
+  return text.substr(begin, end - begin);
+}
+
 // The search forms of the text's word runs, in order.
 std::vector<std::string> RunForms(std::string_view text) {
   std::vector<std::string> forms;
-  for (size_t i = 0; i < text.size();) {
-    if (!WordRunAt(text, i)) {
-      ++i;
-      continue;
-    }
-    size_t end = i + 1;
-    while (end < text.size() && WordRunAt(text, end)) ++end;
-    forms.push_back(SearchForm(text.substr(i, end - i)));
-    i = end;
+  size_t at = 0;
+  for (std::string_view run = NextRun(text, &at); !run.empty(); run = NextRun(text, &at)) {
+    forms.push_back(SearchForm(run));
   }
   return forms;
 }
 
 // Whether the forms lie in runs one after the other, from its run `at` on.
-bool RunsAt(const std::vector<std::string>& runs, size_t at,
+bool RunsAt(const std::vector<std::string_view>& runs, size_t at,
             const std::vector<std::string>& forms) {
-  return at + forms.size() <= runs.size() &&
-         std::equal(forms.begin(), forms.end(), runs.begin() + static_cast<long>(at));
+  if (at + forms.size() > runs.size()) return false;
+  for (size_t i = 0; i < forms.size(); ++i) {
+    if (!HasSearchForm(runs[at + i], forms[i])) return false;
+  }
+  return true;
 }
 
 bool BeginsWith(const std::string& s, const std::string& prefix) {
@@ -67,25 +75,43 @@ HitCloseness::HitCloseness(const std::string& text_latin1) {
   }
 }
 
-bool HitCloseness::IsWholeWord(const Word& word, std::string_view code,
-                               const std::vector<std::string>& runs) {
-  if (!word.code.empty() && BeginsWith(CodeForm(code), word.code)) return true;
-  for (size_t at = 0; at < runs.size(); ++at) {
-    if (RunsAt(runs, at, word.forms)) return true;
-  }
-  return word.forms.empty();
-}
-
 Closeness HitCloseness::Of(std::string_view code, std::string_view text,
                            HitSource source) const {
-  if (words_.size() == 1 && !words_[0].code.empty() && CodeForm(code) == words_[0].code) {
+  const std::string code_form = CodeForm(code);
+  if (words_.size() == 1 && !words_[0].code.empty() && code_form == words_[0].code) {
     return kNamedCode;
   }
-  const std::vector<std::string> runs =
-      RunForms(source == kIndexTextHit ? WithoutCrossReference(text) : text);
-  if (!forms_.empty() && runs == forms_) return kSameText;
-  for (const Word& word : words_) {
-    if (!IsWholeWord(word, code, runs)) return kWordParts;
+  // Which words are whole in the text so far; one the code begins with is
+  // from the start.
+  size_t unfound = 0;
+  whole_.assign(words_.size(), 0);
+  for (size_t w = 0; w < words_.size(); ++w) {
+    const Word& word = words_[w];
+    whole_[w] = word.forms.empty() || (!word.code.empty() && BeginsWith(code_form, word.code));
+    unfound += !whole_[w];
   }
-  return RunsAt(runs, 0, forms_) ? kWholeWordsFirst : kWholeWords;
+  // The text's runs one by one, until every word is whole and the text has
+  // more runs than the words: it is not the text itself then, and how it
+  // begins is known. A hit mostly has its words near its beginning.
+  const std::string_view searched = source == kIndexTextHit ? WithoutCrossReference(text) : text;
+  runs_.clear();
+  size_t at = 0;
+  for (std::string_view run = NextRun(searched, &at); !run.empty(); run = NextRun(searched, &at)) {
+    runs_.push_back(run);
+    for (size_t w = 0; unfound > 0 && w < words_.size(); ++w) {
+      const std::vector<std::string>& forms = words_[w].forms;
+      if (whole_[w] || forms.size() > runs_.size() ||
+          !RunsAt(runs_, runs_.size() - forms.size(), forms)) {
+        continue;
+      }
+      whole_[w] = 1;
+      --unfound;
+    }
+    if (unfound == 0 && runs_.size() > forms_.size()) break;
+  }
+  if (!forms_.empty() && runs_.size() == forms_.size() && RunsAt(runs_, 0, forms_)) {
+    return kSameText;
+  }
+  if (unfound > 0) return kWordParts;
+  return RunsAt(runs_, 0, forms_) ? kWholeWordsFirst : kWholeWords;
 }

@@ -22,7 +22,9 @@
 // "Herzinfarkt" (WithoutCrossReference).
 //
 // For hits only: Of says nothing sensible of a text that is no hit. It
-// allocates; the search pays for it only per hit.
+// allocates nothing once it has met a text of as many words as the longest
+// before: a search asks it for each hit, and a word found in many index
+// texts has hundreds.
 #ifndef ORDOVIS_CORE_HITCLOSENESS_H_
 #define ORDOVIS_CORE_HITCLOSENESS_H_
 
@@ -65,13 +67,12 @@ class HitCloseness {
     std::vector<std::string> forms;  // the search forms of its word runs
   };
 
-  // Whether the word is a whole word of the text whose word runs are
-  // `runs`, or of the code.
-  static bool IsWholeWord(const Word& word, std::string_view code,
-                          const std::vector<std::string>& runs);
-
   std::vector<Word> words_;         // in the text's order
   std::vector<std::string> forms_;  // every word's forms, in the text's order
+  // The word runs of the text Of looks at, as stored, and which words are
+  // whole in it; they keep their room.
+  mutable std::vector<std::string_view> runs_;
+  mutable std::vector<char> whole_;
 };
 
 #endif  // ORDOVIS_CORE_HITCLOSENESS_H_

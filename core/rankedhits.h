@@ -22,18 +22,25 @@ struct RankedHit {
   std::string code;  // ISO-8859-1 as stored
   Closeness closeness;
   HitSource source;
-  std::string text;  // the title or the index text the code was found through
+  std::string text;   // the title or the index text the code was found through
+  // An index text's: the code's title, and the entry's codes as the index
+  // writes them.
+  std::string title;
+  std::string codes;
 };
 
 class RankedHits {
  public:
-  // A hit of the code, found through text; kept when it is the code's first
-  // or places it better than the hit kept before.
+  // A hit of the code, found through text (for an index text with the
+  // code's title and the entry's codes); kept when it is the code's first
+  // or places it better than the hit kept before. Allocates only for a hit
+  // it keeps.
   void Offer(std::string_view code, Closeness closeness, HitSource source,
-             std::string_view text);
+             std::string_view text, std::string_view title = std::string_view(),
+             std::string_view codes = std::string_view());
 
-  // The codes kept, each once, in their order.
-  std::vector<RankedHit> InOrder() const;
+  // The codes kept, each once, in their order; valid until the next Offer.
+  std::vector<const RankedHit*> InOrder() const;
 
   size_t size() const { return hits_.size(); }
 

@@ -70,25 +70,28 @@ const char* SubstringFinder::IdentityTable() {
 // starts that pass are compared further. Two bytes apart by the pattern's
 // length let far fewer starts pass than two neighbours: "di" is common in
 // German titles, a 'd' with an 's' seven bytes on is not.
-bool SubstringFinder::FoundIn(std::string_view text) const {
-  size_t m = text_.size();
-  if (m == 0) return true;
-  if (text.size() < m) return false;
+size_t SubstringFinder::Find(std::string_view text) const {
+  const size_t m = text_.size();
+  if (m == 0) return 0;
+  if (text.size() < m) return std::string_view::npos;
   const unsigned char* begin = reinterpret_cast<const unsigned char*>(text.data());
   const unsigned char* p = begin;
   const unsigned char* last = p + (text.size() - m);  // the last start
+  auto offset = [begin](const unsigned char* at) {
+    return at != nullptr ? static_cast<size_t>(at - begin) : std::string_view::npos;
+  };
 #ifdef __SSE2__
   if (m >= 2 && last - begin >= 15) {
     // Sixteen starts at once; the bytes p .. p + m + 14 lie inside the text
     // while last - p >= 15.
     for (; last - p >= 15; p += 16) {
-      if (MatchesAmong(p, Starts16(p))) return true;
+      if (const unsigned char* at = MatchAmong(p, Starts16(p))) return offset(at);
     }
     // The last starts in one more block that ends at the last start; the
     // ones before p in it were tested already.
-    if (p > last) return false;
+    if (p > last) return std::string_view::npos;
     const unsigned char* q = last - 15;
-    return MatchesAmong(q, Starts16(q) >> (p - q) << (p - q));
+    return offset(MatchAmong(q, Starts16(q) >> (p - q) << (p - q)));
   }
 #endif
   // Eight starts at once; the bytes p .. p + m + 6 lie inside the text
@@ -101,14 +104,14 @@ bool SubstringFinder::FoundIn(std::string_view text) const {
       uint64_t word = Load(p), tail = Load(p + m - 1);
       uint64_t starts = ZeroBytes(((word | first_case) ^ first) | ((tail | last_case) ^ last_byte));
       for (; starts != 0; starts &= starts - 1) {
-        if (MatchesAt(p + LowestByte(starts))) return true;
+        if (MatchesAt(p + LowestByte(starts))) return offset(p + LowestByte(starts));
       }
     }
   }
   for (; p <= last; ++p) {
-    if (MatchesAt(p)) return true;
+    if (MatchesAt(p)) return offset(p);
   }
-  return false;
+  return std::string_view::npos;
 }
 
 #ifdef __SSE2__
@@ -125,11 +128,11 @@ unsigned SubstringFinder::Starts16(const unsigned char* p) const {
 }
 #endif
 
-bool SubstringFinder::MatchesAmong(const unsigned char* p, unsigned starts) const {
+const unsigned char* SubstringFinder::MatchAmong(const unsigned char* p, unsigned starts) const {
   for (; starts != 0; starts &= starts - 1) {
-    if (MatchesAt(p + __builtin_ctz(starts))) return true;
+    if (MatchesAt(p + __builtin_ctz(starts))) return p + __builtin_ctz(starts);
   }
-  return false;
+  return nullptr;
 }
 
 bool SubstringFinder::MatchesAt(const unsigned char* p) const {

@@ -18,7 +18,11 @@ class SubstringFinder {
   SubstringFinder(std::string folded_pattern, const char* fold);
 
   // True when text, folded, contains the pattern.
-  bool FoundIn(std::string_view text) const;
+  bool FoundIn(std::string_view text) const { return Find(text) != std::string_view::npos; }
+
+  // Where the pattern first begins in text, folded; npos when nowhere (0 for
+  // the empty pattern). For a text of many records at once.
+  size_t Find(std::string_view text) const;
 
   // The pattern's length.
   size_t size() const { return text_.size(); }
@@ -27,8 +31,9 @@ class SubstringFinder {
   static const char* IdentityTable();
 
  private:
-  // Whether the pattern lies at one of the starts p + k for the bits k set.
-  bool MatchesAmong(const unsigned char* p, unsigned starts) const;
+  // The first of the starts p + k for the bits k set where the pattern
+  // lies, or null.
+  const unsigned char* MatchAmong(const unsigned char* p, unsigned starts) const;
   // p has room for the whole pattern.
   bool MatchesAt(const unsigned char* p) const;
 #ifdef __SSE2__

@@ -36,14 +36,6 @@ bool IsSpeltPair(char a, char b) {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-
-// ISO-8859-1 letters: A-Z, a-z and 0xC0..0xFF but the multiplication and
-// division signs.
-bool IsLatin1Letter(unsigned char c) {
-  return IsAsciiLetter(static_cast<char>(c)) || (c >= 0xC0 && c != 0xD7 && c != 0xF7);
-}
-
 bool IsDigitsOnly(std::string_view word) {
   return !word.empty() && std::all_of(word.begin(), word.end(), IsDigit);
 }
@@ -61,25 +53,19 @@ bool HoldsNumber(std::string_view text, std::string_view digits) {
 }
 
 // Whether stored, from its character i on, spells form: each character's
-// search form whole, one after the other.
-bool SpellsFrom(std::string_view stored, size_t i, std::string_view form) {
+// search form whole, one after the other. *end gets where the spelling ends.
+bool SpellsFrom(std::string_view stored, size_t i, std::string_view form, size_t* end) {
   for (size_t k = 0; k < form.size(); ++i) {
     if (i == stored.size()) return false;
     const unsigned char c = static_cast<unsigned char>(stored[i]);
     if (kForm.first[c] != form[k++]) return false;
     if (kForm.second[c] != 0 && (k == form.size() || kForm.second[c] != form[k++])) return false;
   }
+  *end = i;
   return true;
 }
 
 }  // namespace
-
-bool WordRunAt(std::string_view text, size_t i) {
-  const unsigned char c = static_cast<unsigned char>(text[i]);
-  if (IsDigit(static_cast<char>(c)) || IsLatin1Letter(c)) return true;
-  return (c == '.' || c == ',') && i > 0 && i + 1 < text.size() && IsDigit(text[i - 1]) &&
-         IsDigit(text[i + 1]);
-}
 
 std::vector<std::string_view> SearchWords(std::string_view text) {
   const std::string_view blanks(kBlanks, sizeof(kBlanks) - 1);
@@ -104,10 +90,16 @@ std::string SearchForm(std::string_view latin1) {
 
 bool SpellsSearchForm(std::string_view stored, std::string_view form) {
   if (form.empty()) return true;
+  size_t end;
   for (size_t i = 0; i < stored.size(); ++i) {
-    if (SpellsFrom(stored, i, form)) return true;
+    if (SpellsFrom(stored, i, form, &end)) return true;
   }
   return false;
+}
+
+bool HasSearchForm(std::string_view stored, std::string_view form) {
+  size_t end;
+  return SpellsFrom(stored, 0, form, &end) && end == stored.size();
 }
 
 std::string PlainPiece(std::string_view form) {
@@ -137,6 +129,11 @@ WordMatcher::WordMatcher(const std::string& text_latin1) {
   std::stable_sort(words_.begin(), words_.end(), [](const Word& a, const Word& b) {
     return a.piece.size() > b.piece.size();
   });
+  code_or_title_ = 0;
+  while (code_or_title_ < words_.size() &&
+         (!words_[code_or_title_].code.empty() || words_[code_or_title_].piece.size() == 0)) {
+    ++code_or_title_;
+  }
 }
 
 bool WordMatcher::Matches(std::string_view code, std::string_view title) {

@@ -39,15 +39,40 @@ std::string SearchForm(std::string_view latin1);
 // breaks, no-break space), in the text's order; views into text.
 std::vector<std::string_view> SearchWords(std::string_view text);
 
+// The letters and digits of ISO-8859-1, as a table: A-Z, a-z, 0-9 and
+// 0xC0..0xFF but the multiplication and division signs.
+struct WordCharacterTable {
+  constexpr WordCharacterTable() : is() {
+    for (int c = 0; c < 256; ++c) {
+      is[c] = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+              (c >= 0xC0 && c != 0xD7 && c != 0xF7);
+    }
+  }
+  bool is[256];
+};
+
+inline constexpr WordCharacterTable kWordCharacters;
+
 // Whether the character at i of ISO-8859-1 text belongs to one of its word
 // runs: a letter or digit, or a '.' or ',' between two digits, which joins
 // a number written with a decimal ("2,5", "11.2"). A title's words, as
-// whole words and numbers are told, are these runs.
-bool WordRunAt(std::string_view text, size_t i);
+// whole words and numbers are told, are these runs. Inline: the closeness
+// of a hit looks at every character of its text.
+inline bool WordRunAt(std::string_view text, size_t i) {
+  const unsigned char c = static_cast<unsigned char>(text[i]);
+  if (kWordCharacters.is[c]) return true;
+  auto digit = [](char d) { return d >= '0' && d <= '9'; };
+  return (c == '.' || c == ',') && i > 0 && i + 1 < text.size() && digit(text[i - 1]) &&
+         digit(text[i + 1]);
+}
 
 // Whether the stored ISO-8859-1 text, from one of its characters on,
 // spells the search form `form`.
 bool SpellsSearchForm(std::string_view stored, std::string_view form);
+
+// Whether `form` is the search form of the stored text, whole: SearchForm
+// without making it.
+bool HasSearchForm(std::string_view stored, std::string_view form);
 
 // The longest piece of a search form with no byte of an ae, oe, ue or ss in
 // it: wherever a text spells the form, it holds this piece as it is, in
@@ -60,6 +85,29 @@ class WordMatcher : public CodeMatcher {
 
   bool Matches(std::string_view code, std::string_view title) override;
 
+  // Whether the text has any word.
+  bool HasWords() const { return !words_.empty(); }
+
+  // A search through many lines of codes, titles and index texts at once
+  // (the index's runs, indexsearch.h) matches only the lines that hold a
+  // piece of the words every hit holds.
+  //
+  // Where the rarest piece of the words first lies in text, whatever its
+  // case (npos: nowhere): every title Matches takes with an empty code
+  // holds it. 0 when the words have no piece, or there are none.
+  size_t FindPiece(std::string_view text) const {
+    return words_.empty() ? 0 : words_[0].piece.Find(text);
+  }
+  // Whether a word not written as a code (which may be found in the code
+  // alone) has a piece: every code and title Matches takes then holds the
+  // rarest such piece in the one or the other.
+  bool HasPieceOfCodeOrTitle() const { return code_or_title_ < words_.size(); }
+  // Where it first lies in text, whatever its case; npos when nowhere.
+  // REQUIRES: HasPieceOfCodeOrTitle().
+  size_t FindPieceOfCodeOrTitle(std::string_view text) const {
+    return words_[code_or_title_].piece.Find(text);
+  }
+
  private:
   struct Word {
     std::string form;        // the search form
@@ -70,6 +118,7 @@ class WordMatcher : public CodeMatcher {
   };
 
   std::vector<Word> words_;  // the longest piece first: it is the rarest
+  size_t code_or_title_;     // the first of words_ not written as a code, with a piece
 };
 
 #endif  // ORDOVIS_CORE_WORDMATCHER_H_

@@ -1,14 +1,16 @@
 // Fuzzes the browser's display-free walk and search over arbitrary
-// database files. The first byte chooses which of the six files (data and
-// index file of the chapters, groups and codes) the rest of the input is;
-// the other five come from a sound sample. The three databases are opened
-// as the browser opens them, walked into a tree, searched for a text taken
-// from the input and for the empty text (every code), and the text is
-// looked up as a code. A seventh choice makes the input the import's
-// manifest beside the sound six files, opened read-only as ordovis-query
-// opens them, checked against it (a piece at a time as they are read).
+// database files. The first byte chooses which of the files (data and
+// index file of the chapters, groups and codes; 7 and 8: of the index
+// database) the rest of the input is; the others come from a sound sample.
+// The databases are opened as the browser opens them, walked into a tree,
+// searched for a text taken from the input (through the index database,
+// which holds every code's title) and for the empty text (every code), and
+// the text is looked up as a code. Choice 6 makes the input the import's
+// manifest beside the sound files, opened read-only as ordovis-query opens
+// them, checked against it (a piece at a time as they are read).
 #include <stddef.h>
 #include <stdint.h>
+#include <string.h>
 
 #include <string>
 #include <vector>
@@ -21,7 +23,18 @@
 
 namespace {
 
-const ClassificationDatabase kDatabases[] = {kKapitelDatabase, kGroupDatabase, kCodeDatabase};
+// The files the first byte may choose the input to be: 0-5 and 7-8 these,
+// in this order; 6 the manifest.
+struct FileChoice {
+  ClassificationDatabase which;
+  bool data;  // the data file, else the index file
+};
+const FileChoice kFiles[] = {{kKapitelDatabase, true}, {kKapitelDatabase, false},
+                             {kGroupDatabase, true},   {kGroupDatabase, false},
+                             {kCodeDatabase, true},    {kCodeDatabase, false},
+                             {kIndexDatabase, true},   {kIndexDatabase, false}};
+const int kFileCount = sizeof(kFiles) / sizeof(kFiles[0]);
+const int kManifestChoice = 6;
 
 // Builds each item's text as the window would, and counts the items.
 class CountingBuilder : public ClassificationTreeBuilder {
@@ -42,6 +55,10 @@ class CountingSink : public SearchHitSink {
   void AddHit(const char* code, const char* title) override {
     length_ += EntryText(kLeafCodeEntry, code, title).size();
   }
+  void AddIndexHit(const char* code, const char* title, const char* text,
+                   const char* codes) override {
+    length_ += EntryText(kLeafCodeEntry, code, title).size() + strlen(text) + strlen(codes);
+  }
 
  private:
   size_t length_ = 0;
@@ -53,17 +70,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string& sample = fuzz::SampleDatabasesFolder();
   if (size == 0) return 0;
   std::string dir = fuzz::EmptyScratchFolder("work");
-  std::string names[3][2];
-  for (int i = 0; i < 3; ++i) {
-    names[i][0] = dir + DataFileName(kDatabases[i]);
-    names[i][1] = dir + IndexFileName(kDatabases[i]);
-  }
-  const int chosen = data[0] % 7;
-  const bool manifest = chosen == 6;
-  for (int i = 0; i < 6; ++i) {
-    const std::string& name = names[i / 2][i % 2];
-    bool ok = i == chosen ? fuzz::WriteFile(name, data + 1, size - 1)
-                          : fuzz::CopyFile(sample + name.substr(dir.size()), name);
+  const int chosen = data[0] % (kFileCount + 1);
+  const bool manifest = chosen == kManifestChoice;
+  const int chosen_file = manifest ? -1 : chosen < kManifestChoice ? chosen : chosen - 1;
+  for (int i = 0; i < kFileCount; ++i) {
+    const std::string name = kFiles[i].data ? DataFileName(kFiles[i].which)
+                                            : IndexFileName(kFiles[i].which);
+    bool ok = i == chosen_file ? fuzz::WriteFile(dir + name, data + 1, size - 1)
+                               : fuzz::CopyFile(sample + name, dir + name);
     if (!ok) fuzz::Fail("cannot write the databases");
   }
   if (manifest && !fuzz::WriteFile(dir + ClassificationManifest::kFileName, data + 1, size - 1)) {

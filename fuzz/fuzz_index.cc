@@ -52,11 +52,11 @@ void SearchAndRank(const AlphabeticalIndex& index) {
       ++offers;
     }
   }
-  const std::vector<RankedHit> ordered = hits.InOrder();
+  const std::vector<const RankedHit*> ordered = hits.InOrder();
   if (ordered.size() != hits.size() || ordered.size() > offers) fuzz::Fail("hits lost or made up");
   for (size_t i = 1; i < ordered.size(); ++i) {
-    const RankedHit& a = ordered[i - 1];
-    const RankedHit& b = ordered[i];
+    const RankedHit& a = *ordered[i - 1];
+    const RankedHit& b = *ordered[i];
     if (a.code == b.code) fuzz::Fail("a code ranked twice");
     if (a.closeness > b.closeness || (a.closeness == b.closeness && a.code > b.code)) {
       fuzz::Fail("hits out of order");

@@ -1,6 +1,7 @@
 // Fuzzes the classification records with an arbitrary data file: ReadObject
 // of each record class at addresses taken from the input and at every
-// object the file's walk finds, the index check (CompareIndex) against a
+// object the file's walk finds (the index database's runs also taken
+// apart), the index check (CompareIndex) against a
 // sound index, the find without index (a scan over the blocks) and the
 // rebuild of an index from the data file.
 #include <stddef.h>
@@ -14,6 +15,8 @@
 #include "records/icd10details.h"
 #include "records/icd10edition.h"
 #include "records/icd10group.h"
+#include "records/icd10indexnumbers.h"
+#include "records/icd10indexrun.h"
 #include "records/icd10kapitel.h"
 #include "records/icd10transitioncode.h"
 
@@ -62,6 +65,22 @@ void FindByScan(POD& pod, const std::string& name) {
   record.clear();
 }
 
+// The lines of each run read in place taken apart, with the numbers of the
+// one read next.
+void TakeRuns(POD& pod, const std::vector<FAU>& addresses) {
+  ICD10IndexRun run(&pod);
+  ICD10IndexNumbers numbers(&pod);
+  for (size_t i = 0; i + 1 < addresses.size(); ++i) {
+    if (run.ReadInPlace(addresses[i], ICD10IndexRun::kFieldCount) != gxErrNone) continue;
+    const std::string lines(run.StringView(ICD10IndexRun::kLinesField));
+    if (numbers.ReadInPlace(addresses[i + 1], ICD10IndexNumbers::kFieldCount) != gxErrNone) {
+      continue;
+    }
+    std::vector<ICD10IndexCode> codes;
+    ICD10IndexRun::TakeCodes(lines, numbers.StringView(ICD10IndexNumbers::kNumbersField), &codes);
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -91,6 +110,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ReadAt<ICD10Edition>(pod, addresses);
     ReadAt<ICD10OlderCode>(pod, addresses);
     ReadAt<ICD10NewerCode>(pod, addresses);
+    ReadAt<ICD10IndexRun>(pod, addresses);
+    ReadAt<ICD10IndexNumbers>(pod, addresses);
+    TakeRuns(pod, addresses);
     ICD10Code code(&pod);
     code.RebuildIndexFile(rebuilt.c_str(), 0, 1, 29);
   }

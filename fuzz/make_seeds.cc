@@ -347,6 +347,15 @@ void SaveTransitions() {
 
 }  // namespace
 
+// The index database of the core harness's own sample (first byte 7: its
+// data file, 8: its index file).
+void SaveIndexDatabase() {
+  const std::string dir = fuzz::EmptyScratchFolder("index-seed");
+  fuzz::WriteSampleDatabases(dir);
+  Save("core", "sample-data5.dat", std::string(1, '\7') + Contents(dir + "data5.dat"));
+  Save("core", "sample-data5.ndx", std::string(1, '\10') + Contents(dir + "data5.ndx"));
+}
+
 // A whole manifest of the sample, with the pieces of its files.
 std::string SampleManifest() {
   const std::string dir = fuzz::EmptyScratchFolder("manifest-seed");
@@ -409,5 +418,6 @@ int main(int argc, char** argv) {
   SaveManifest();
   SaveSources();
   SaveReplacementSeeds();
+  SaveIndexDatabase();
   return 0;
 }

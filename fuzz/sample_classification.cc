@@ -1,6 +1,8 @@
 #include "fuzz/sample_classification.h"
 
 #include "fuzz/fuzz_support.h"
+#include "records/icd10indexrun.h"
+#include "tools/alphabeticalindex.h"
 #include "tools/classificationcompletion.h"
 #include "tools/classificationparser.h"
 #include "tools/classificationwriter.h"
@@ -32,6 +34,15 @@ const char kSampleCodes[] =
     "3;N;X;22;U00;U00.-;U00;U00;Vorl\xE4ufig zugeordnete Krankheit;;;;;;;;;;;;;;;;;;;;;\r\n"
     "4;T;X;22;U00;U00.0;U00.0;U000;Vorl\xE4ufig zugeordnet, erste Form;;;;;;;;;;;;;;;;;;;;;\r\n";
 
+const char kSampleIndex[] =
+    "0|1|1|||||Darmleiden - s. Darmfieber\r\n"
+    "1|2|1|A00.0||||Leichtes Darmfieber\r\n"
+    "1|3|1|A00.10||||\xC3\x9C" "belkeit bei Darmfieber\r\n"
+    "2|4|1|A01\xE2\x80\xA0|B00.0*|||Darmleiden mit Hautbefall am Auge\r\n"
+    "5|5|1|||B00.1!||Hautbefall als Zusatz\r\n"
+    "6|6|0|C00|||U00.0|Erdachte Neubildung, vorl\xC3\xA4ufig\r\n"
+    "1|7|1|Z99.9||||Erfundener Kode\r\n";
+
 void WriteSampleDatabases(const std::string& dir) {
   ClassificationSource source;
   source.chapters = {"kapitel.txt", kSampleChapters};
@@ -46,6 +57,20 @@ void WriteSampleDatabases(const std::string& dir) {
   }
   if (!WriteClassificationDatabases(c, dir, WriteProgress(), &error)) {
     Fail(("cannot write the sample databases: " + error).c_str());
+  }
+  AlphabeticalIndex index;
+  if (!ReadAlphabeticalIndex({"alpha.txt", kSampleIndex}, "", &index, &warnings, &error)) {
+    Fail(("sample index does not parse: " + error).c_str());
+  }
+  std::vector<EditionCode> codes;
+  std::vector<std::string> names;
+  for (const ClassificationCode& code : c.codes) {
+    codes.push_back({code.code, code.title});
+    names.push_back(code.code);
+  }
+  ResolveIndexCodes(names, &index, &warnings);
+  if (!WriteIndexDatabase(IndexDatabaseCodes(codes, index), c.edition, dir, &error)) {
+    Fail(("cannot write the sample index: " + error).c_str());
   }
 }
 

@@ -12,9 +12,12 @@ namespace fuzz {
 extern const char kSampleChapters[];
 extern const char kSampleGroups[];
 extern const char kSampleCodes[];
+// An alphabetical index of the sample's codes, in the 8-field layout.
+extern const char kSampleIndex[];
 
-// Writes the databases of the sample's tree (chapters, groups, codes) into dir (with a
-// trailing "/"); stops the process when that fails.
+// Writes the sample's databases (chapters, groups, codes, details, and the
+// index database of its alphabetical index) into dir (with a trailing
+// "/"); stops the process when that fails.
 void WriteSampleDatabases(const std::string& dir);
 
 // The folder "sample" of the scratch folder (with a trailing "/"), holding

@@ -1,8 +1,11 @@
 #include "tools/alphabeticalindex.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <string_view>
+#include <unordered_map>
 
+#include "core/codestem.h"
 #include "tools/classificationparser.h"
 #include "tools/sourcedecoding.h"
 
@@ -97,8 +100,11 @@ class IndexReader {
     if (!DecodeToLatin1(file_.bytes, encoding, file_.name, &text, error_)) return false;
     const std::string_view all(text);
     out_->entries.reserve(static_cast<size_t>(std::count(all.begin(), all.end(), '\n')) + 1);
-    // Fields are looked at for a NUL byte only in a file that has one.
-    has_nul_ = all.find('\0') != std::string_view::npos;
+    // Fields are looked at for control characters only in a file that has
+    // one beside its line ends.
+    has_control_ = std::any_of(all.begin(), all.end(), [](char c) {
+      return static_cast<unsigned char>(c) < 0x20 && c != '\n' && c != '\r';
+    });
     int number = 0;
     for (size_t pos = 0; pos < all.size();) {
       size_t end = all.find('\n', pos);
@@ -152,14 +158,17 @@ class IndexReader {
       SplitFields(text, out_->layout->separator, &fields_);
     }
     if (out_->layout == nullptr) {
-      if (has_nul_ && text.find('\0') != std::string_view::npos) return Fail(line, "a NUL byte");
+      if (has_control_ && text.find('\0') != std::string_view::npos) {
+        return Fail(line, "a NUL byte");
+      }
       return Fail(line, "unknown layout of the alphabetical index: the line has " +
                             Fields(CountFields(text, ';')) + " separated by ';', " +
                             Fields(CountFields(text, '|')) + " by '|'; the known layouts have " +
                             KnownLayouts());
     }
-    for (size_t i = 0; has_nul_ && i < fields_.size(); ++i) {
-      if (fields_[i].find('\0') != std::string_view::npos) return Fail(line, i + 1, "a NUL byte");
+    for (size_t i = 0; has_control_ && i < fields_.size(); ++i) {
+      const std::string problem = ControlCharacter(fields_[i]);
+      if (!problem.empty()) return Fail(line, i + 1, problem);
     }
     const IndexLayout& layout = *out_->layout;
     const bool closed = layout.closing_separator && fields_.size() > 1 && fields_.back().empty();
@@ -173,6 +182,20 @@ class IndexReader {
                             ") has " + layout.name);
     }
     return ReadEntry(line);
+  }
+
+  // What a field holds that no field may, or "": a NUL byte or another
+  // control character. The blanks and tabs around a field are no part of it.
+  static std::string ControlCharacter(std::string_view field) {
+    if (field.find('\0') != std::string_view::npos) return "a NUL byte";
+    field = Trim(field);
+    for (const char c : field) {
+      if (static_cast<unsigned char>(c) >= 0x20) continue;
+      char hex[8];
+      std::snprintf(hex, sizeof(hex), "0x%02X", static_cast<unsigned char>(c));
+      return std::string("a control character (") + hex + ")";
+    }
+    return "";
   }
 
   static std::string KnownLayouts() {
@@ -244,7 +267,7 @@ class IndexReader {
                     Quote(code) + " is longer than " + std::to_string(kMaxCodeLength) +
                         " characters");
       }
-      entry->codes.push_back({roles[i], std::string(code)});
+      entry->codes.push_back({roles[i], std::string(code), ""});
     }
     return true;
   }
@@ -273,7 +296,7 @@ class IndexReader {
   AlphabeticalIndex* out_;
   std::vector<std::string>* warnings_;
   std::string* error_;
-  bool has_nul_ = false;                 // somewhere in the decoded text
+  bool has_control_ = false;             // somewhere in the decoded text
   int layout_line_ = 0;                  // the line that told the layout
   std::vector<std::string_view> fields_;  // the line's, room kept
 };
@@ -284,7 +307,54 @@ bool ReadAlphabeticalIndex(const SourceFile& file, const std::string& encoding,
                            AlphabeticalIndex* out, std::vector<std::string>* warnings,
                            std::string* error) {
   *out = AlphabeticalIndex();
+  out->file = file.name;
   warnings->clear();
   IndexReader reader(file, out, warnings, error);
   return reader.Run(encoding);
+}
+
+bool LooksLikeAlphabeticalIndex(const std::string& bytes) {
+  std::string_view text(bytes);
+  const std::string_view bom = "\xEF\xBB\xBF";
+  if (text.substr(0, bom.size()) == bom) text.remove_prefix(bom.size());
+  std::vector<std::string_view> fields;
+  for (size_t pos = 0; pos < text.size();) {
+    size_t end = std::min(text.find('\n', pos), text.size());
+    std::string_view line = text.substr(pos, end - pos);
+    pos = end + 1;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (line.find_first_not_of(" \t") == std::string_view::npos) continue;
+    return LayoutOf(line, &fields) != nullptr;
+  }
+  return false;
+}
+
+size_t ResolveIndexCodes(const std::vector<std::string>& edition_codes, AlphabeticalIndex* index,
+                         std::vector<std::string>* warnings) {
+  // A code of the edition by its code form (its stem's letter and digits);
+  // the first of two alike.
+  std::unordered_map<std::string, const std::string*> by_form;
+  for (const std::string& code : edition_codes) {
+    const std::string form = CodeForm(code);
+    if (!form.empty()) by_form.emplace(form, &code);
+  }
+  size_t missing = 0;
+  for (IndexEntry& entry : index->entries) {
+    std::vector<std::string> unknown;
+    for (IndexCode& code : entry.codes) {
+      const auto found = by_form.find(CodeForm(code.code));
+      code.stored = found != by_form.end() ? *found->second : "";
+      if (found == by_form.end()) unknown.push_back(Quote(code.code));
+    }
+    if (unknown.empty()) continue;
+    ++missing;
+    std::string codes = unknown[0];
+    for (size_t i = 1; i < unknown.size(); ++i) {
+      codes += (i + 1 == unknown.size() ? " and " : ", ") + unknown[i];
+    }
+    warnings->push_back(index->file + ":" + std::to_string(entry.line) + ": the edition has no " +
+                        (unknown.size() == 1 ? "code " : "codes ") + codes +
+                        "; the entry is kept without " + (unknown.size() == 1 ? "it" : "them"));
+  }
+  return missing;
 }

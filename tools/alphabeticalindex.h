@@ -30,7 +30,8 @@
 // Untrusted input. Errors, which refuse the file, one line naming file,
 // line and field as the classification parser's do: no entries; an unknown
 // layout on the first line; a line with another number of fields than the
-// first (or without the closing ';'); a NUL byte in a field; an unknown
+// first (or without the closing ';'); a NUL byte or another control
+// character (a byte below 0x20, a tab among them) in a field; an unknown
 // kind of coding; a number or print flag that is none; a code longer than
 // kMaxCodeLength; an empty text; text that cannot be decoded. Warnings, the
 // entry read as its fields say (its kind and the codes its fields hold): a
@@ -56,6 +57,9 @@ enum IndexCodeRole {
 struct IndexCode {
   IndexCodeRole role;
   std::string code;  // as the index writes it: "A01.0+", "G01*", "R65.1!", "I21.9"
+  // The edition's code it stands for ("A01.0"), once ResolveIndexCodes has
+  // found it; "" when the edition has none.
+  std::string stored;
 };
 
 struct IndexEntry {
@@ -75,6 +79,7 @@ struct IndexLayout {
 };
 
 struct AlphabeticalIndex {
+  std::string file;  // as messages name it
   const IndexLayout* layout = nullptr;
   std::vector<IndexEntry> entries;  // in the order of the file
 };
@@ -86,5 +91,18 @@ struct AlphabeticalIndex {
 bool ReadAlphabeticalIndex(const SourceFile& file, const std::string& encoding,
                            AlphabeticalIndex* out, std::vector<std::string>* warnings,
                            std::string* error);
+
+// Whether the bytes are an alphabetical index by their content: the first
+// line that is not blank (after a UTF-8 byte-order mark) has one of the
+// layouts. For a file whose name does not tell.
+bool LooksLikeAlphabeticalIndex(const std::string& bytes);
+
+// Finds for each code of the entries the edition's code it stands for
+// (IndexCode::stored): the one of edition_codes (as stored) with the same
+// letters and digits, so that "A01.0+" is A01.0 and "B95.41" B95.41!. Each
+// entry with a code the edition has not is warned of with its line, one
+// line each; returns their number.
+size_t ResolveIndexCodes(const std::vector<std::string>& edition_codes, AlphabeticalIndex* index,
+                         std::vector<std::string>* warnings);
 
 #endif  // ORDOVIS_TOOLS_ALPHABETICALINDEX_H_

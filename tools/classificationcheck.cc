@@ -1,9 +1,18 @@
 #include "tools/classificationcheck.h"
 
+#include <map>
+
+#include "btree/gxbtree.h"
+#include "core/catalogueopening.h"
 #include "core/classificationdatabases.h"
 #include "core/codeplacement.h"
 #include "core/indentedtree.h"
 #include "core/utf8.h"
+#include "records/icd10edition.h"
+#include "records/icd10indexrun.h"
+#include "records/icd10indexnumbers.h"
+#include "store/pod.h"
+#include "tools/classificationwriter.h"
 #include "tools/concurrentjobs.h"
 
 namespace {
@@ -74,6 +83,91 @@ bool CheckDetails(const Classification& c, ClassificationDatabases& databases,
       *error = "self-check: " + file + " does not give the details of code " + shown + " as read";
       return false;
     }
+  }
+  return true;
+}
+
+// The edition's record of the index database, read back by key.
+bool IndexNamesEdition(POD& pod, const Edition& edition) {
+  ICD10Edition record(&pod);
+  record.code = const_cast<char*>(kEditionRecordCode);
+  const bool found = record.Find() == 1;
+  record.code = nullptr;
+  const auto text = [](const char* s) { return std::string(s != nullptr ? s : ""); };
+  const bool same = found && record.Read(record.object_address) == gxErrNone &&
+                    edition.name == text(record.title) &&
+                    edition.attribution == text(record.attribution);
+  record.clear();
+  return same;
+}
+
+// Every code of the index database's runs, in the order of its index, read
+// in place as the search reads them, with the numbers of each run.
+bool ReadIndexCodes(POD& pod, std::vector<ICD10IndexCode>* codes) {
+  gxBtree* index = pod.Index(0);
+  if (index == nullptr) return false;
+  ICD10IndexRun run(&pod);
+  ICD10IndexNumbers numbers(&pod);
+  ICD10IndexKey key, compare;
+  std::vector<std::string> runs;
+  std::map<std::string, std::string> numbers_of;  // by the run's name
+  for (int more = index->FindFirst(key); more; more = index->FindNext(key, compare)) {
+    if (key.class_id == ClassICD10IndexRunID) {
+      if (run.ReadInPlace(key.object_address, ICD10IndexRun::kFieldCount) != gxErrNone) {
+        return false;
+      }
+      runs.emplace_back(run.StringView(ICD10IndexRun::kLinesField));
+    } else if (key.class_id == ClassICD10IndexNumbersID) {
+      if (numbers.ReadInPlace(key.object_address, ICD10IndexNumbers::kFieldCount) != gxErrNone) {
+        return false;
+      }
+      numbers_of[std::string(numbers.CodeView().substr(1))] =
+          numbers.StringView(ICD10IndexNumbers::kNumbersField);
+    }
+  }
+  for (size_t i = 0; i < runs.size(); ++i) {
+    const auto found = numbers_of.find(ICD10IndexRun::RunName(static_cast<long>(i + 1)));
+    if (found == numbers_of.end() || !ICD10IndexRun::TakeCodes(runs[i], found->second, codes)) {
+      return false;
+    }
+  }
+  return index->GetDatabaseError() == gxErrNone && numbers_of.size() == runs.size();
+}
+
+std::string Quoted(const std::string& latin1) { return "\"" + Utf8FromLatin1(latin1) + "\""; }
+
+// The first difference of two codes of the index database, "" for none.
+std::string Difference(const ICD10IndexCode& expected, const ICD10IndexCode& read) {
+  if (expected.code != read.code || expected.title != read.title) {
+    return "code " + Quoted(expected.code) + " with its title is read as " + Quoted(read.code);
+  }
+  for (size_t i = 0; i < expected.entries.size() || i < read.entries.size(); ++i) {
+    if (i < expected.entries.size() && i < read.entries.size() &&
+        expected.entries[i] == read.entries[i]) {
+      continue;
+    }
+    return "the entry " +
+           (i < expected.entries.size() ? Quoted(expected.entries[i].text) : "(none)") + " of " +
+           Quoted(expected.code) + " is read as " +
+           (i < read.entries.size() ? Quoted(read.entries[i].text) : "(none)");
+  }
+  return "";
+}
+
+bool CompareIndexCodes(const std::vector<ICD10IndexCode>& expected, POD& pod,
+                       const std::string& file, std::string* error) {
+  std::vector<ICD10IndexCode> read;
+  if (!ReadIndexCodes(pod, &read)) {
+    *error = "self-check: " + file + ": the runs cannot be read back";
+    return false;
+  }
+  const ICD10IndexCode none;
+  for (size_t i = 0; i < expected.size() || i < read.size(); ++i) {
+    const std::string difference = Difference(i < expected.size() ? expected[i] : none,
+                                              i < read.size() ? read[i] : none);
+    if (difference.empty()) continue;
+    *error = "self-check: " + file + ": " + difference;
+    return false;
   }
   return true;
 }
@@ -180,4 +274,24 @@ bool CheckTransitionDatabases(const Transition& t, const std::string& dir, std::
   const DatabaseOutcome indexes = databases.CheckIndexes();
   if (!indexes) *error = indexes.message;
   return static_cast<bool>(indexes);
+}
+
+bool CheckIndexDatabase(const std::vector<ICD10IndexCode>& codes, const Edition& edition,
+                        const std::string& dir, std::string* error) {
+  const std::string file = dir + DataFileName(kIndexDatabase);
+  POD pod;
+  const gxDatabaseError err = OpenCatalogueDatabase(pod, dir, kIndexDatabase, gxOpenReadOnly);
+  bool ok = err == gxErrNone;
+  if (!ok) *error = "self-check: " + file + ": " + gxDatabaseExceptionMessage(err);
+  if (ok && !IndexNamesEdition(pod, edition)) {
+    *error = "self-check: " + file + " does not name the edition \"" + edition.name + "\"";
+    ok = false;
+  }
+  ok = ok && CompareIndexCodes(codes, pod, file, error);
+  if (ok && !CatalogueIndexComplete(pod, kIndexDatabase)) {
+    *error = "self-check: " + file + ": the index does not hold every record";
+    ok = false;
+  }
+  pod.Close();
+  return ok;
 }

@@ -2,15 +2,20 @@
 // runs the browser's walk over them and compares the tree item for item
 // with the hierarchy read from the text files; reads every code's details
 // and the edition back by key (a transition's: every code's entry); then
-// checks each data file against its index (CompareIndex).
+// checks each data file against its index (CompareIndex). The index
+// database has a check of its own: every code, title and entry read back
+// as written, in order, and the edition it names.
 #ifndef ORDOVIS_TOOLS_CLASSIFICATIONCHECK_H_
 #define ORDOVIS_TOOLS_CLASSIFICATIONCHECK_H_
 
 #include <string>
 #include <vector>
 
+#include "core/edition.h"
 #include "tools/classification.h"
 #include "tools/transitionparser.h"
+
+struct ICD10IndexCode;  // records/icd10indexrun.h
 
 // The hierarchy as the browser's tree should show it, the codes placed by
 // the rule the walk follows (core/codeplacement.h), one line per item in
@@ -32,5 +37,11 @@ bool CheckClassificationDatabases(const Classification& c, const std::string& di
 // t, looked up by its code, as read; else false with *error naming the
 // first that they do not.
 bool CheckTransitionDatabases(const Transition& t, const std::string& dir, std::string* error);
+
+// True when the index database in dir holds exactly the codes, titles and
+// entries given (IndexDatabaseCodes), names the edition, and its index holds
+// every record; else false with *error naming the first difference.
+bool CheckIndexDatabase(const std::vector<ICD10IndexCode>& codes, const Edition& edition,
+                        const std::string& dir, std::string* error);
 
 #endif  // ORDOVIS_TOOLS_CLASSIFICATIONCHECK_H_

@@ -286,6 +286,7 @@ struct Candidate {
 // The kinds of file an edition's source holds, and a transition's.
 const std::vector<SourceFileKind> kEditionKinds = {kChapterFile, kGroupFile, kCodeFile};
 const std::vector<SourceFileKind> kTransitionKinds = {kUmsteigerFile};
+const std::vector<SourceFileKind> kIndexKinds = {kAlphabeticalIndexFile};
 
 // What a search met: the files by kind, and the archives that may hold
 // them instead.
@@ -457,6 +458,19 @@ bool ScanSource(const std::string& path, const std::vector<SourceFileKind>& kind
   return found->HasAny(kinds) || ScanInnerArchives(*archives, path, found, error);
 }
 
+// Whether path is a regular file that begins as a ZIP archive does (a named
+// pipe is not opened: it could block).
+bool IsZipFile(const std::string& path) {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  char magic[4] = {};
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) return false;
+  const size_t n = std::fread(magic, 1, sizeof(magic), f);
+  std::fclose(f);
+  return n == sizeof(magic) && std::string(magic, 4) == std::string("PK\x03\x04", 4);
+}
+
 }  // namespace
 
 SourceFileKind ClassifySourceFileName(const std::string& name) {
@@ -494,6 +508,36 @@ bool LoadClassificationSource(const std::string& path,
          ReadPicked(archives, picked[0], &source->chapters, error) &&
          ReadPicked(archives, picked[1], &source->groups, error) &&
          ReadPicked(archives, picked[2], &source->codes, error);
+}
+
+bool NamesAlphabeticalIndex(const std::string& path) {
+  if (!IsDirectory(path) && !IsZipFile(path)) {
+    return ClassifySourceFileName(path) == kAlphabeticalIndexFile;
+  }
+  Archives archives;
+  Found found;
+  std::string ignored;
+  const std::vector<SourceFileKind> kinds = {kChapterFile, kGroupFile, kCodeFile,
+                                             kAlphabeticalIndexFile};
+  return ScanSource(path, kinds, &archives, &found, &ignored) &&
+         !found.files[kAlphabeticalIndexFile].empty() && found.files[kCodeFile].empty();
+}
+
+bool LoadAlphabeticalIndexSource(const std::string& path, SourceFile* file, std::string* error) {
+  if (!IsDirectory(path) && !IsZipFile(path)) {
+    file->name = path;
+    return ReadFile(path, &file->bytes, error);
+  }
+  Archives archives;
+  Found found;
+  if (!ScanSource(path, kIndexKinds, &archives, &found, error)) return false;
+  const std::vector<Candidate>& indexes = found.files[kAlphabeticalIndexFile];
+  if (indexes.size() != 1) {
+    *error = path + (indexes.empty() ? ": no alphabetical index found"
+                                     : ": more than one alphabetical index: " + List(indexes));
+    return false;
+  }
+  return ReadPicked(archives, indexes[0], file, error);
 }
 
 bool LoadClassificationFiles(const std::string& chapters,

@@ -92,6 +92,17 @@ bool IsTransitionSource(const std::string& path);
 // missing, found more than once or unreadable, or no name tells the years.
 bool LoadTransitionSource(const std::string& path, TransitionSource* source, std::string* error);
 
+// Whether path is, by its names, an alphabetical index: a file (not an
+// archive) named as the index, or a folder or ZIP archive that holds an
+// index file and no code file.
+bool NamesAlphabeticalIndex(const std::string& path);
+
+// Reads an alphabetical index from path: the file itself, or the one file
+// named as the index in a folder or ZIP archive (or in the archives it
+// holds, as for an edition). Returns true and fills *file, or false with
+// *error set (none found, more than one, or unreadable).
+bool LoadAlphabeticalIndexSource(const std::string& path, SourceFile* file, std::string* error);
+
 // Reads three files named one by one.
 bool LoadClassificationFiles(const std::string& chapters,
                              const std::string& groups,

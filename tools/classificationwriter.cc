@@ -1,8 +1,10 @@
 #include "tools/classificationwriter.h"
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "core/catalogueopening.h"
@@ -12,6 +14,8 @@
 #include "records/icd10details.h"
 #include "records/icd10edition.h"
 #include "records/icd10group.h"
+#include "records/icd10indexrun.h"
+#include "records/icd10indexnumbers.h"
 #include "records/icd10kapitel.h"
 #include "records/icd10transitioncode.h"
 #include "tools/concurrentjobs.h"
@@ -137,9 +141,10 @@ bool WriteRecords(const Classification& c, ClassificationDatabase which, POD& po
       return WriteCodes(c, pod, file, progress, error);
     case kDetailsDatabase:
       return WriteDetails(c, pod, file, error);
+    case kIndexDatabase:  // not the classification's: WriteIndexDatabase
     case kOlderCodesDatabase:
-    case kNewerCodesDatabase:
-      break;  // not an edition's
+    case kNewerCodesDatabase:  // not an edition's
+      break;
   }
   return false;
 }
@@ -163,13 +168,125 @@ bool WriteEntries(const std::vector<TransitionEntry>& entries, ClassificationDat
   return true;
 }
 
+// The index's field of a code.
+IndexCodeField FieldOf(IndexCodeRole role) {
+  switch (role) {
+    case kStarCode:
+      return kStarField;
+    case kAdditionalCode:
+      return kAdditionalField;
+    case kSecondPrimaryCode:
+      return kSecondPrimaryField;
+    default:
+      return kPrimaryField;
+  }
+}
+
+ICD10IndexEntry StoredIndexEntry(const IndexEntry& entry) {
+  ICD10IndexEntry stored;
+  stored.kind = entry.kind;
+  stored.number = static_cast<gxINT32>(entry.number);
+  stored.printed = entry.printed;
+  for (const IndexCode& code : entry.codes) stored.written[FieldOf(code.role)] = code.code;
+  stored.text = entry.text;
+  return stored;
+}
+
+// The edition's codes the entry finds: those of its primary fields, or,
+// with neither, all it has.
+std::vector<std::string> FoundCodes(const IndexEntry& entry) {
+  bool primary = false;
+  for (const IndexCode& code : entry.codes) {
+    primary = primary || FieldOf(code.role) == kPrimaryField ||
+              FieldOf(code.role) == kSecondPrimaryField;
+  }
+  std::vector<std::string> found;
+  for (const IndexCode& code : entry.codes) {
+    const IndexCodeField field = FieldOf(code.role);
+    const bool finds = !primary || field == kPrimaryField || field == kSecondPrimaryField;
+    if (finds && !code.stored.empty()) found.push_back(code.stored);
+  }
+  return found;
+}
+
+// What groups a code's entries: their codes as written and their kind,
+// each field ended by a byte no code holds.
+std::string GroupKey(const ICD10IndexEntry& entry) {
+  std::string key;
+  for (const std::string& code : entry.written) key += code + '\x01';
+  return key + static_cast<char>('0' + entry.kind);
+}
+
+void GroupEntries(std::vector<ICD10IndexEntry>* entries) {
+  std::stable_sort(entries->begin(), entries->end(),
+                   [](const ICD10IndexEntry& a, const ICD10IndexEntry& b) {
+                     return GroupKey(a) < GroupKey(b);
+                   });
+}
+
+bool WriteEditionRecord(const Edition& edition, POD& pod, const std::string& file,
+                        std::string* error) {
+  ICD10Edition record(&pod);
+  record.code = const_cast<char*>(kEditionRecordCode);
+  record.title = Chars(edition.name);
+  record.attribution = Chars(edition.attribution);
+  const bool ok = WriteRecord(record, pod, file, error);
+  record.attribution = nullptr;
+  return ok;
+}
+
+bool WriteRun(const ICD10IndexRunText& text, long number, POD& pod, const std::string& file,
+              std::string* error) {
+  const std::string name = ICD10IndexRun::RunName(number);
+  ICD10IndexRun run(&pod);
+  run.code = Chars(name);
+  run.lines = Chars(text.lines());
+  const bool ok = WriteRecord(run, pod, file, error);
+  run.lines = nullptr;
+  return ok;
+}
+
+bool WriteNumbers(const std::string& numbers, long number, POD& pod, const std::string& file,
+                  std::string* error) {
+  const std::string name = ICD10IndexNumbers::RunName(number);
+  ICD10IndexNumbers record(&pod);
+  record.code = Chars(name);
+  record.numbers = Chars(numbers);
+  const bool ok = WriteRecord(record, pod, file, error);
+  record.numbers = nullptr;
+  return ok;
+}
+
+// The edition's record, the codes in runs of about
+// ICD10IndexRun::kRunTextBytes, then the numbers of each run.
+bool WriteIndexRecords(const std::vector<ICD10IndexCode>& codes, const Edition& edition, POD& pod,
+                       const std::string& file, std::string* error) {
+  if (!WriteEditionRecord(edition, pod, file, error)) return false;
+  ICD10IndexRunText text;
+  std::vector<std::string> numbers;
+  for (size_t i = 0; i < codes.size(); ++i) {
+    text.Add(codes[i]);
+    if (text.lines().size() < ICD10IndexRun::kRunTextBytes && i + 1 < codes.size()) continue;
+    numbers.push_back(text.numbers());
+    if (!WriteRun(text, static_cast<long>(numbers.size()), pod, file, error)) return false;
+    text.Clear();
+  }
+  for (size_t run = 0; run < numbers.size(); ++run) {
+    if (!WriteNumbers(numbers[run], static_cast<long>(run + 1), pod, file, error)) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool WriteClassificationDatabases(const Classification& c, const std::string& dir,
                                   const WriteProgress& progress, std::string* error) {
   // Each database is a pair of files of its own, read only from c: they are
   // written at once, and the first failure in catalogue order is told.
-  const std::vector<ClassificationDatabase>& databases = CatalogueDatabases(kEditionFolder);
+  std::vector<ClassificationDatabase> databases;
+  for (ClassificationDatabase which : CatalogueDatabases(kEditionFolder)) {
+    if (which != kIndexDatabase) databases.push_back(which);  // WriteIndexDatabase's
+  }
   std::vector<std::string> errors(databases.size());
   std::vector<char> written(databases.size(), 0);
   std::vector<std::function<void()>> jobs;
@@ -203,4 +320,38 @@ bool WriteTransitionDatabases(const Transition& t, const std::string& dir, std::
     if (!Close(pod, file, ok, error)) return false;
   }
   return true;
+}
+
+std::vector<ICD10IndexCode> IndexDatabaseCodes(const std::vector<EditionCode>& codes,
+                                               const AlphabeticalIndex& index) {
+  std::unordered_map<std::string, std::vector<ICD10IndexEntry>> found;
+  std::vector<ICD10IndexEntry> none;
+  for (const IndexEntry& entry : index.entries) {
+    const std::vector<std::string> finds = FoundCodes(entry);
+    if (finds.empty()) none.push_back(StoredIndexEntry(entry));
+    for (const std::string& code : finds) found[code].push_back(StoredIndexEntry(entry));
+  }
+  std::vector<ICD10IndexCode> database;
+  database.reserve(codes.size() + 1);
+  if (!none.empty()) {
+    GroupEntries(&none);
+    database.push_back({"", "", std::move(none)});
+  }
+  for (const EditionCode& code : codes) {
+    database.push_back({code.code, code.title, {}});
+    const auto entries = found.find(code.code);
+    if (entries == found.end()) continue;
+    database.back().entries = std::move(entries->second);
+    GroupEntries(&database.back().entries);
+  }
+  return database;
+}
+
+bool WriteIndexDatabase(const std::vector<ICD10IndexCode>& codes, const Edition& edition,
+                        const std::string& dir, std::string* error) {
+  POD pod;
+  const std::string file = dir + DataFileName(kIndexDatabase);
+  const bool ok = Create(pod, dir, kIndexDatabase, error) &&
+                  WriteIndexRecords(codes, edition, pod, file, error);
+  return Close(pod, file, ok, error);
 }

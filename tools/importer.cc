@@ -10,16 +10,20 @@
 #include <cstring>
 #include <exception>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <new>
 #include <vector>
 
+#include "core/classificationdatabases.h"
 #include "core/classificationmanifest.h"
 #include "core/edition.h"
 #include "core/editionreplacement.h"
 #include "core/folderlock.h"
 #include "core/keptfolders.h"
 #include "engine/gxdfptr.h"
+#include "records/icd10indexrun.h"
+#include "tools/alphabeticalindex.h"
 #include "tools/classificationcheck.h"
 #include "tools/classificationcompletion.h"
 #include "tools/classificationparser.h"
@@ -30,6 +34,9 @@
 #include "tools/transitionparser.h"
 
 namespace {
+
+// The first line of an index is short; this is plenty to tell one.
+const std::streamsize kIndexSniffBytes = 65536;
 
 void Stage(bool show, const char* what) {
   if (show) std::fprintf(stderr, "\r\033[K%s", what);
@@ -124,6 +131,73 @@ bool Load(const ImportRequest& request, ClassificationSource* source,
                                  request.code_file, source, error);
 }
 
+bool HasEdition(const ImportRequest& request) {
+  return !request.source.empty() || !request.code_file.empty();
+}
+
+// Whether path is an alphabetical index: by its names, or a file by its
+// first line.
+bool IsIndexSource(const std::string& path) {
+  if (NamesAlphabeticalIndex(path)) return true;
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  std::ifstream in(path, std::ios::binary);
+  std::string start(static_cast<size_t>(kIndexSniffBytes), '\0');
+  in.read(&start[0], kIndexSniffBytes);
+  start.resize(static_cast<size_t>(in.gcount()));
+  return start.compare(0, 4, "PK\x03\x04") != 0 && LooksLikeAlphabeticalIndex(start);
+}
+
+// Reads the index; its reader's warnings are added to *warnings.
+bool LoadIndex(const ImportRequest& request, AlphabeticalIndex* index,
+               std::vector<std::string>* warnings, std::string* error) {
+  SourceFile file;
+  std::vector<std::string> read;
+  const bool ok = LoadAlphabeticalIndexSource(request.index, &file, error) &&
+                  ReadAlphabeticalIndex(file, request.encoding, index, &read, error);
+  warnings->insert(warnings->end(), read.begin(), read.end());
+  return ok;
+}
+
+// An index belongs to the edition of its year, as its file's name tells it
+// (else the name of the folder or archive it came from): another year is
+// refused; a year that cannot be told is warned of.
+bool CheckIndexYear(const AlphabeticalIndex& index, const std::string& from,
+                    const EditionKey& edition, std::vector<std::string>* warnings,
+                    std::string* error) {
+  EditionKey key = EditionKeyFromName(index.file);
+  if (!key.known()) key = EditionKeyFromName(from);
+  if (key.known() && edition.known() && key.year != edition.year) {
+    *error = index.file + ": the alphabetical index of " + std::to_string(key.year) +
+             " does not belong to the edition of " + std::to_string(edition.year);
+    return false;
+  }
+  if (!key.known()) {
+    warnings->push_back(index.file + ": the year of the alphabetical index cannot be told from " +
+                        "its name; it is taken as the edition's");
+  } else if (!edition.known()) {
+    warnings->push_back(index.file + ": the edition's year cannot be told; the alphabetical " +
+                        "index of " + std::to_string(key.year) + " is taken as its");
+  }
+  return true;
+}
+
+// The index's codes found in the edition; the count of those it lacks is
+// warned of last.
+void ResolveCodes(const std::vector<EditionCode>& edition_codes, AlphabeticalIndex* index,
+                  ImportCounts* counts, std::vector<std::string>* warnings) {
+  std::vector<std::string> codes;
+  codes.reserve(edition_codes.size());
+  for (const EditionCode& code : edition_codes) codes.push_back(code.code);
+  counts->index_entries = index->entries.size();
+  counts->entries_without_code = ResolveIndexCodes(codes, index, warnings);
+  if (counts->entries_without_code > 0) {
+    warnings->push_back(index->file + ": " + std::to_string(counts->entries_without_code) +
+                        " of " + std::to_string(index->entries.size()) +
+                        " entries have a code the edition has not");
+  }
+}
+
 bool BuildAndCheck(const Classification& c, const std::string& temp,
                    bool show_progress, std::string* error) {
   WriteProgress progress;
@@ -145,6 +219,19 @@ bool BuildAndCheck(const Classification& c, const std::string& temp,
   });
   if (!checked || !synced) *error = checked ? sync_error : check_error;
   return checked && synced;
+}
+
+// Writes and checks the index database of the edition's codes; none
+// without an index.
+bool BuildAndCheckIndex(const std::vector<EditionCode>& codes, const AlphabeticalIndex* index,
+                        const Edition& edition, const std::string& temp, bool show_progress,
+                        std::string* error) {
+  if (index == nullptr) return true;
+  Stage(show_progress, "Writing the alphabetical index");
+  const std::vector<ICD10IndexCode> database = IndexDatabaseCodes(codes, *index);
+  if (!WriteIndexDatabase(database, edition, temp, error)) return false;
+  Stage(show_progress, "Checking the alphabetical index");
+  return CheckIndexDatabase(database, edition, temp, error);
 }
 
 // Writes a folder's new files into the temporary folder given.
@@ -170,11 +257,15 @@ bool Replace(const FolderWriter& write, const std::string& target, bool show_pro
   return ok;
 }
 
-// The edition's files, checked, and the manifest that names the edition.
-FolderWriter EditionWriter(const Classification& c, const Edition& edition, bool show_progress) {
-  return [&c, edition, show_progress](const std::string& temp, std::string* error) {
+// The edition's files, and its index's where one is given (index, the
+// edition's codes), checked, and the manifest that names the edition.
+FolderWriter EditionWriter(const Classification& c, const Edition& edition,
+                           const std::vector<EditionCode>& codes, const AlphabeticalIndex* index,
+                           bool show_progress) {
+  return [&c, edition, &codes, index, show_progress](const std::string& temp, std::string* error) {
     ClassificationManifest manifest;
     return BuildAndCheck(c, temp, show_progress, error) &&
+           BuildAndCheckIndex(codes, index, c.edition, temp, show_progress, error) &&
            manifest.Measure(temp, edition, error) &&
            manifest.Write(temp + ClassificationManifest::kFileName, error);
   };
@@ -270,6 +361,165 @@ bool KeepShownEdition(const std::string& target, const EditionKey& incoming,
          ReplaceEditionFrom(folder, target, &committed, error);
 }
 
+// Collects the codes of a search with their titles.
+class CodeCollector : public SearchHitSink {
+ public:
+  void AddHit(const char* code, const char* title) override { codes.push_back({code, title}); }
+  std::vector<EditionCode> codes;
+};
+
+// What the target folder holds: its edition, its codes and its manifest.
+struct TargetEdition {
+  Edition edition;
+  std::vector<EditionCode> codes;
+  ClassificationManifest manifest;
+  bool has_manifest = false;
+};
+
+// Reads the edition of target, as a query reads it: checked against its
+// manifest, every code walked.
+bool ReadTargetEdition(const std::string& target, TargetEdition* out, std::string* error) {
+  const std::string folder = target.substr(0, target.size() - 1);  // as messages name it
+  const std::string code_file = target + DataFileName(kCodeDatabase);
+  if (access(code_file.c_str(), F_OK) != 0) {
+    *error = folder + ": holds no edition to add the alphabetical index to; import " +
+             "the edition with it";
+    return false;
+  }
+  std::string problem;
+  const ClassificationManifest::Check manifest = out->manifest.Read(target, &problem);
+  if (manifest == ClassificationManifest::kDamaged) {
+    *error = problem;
+    return false;
+  }
+  out->has_manifest = manifest == ClassificationManifest::kWhole;
+  ClassificationDatabases databases;
+  const OpeningReport report = databases.Open(target, OpeningPolicy::kQueryTree);
+  DatabaseOutcome read = report.check;
+  for (const DatabaseOpening& db : report.databases) {
+    if (read && !db.opened()) {
+      read = DatabaseOutcome::Damaged(db.data_file, db.data_file + ": " + db.message);
+    }
+  }
+  CodeCollector all;
+  if (read) read = databases.Search("", all);
+  if (read.damaged()) {
+    *error = "the edition of " + folder + " cannot be read: " + read.message;
+    return false;
+  }
+  out->edition = databases.edition();
+  out->codes = std::move(all.codes);
+  return true;
+}
+
+bool IsIndexFile(const std::string& name) {
+  ClassificationDatabase which;
+  return DatabaseOfFile(name, &which) && which == kIndexDatabase;
+}
+
+// The files of target's edition, all but an index it had: those its
+// manifest names, else those of the catalogue it holds.
+std::vector<std::string> EditionFiles(const TargetEdition& old, const std::string& target) {
+  std::vector<std::string> names;
+  if (old.has_manifest) {
+    for (const ClassificationManifest::Entry& e : old.manifest.entries()) names.push_back(e.name);
+  } else {
+    for (const std::string& name : ClassificationFileNames()) {
+      if (access((target + name).c_str(), F_OK) == 0) names.push_back(name);
+    }
+  }
+  std::vector<std::string> kept;
+  for (const std::string& name : names) {
+    if (!IsIndexFile(name)) kept.push_back(name);
+  }
+  return kept;
+}
+
+// The new manifest of the target's edition with the index: each copy must
+// be the file the old one vouched for.
+bool WriteManifestWithIndex(const TargetEdition& old, const std::string& target,
+                            const std::string& temp, std::string* error) {
+  ClassificationManifest manifest;
+  if (!manifest.Measure(temp, old.has_manifest ? old.manifest.edition() : old.edition, error)) {
+    return false;
+  }
+  for (const ClassificationManifest::Entry& vouched : old.manifest.entries()) {
+    if (IsIndexFile(vouched.name)) continue;
+    bool same = false;
+    for (const ClassificationManifest::Entry& copied : manifest.entries()) {
+      same = same || (copied.name == vouched.name && copied.size == vouched.size &&
+                      copied.crc == vouched.crc);
+    }
+    if (!same) {
+      *error = ClassificationManifest::ChangedSinceImport(target + vouched.name) +
+               "; import the edition again";
+      return false;
+    }
+  }
+  return manifest.Write(temp + ClassificationManifest::kFileName, error);
+}
+
+// Adds the index to the edition of folder (the target's own, or a kept
+// edition's); the caller holds its import lock.
+bool AddIndex(const ImportRequest& request, AlphabeticalIndex* index, const std::string& folder,
+              ImportCounts* counts, std::vector<std::string>* warnings, std::string* error) {
+  TargetEdition old;
+  if (!ReadTargetEdition(folder, &old, error) ||
+      !CheckIndexYear(*index, request.index, old.edition.key, warnings, error)) {
+    return false;
+  }
+  ResolveCodes(old.codes, index, counts, warnings);
+  const bool show = request.show_progress;
+  const FolderWriter write = [&](const std::string& temp, std::string* error) {
+    Stage(show, "Copying the edition's databases");
+    for (const std::string& name : EditionFiles(old, folder)) {
+      if (!CopyEditionFile(folder + name, temp + name, error)) return false;
+    }
+    return BuildAndCheckIndex(old.codes, index, old.edition, temp, show, error) &&
+           WriteManifestWithIndex(old, folder, temp, error);
+  };
+  return Replace(write, folder, show, &counts->committed, error);
+}
+
+// Adds an alphabetical index given alone: to the kept edition of its year
+// (then shown again where the target shows it), else, where its year is not
+// told, to the kept edition the target shows, else to the target's own.
+bool ImportIndexAlone(const ImportRequest& request, const std::string& target,
+                      ImportCounts* counts, std::vector<std::string>* warnings,
+                      std::string* error) {
+  AlphabeticalIndex index;
+  Stage(request.show_progress, "Reading the alphabetical index");
+  FolderLock import_lock;
+  if (!LoadIndex(request, &index, warnings, error) ||
+      !LockImports(target, &import_lock, error)) {
+    return false;
+  }
+  CleanUp(target, warnings);
+  EditionKey year = EditionKeyFromName(index.file);
+  if (!year.known()) year = EditionKeyFromName(request.index);
+  if (!year.known()) year = ShownEdition(target).key;
+  const std::vector<KeptEdition> kept = ListKeptEditions(target);
+  KeptEdition edition;
+  if (!year.known() || !FindKeptEdition(kept, std::to_string(year.year), &edition)) {
+    counts->committed_in = target;
+    return AddIndex(request, &index, target, counts, warnings, error);
+  }
+  FolderLock kept_lock;
+  counts->committed_in = edition.dir;
+  if (!PrepareKeptFolder(target, kKeptEditionsFolder, edition.dir, &kept_lock, warnings, error) ||
+      !AddIndex(request, &index, edition.dir, counts, warnings, error)) {
+    return false;
+  }
+  counts->kept = edition.key;
+  kept_lock.Unlock();
+  EditionKey newest;
+  bool shown_committed = false;
+  const bool ok = ShowNewest(target, &newest, &shown_committed, error);
+  if (shown_committed) counts->committed_in = target;
+  counts->shown = ok && newest == edition.key;
+  return ok;
+}
+
 bool ImportEdition(const ImportRequest& request, const std::string& target,
                    ImportCounts* counts, std::vector<std::string>* warnings, std::string* error) {
   ClassificationSource source;
@@ -282,11 +532,25 @@ bool ImportEdition(const ImportRequest& request, const std::string& target,
   counts->chapters = c.chapters.size();
   counts->groups = c.groups.size();
   counts->codes = c.codes.size();
+  AlphabeticalIndex index;
+  const bool has_index = !request.index.empty();
+  if (ok && has_index) {
+    Stage(show, "Reading the alphabetical index");
+    ok = LoadIndex(request, &index, warnings, error);
+  }
   FolderLock import_lock;
   if (!ok || !LockImports(target, &import_lock, error)) return false;
   c.edition = EditionOfSource(source, request.source);
+  std::vector<EditionCode> codes;
+  if (has_index) {
+    if (!CheckIndexYear(index, request.index, c.edition.key, warnings, error)) return false;
+    codes.reserve(c.codes.size());
+    for (const ClassificationCode& code : c.codes) codes.push_back({code.code, code.title});
+    ResolveCodes(codes, &index, counts, warnings);
+  }
   CleanUp(target, warnings);
-  const FolderWriter write = EditionWriter(c, ManifestEdition(c, source), show);
+  const FolderWriter write =
+      EditionWriter(c, ManifestEdition(c, source), codes, has_index ? &index : nullptr, show);
   const EditionKey key = c.edition.key;
   if (!key.known()) {
     counts->committed_in = target;
@@ -348,6 +612,8 @@ bool Import(const ImportRequest& request, ImportCounts* counts,
   bool ok = CheckTarget(request.target, error);
   if (ok && !request.source.empty() && IsTransitionSource(request.source)) {
     ok = ImportTransition(request, target, counts, warnings, error);
+  } else if (ok && !HasEdition(request)) {
+    ok = ImportIndexAlone(request, target, counts, warnings, error);
   } else if (ok) {
     ok = ImportEdition(request, target, counts, warnings, error);
   }
@@ -355,7 +621,65 @@ bool Import(const ImportRequest& request, ImportCounts* counts,
   return ok;
 }
 
+// The edition a request's names tell, for pairing an index with it.
+EditionKey NamedEdition(const ImportRequest& r) {
+  return EditionKeyFromName(r.source.empty() ? r.code_file : r.source);
+}
+
 }  // namespace
+
+bool PlanImports(const std::vector<std::string>& sources, const ImportRequest& base,
+                 std::vector<ImportRequest>* imports, std::string* error) {
+  imports->clear();
+  if (HasEdition(base)) imports->push_back(base);  // the files named one by one
+  std::vector<std::string> indexes;
+  std::vector<size_t> editions;  // of imports
+  for (const std::string& source : sources) {
+    if (IsIndexSource(source)) {
+      indexes.push_back(source);
+      continue;
+    }
+    if (HasEdition(base)) {
+      *error = "a source and --chapters, --groups and --codes: give one or the other";
+      return false;
+    }
+    ImportRequest r = base;
+    r.source = source;
+    imports->push_back(r);
+  }
+  for (size_t i = 0; i < imports->size(); ++i) {
+    const ImportRequest& r = (*imports)[i];
+    if (r.source.empty() || !IsTransitionSource(r.source)) editions.push_back(i);
+  }
+  std::vector<ImportRequest> alone;
+  for (const std::string& index : indexes) {
+    const EditionKey year = EditionKeyFromName(index);
+    size_t with = imports->size();
+    for (size_t i : editions) {
+      const EditionKey edition = NamedEdition((*imports)[i]);
+      const bool same = year.known() && edition.known() && year.year == edition.year;
+      const bool only = editions.size() == 1 && (!year.known() || !edition.known());
+      if (same || only) with = i;
+    }
+    if (with == imports->size()) {
+      ImportRequest r = base;
+      r.chapter_file = r.group_file = r.code_file = "";
+      r.index = index;
+      alone.push_back(r);
+      continue;
+    }
+    ImportRequest& edition = (*imports)[with];
+    if (!edition.index.empty()) {
+      *error = "a second alphabetical index \"" + index + "\" for the edition \"" +
+               (edition.source.empty() ? edition.code_file : edition.source) +
+               "\": one at a time";
+      return false;
+    }
+    edition.index = index;
+  }
+  imports->insert(imports->end(), alone.begin(), alone.end());
+  return true;
+}
 
 bool RunImport(const ImportRequest& request, ImportCounts* counts,
                std::vector<std::string>* warnings, std::string* error) {

@@ -1,9 +1,14 @@
-// One import: reads an edition's text files, writes the browser's database
-// files (core/databasecatalogue.h) into a temporary folder inside the target folder, checks
-// them (the browser's walk against the files' hierarchy, each index against
-// its data file), adds the manifest that vouches for them (naming the
+// One import: reads an edition's text files, and its alphabetical index
+// where one is given, writes the browser's database files
+// (core/databasecatalogue.h) into a temporary folder inside the target
+// folder, checks them (the browser's walk against the files' hierarchy,
+// each index against its data file, every entry of the alphabetical index
+// read back), adds the manifest that vouches for them (naming the
 // edition), and only then puts the files in place, durably and as one
-// (editionreplacement.h). Imports into one folder take turns by the lock
+// (editionreplacement.h). An alphabetical index given alone is added to an
+// edition the target keeps or holds: its databases are copied as they are,
+// checked against its manifest, and replaced as one with the index's and a
+// new manifest. Imports into one folder take turns by the lock
 // file ".ordovis-import.lock" in it: a second one says on standard error
 // that it waits, and waits. Each import first completes what an
 // interrupted one left and removes the temporary folders of killed ones;
@@ -41,6 +46,10 @@
 struct ImportRequest {
   std::string source;  // folder, ZIP archive or Umsteiger file; empty when files are named
   std::string chapter_file, group_file, code_file;  // named one by one
+  // The alphabetical index: its file, or a folder or ZIP archive that holds
+  // it; empty for none. Alone (no source, no files named), it is added to
+  // the target's edition.
+  std::string index;
   std::string encoding;  // empty: recognised per file
   std::string target;    // folder that receives the edition's files; must exist
   bool show_progress = false;  // a progress line on standard error
@@ -55,16 +64,34 @@ struct ImportCounts {
   EditionKey kept;
   // Whether the target's own files are the edition's now.
   bool shown = false;
+  // The alphabetical index: its entries, and those with a code the edition
+  // has not (each warned of).
+  size_t index_entries = 0;
+  size_t entries_without_code = 0;
   // The new edition was committed (also when the import failed after that),
   // in this folder.
   bool committed = false;
   std::string committed_in;
 };
 
+// Tells the sources of a command line apart and makes one import of each
+// (base gives the target, the encoding and the files named one by one,
+// which are an edition of their own): an edition (its folder or ZIP
+// archive) or a transition, each edition with the alphabetical index of its
+// year among the sources (with one edition, also an index whose year, or
+// the edition's, its names do not tell), and, after them, each index that
+// goes with none alone. An index is known by its name or, a file, by its
+// first line. False with *error when a source cannot go with the files
+// named, or an edition would get two indexes.
+bool PlanImports(const std::vector<std::string>& sources, const ImportRequest& base,
+                 std::vector<ImportRequest>* imports, std::string* error);
+
 // Returns true and fills *counts, or false with *error (one line).
 // *warnings receives the irregularities of the files that the import
 // survived, one line each (see classificationparser.h,
-// classificationcompletion.h and transitionparser.h).
+// classificationcompletion.h, transitionparser.h and alphabeticalindex.h),
+// an index's entries with a code the edition has not with their number
+// last, and an index whose year cannot be told.
 bool RunImport(const ImportRequest& request, ImportCounts* counts,
                std::vector<std::string>* warnings, std::string* error);
 

@@ -18,17 +18,22 @@ namespace {
 const char kUsage[] =
     "usage: ordovis-import [-o DIR] [--encoding NAME] [--quiet] SOURCE...\n"
     "       ordovis-import [-o DIR] [--encoding NAME] [--quiet]\n"
-    "                      --chapters FILE --groups FILE --codes FILE\n"
+    "                      --chapters FILE --groups FILE --codes FILE [INDEX]\n"
     "       ordovis-import [-o DIR] --remove KEY\n"
     "       ordovis-import --help | --version\n"
     "\n"
     "Each SOURCE is the folder or the ZIP archive of an edition as published (an\n"
     "archive that holds the edition's own archive too), or of a transition\n"
     "between two editions (\"Ueberleitung\"), or a transition's Umsteiger file\n"
-    "alone; editions and transitions in any order. The chapter, group and code\n"
-    "files, and a transition's files, are found in it by their names.\n"
-    "The eight database files and the manifest of the import go into DIR (-o DIR\n"
-    "or --output DIR; default: beside the browser, %s).\n"
+    "alone, or an edition's alphabetical index (\"Alphabetisches Verzeichnis\",\n"
+    "EDV edition: its file, or a folder or ZIP archive that holds it, told by its\n"
+    "name or its first line); in any order. The chapter, group and code files,\n"
+    "and a transition's files, are found in it by their names. An index goes\n"
+    "with the edition of its year among the sources (with the only edition, one\n"
+    "whose year its names do not tell); else it is added to the kept edition of\n"
+    "its year, or to the edition DIR holds; it must be of the edition's year.\n"
+    "The database files and the manifest of the import go into DIR (-o DIR or\n"
+    "--output DIR; default: beside the browser, %s).\n"
     "Each edition whose year its names tell is kept in DIR/editions/YEAR, each\n"
     "transition in DIR/transitions/FROM-TO; DIR itself shows the newest kept\n"
     "edition. An edition or transition kept already is replaced. --remove KEY\n"
@@ -53,8 +58,8 @@ int CommandLineError(const std::string& problem) {
 }
 
 // What is wrong with the files the request names: sources, or all three
-// files one by one, or a kept edition or transition to remove; "" when
-// nothing is.
+// files one by one (alone or with indexes), or a kept edition or
+// transition to remove; "" when nothing is.
 std::string SourceProblem(const ImportRequest& r, const std::vector<std::string>& sources,
                           const std::string& remove) {
   std::vector<std::string> missing;
@@ -68,9 +73,6 @@ std::string SourceProblem(const ImportRequest& r, const std::vector<std::string>
     return sources.empty() ? "no source: give an edition's folder or archive, or --chapters, "
                              "--groups and --codes"
                            : "";
-  }
-  if (!sources.empty()) {
-    return "a source and --chapters, --groups and --codes: give one or the other";
   }
   if (missing.empty()) return "";
   std::string named = missing[0];
@@ -93,22 +95,31 @@ void Report(const ImportRequest& request, const ImportCounts& counts) {
   const std::string kept = counts.kept.known() ? WithSlash(dir) + kKeptEditionsFolder + "/" +
                                                       EditionKeyName(counts.kept)
                                                 : "";
-  if (kept.empty() || counts.shown) {
-    std::printf("Imported %zu chapters, %zu groups and %zu codes into %s%s%s\n", counts.chapters,
-                counts.groups, counts.codes, dir, kept.empty() ? "" : ", kept as ", kept.c_str());
+  const std::string where = kept.empty() || counts.shown
+                                ? std::string(dir) + (kept.empty() ? "" : ", kept as " + kept)
+                                : kept + " (" + dir + " shows a newer edition)";
+  if (request.source.empty() && request.code_file.empty()) {
+    std::printf("Imported %zu index entries into %s\n", counts.index_entries, where.c_str());
+  } else if (!request.index.empty()) {
+    std::printf("Imported %zu chapters, %zu groups, %zu codes and %zu index entries into %s\n",
+                counts.chapters, counts.groups, counts.codes, counts.index_entries, where.c_str());
   } else {
-    std::printf("Imported %zu chapters, %zu groups and %zu codes into %s (%s shows a newer "
-                "edition)\n",
-                counts.chapters, counts.groups, counts.codes, kept.c_str(), dir);
+    std::printf("Imported %zu chapters, %zu groups and %zu codes into %s\n", counts.chapters,
+                counts.groups, counts.codes, where.c_str());
   }
 }
 
-// Imports each source in turn; stops at the first that fails.
-int ImportAll(ImportRequest request, const std::vector<std::string>& sources, bool quiet) {
-  std::vector<std::string> each = sources;
-  if (each.empty()) each.push_back("");  // the files named one by one
-  for (size_t i = 0; i < each.size(); ++i) {
-    request.source = each[i];
+// What an import is of, in its messages.
+std::string ImportName(const ImportRequest& r) {
+  std::string name = r.source.empty() ? r.code_file : r.source;
+  if (!r.index.empty()) name += (name.empty() ? "" : " with ") + r.index;
+  return name;
+}
+
+// Imports each in turn; stops at the first that fails.
+int ImportAll(const std::vector<ImportRequest>& imports, bool quiet) {
+  for (size_t i = 0; i < imports.size(); ++i) {
+    const ImportRequest& request = imports[i];
     ImportCounts counts;
     std::vector<std::string> warnings;
     std::string error;
@@ -128,8 +139,8 @@ int ImportAll(ImportRequest request, const std::vector<std::string>& sources, bo
                      counts.committed_in.empty() ? request.target.c_str()
                                                  : counts.committed_in.c_str());
       }
-      for (size_t j = i + 1; j < each.size(); ++j) {
-        std::fprintf(stderr, "ordovis-import: not imported: %s\n", each[j].c_str());
+      for (size_t j = i + 1; j < imports.size(); ++j) {
+        std::fprintf(stderr, "ordovis-import: not imported: %s\n", ImportName(imports[j]).c_str());
       }
       return 1;
     }
@@ -200,5 +211,8 @@ int main(int argc, char** argv) {
     return 0;
   }
   request.show_progress = !quiet && isatty(STDERR_FILENO);
-  return ImportAll(request, sources, quiet);
+  std::vector<ImportRequest> imports;
+  std::string error;
+  if (!PlanImports(sources, request, &imports, &error)) return CommandLineError(error);
+  return ImportAll(imports, quiet);
 }

@@ -45,8 +45,16 @@ const char kUsage[] =
     "code or title, in any order and whatever the case; ae, oe, ue and ss also\n"
     "find the umlauts and sharp s, and the other way round; a code may be written\n"
     "with or without its dot and marks (E119, e11.9 and E11.9- all find E11.90).\n"
+    "Where the folder has the alphabetical index, a code is also found through\n"
+    "the text of an entry coded with it first (as its primary code): its line\n"
+    "adds \"<TAB>text (codes)\", the entry's text and all its codes as the index\n"
+    "writes them. Each code comes once, the closest first: the code TEXT names,\n"
+    "a title or entry that is TEXT, those holding every word whole (beginning\n"
+    "with them first), then those holding a word as a part of one; a title\n"
+    "before an entry, then code order.\n"
     "--phrase prints the codes whose code or title contains TEXT as one piece,\n"
-    "whatever its case. Both exit with status 1 when nothing is found.\n"
+    "whatever its case, in code order. Both exit with status 1 when nothing is\n"
+    "found.\n"
     "--info prints every detail of the code (written as in a search: E119,\n"
     "e11.9) as a labelled German line, and the edition; status 1 for an\n"
     "unknown code. --check checks the code as practice software does, for a\n"
@@ -143,16 +151,35 @@ class TerminalOutput {
   size_t used_ = 0;
 };
 
+// A hit a line: "code<TAB>title", and for a hit through the alphabetical
+// index "<TAB>text (codes)", the entry's text and its codes as the index
+// writes them.
 class HitPrinter : public SearchHitSink {
  public:
   void AddHit(const char* code, const char* title) override {
-    if (code != nullptr) out_.AppendText(code, std::strlen(code));
+    Text(code);
     out_.Append('\t');
-    if (title != nullptr) out_.AppendText(title, std::strlen(title));
+    Text(title);
     out_.Append('\n');
   }
 
+  void AddIndexHit(const char* code, const char* title, const char* index_text,
+                   const char* index_codes) override {
+    Text(code);
+    out_.Append('\t');
+    Text(title);
+    out_.Append('\t');
+    Text(index_text);
+    out_.AppendText(" (", 2);
+    Text(index_codes);
+    out_.AppendText(")\n", 2);
+  }
+
  private:
+  void Text(const char* latin1) {
+    if (latin1 != nullptr) out_.AppendText(latin1, std::strlen(latin1));
+  }
+
   TerminalOutput out_;
 };
 

@@ -1,6 +1,7 @@
 // The search on the full 2015 edition, imported into a temporary folder:
 // the table of searches through the core, and one word against the first
-// rule for a sample of the edition's own words.
+// rule for a sample of the edition's own words; and the table of the 2010
+// edition with its alphabetical index.
 #include <algorithm>
 #include <filesystem>
 #include <string>
@@ -11,6 +12,7 @@
 
 #include "core/classificationdatabases.h"
 #include "core/phrasematcher.h"
+#include "core/utf8.h"
 #include "core/wordmatcher.h"
 #include "tests/core/editionsearches.h"
 #include "tests/core/importededition.h"
@@ -164,6 +166,69 @@ TEST_F(EditionSearchTest, APieceChangedAfterTheImportIsFoundWhereItIsRead) {
         << report.check.message;
   }
   std::filesystem::remove_all(copy);
+}
+
+// ---------------------------------------------------------------- with the index
+
+// Each hit of a search: its code, and the entry of the index it was found
+// through (UTF-8; empty for a hit through its code or title).
+class FirstHits : public SearchHitSink {
+ public:
+  void AddHit(const char* code, const char*) override { hits.push_back({code, "", ""}); }
+  void AddIndexHit(const char* code, const char*, const char* text, const char* codes) override {
+    hits.push_back({code, Utf8FromLatin1(text), Utf8FromLatin1(codes)});
+  }
+  struct Hit {
+    std::string code, text, codes;
+  };
+  std::vector<Hit> hits;
+};
+
+class IndexSearchTableTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    edition_ = new ImportedEdition(
+        "edition-index-search", SharedEdition2010Archive(), SharedIndex2010File(),
+        SharedFilePresent(SharedEdition2010Archive()) && SharedFilePresent(SharedIndex2010File()));
+  }
+  static void TearDownTestSuite() {
+    delete edition_;
+    edition_ = nullptr;
+  }
+
+  static ImportedEdition* edition_;
+};
+
+ImportedEdition* IndexSearchTableTest::edition_ = nullptr;
+
+TEST_F(IndexSearchTableTest, TheFirstHitOfEachSearch) {
+  REQUIRE_SHARED_EDITION_2010();
+  REQUIRE_SHARED_INDEX_2010();
+  ASSERT_TRUE(edition_->imported()) << edition_->error();
+  ClassificationDatabases databases;
+  const OpeningReport report = databases.Open(edition_->dir(), OpeningPolicy::kBrowser);
+  ASSERT_TRUE(report.check) << report.check.message;
+  ASSERT_TRUE(databases.HasIndex());
+  const std::vector<IndexSearch> searches = ReadIndexSearches();
+  ASSERT_FALSE(searches.empty());
+  for (const IndexSearch& search : searches) {
+    FirstHits found;
+    EXPECT_TRUE(databases.Search(search.text, found)) << search.text;
+    ASSERT_FALSE(found.hits.empty()) << search.text;
+    EXPECT_EQ(search.first, found.hits[0].code) << search.text;
+    EXPECT_EQ(search.index_text, found.hits[0].text) << search.text;
+    EXPECT_EQ(search.index_codes, found.hits[0].codes) << search.text;
+    for (const FirstHits::Hit& hit : found.hits) {
+      for (const std::string& excluded : search.excluded) {
+        EXPECT_NE(0u, hit.code.find(excluded)) << search.text << " found " << hit.code;
+      }
+    }
+    // Each code once.
+    std::vector<std::string> codes;
+    for (const FirstHits::Hit& hit : found.hits) codes.push_back(hit.code);
+    std::sort(codes.begin(), codes.end());
+    EXPECT_EQ(codes.end(), std::adjacent_find(codes.begin(), codes.end())) << search.text;
+  }
 }
 
 }  // namespace

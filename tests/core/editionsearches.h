@@ -1,5 +1,7 @@
-// The table of searches on the full 2015 edition and what they find
-// (edition2015_searches.txt), read for the tests of each door to the search.
+// The tables of searches on the full 2015 edition and what they find
+// (edition2015_searches.txt), and on the 2010 edition with its alphabetical
+// index and the first hit each gives (edition2010_index_searches.txt), read
+// for the tests of each door to the search.
 #ifndef ORDOVIS_TESTS_CORE_EDITIONSEARCHES_H_
 #define ORDOVIS_TESTS_CORE_EDITIONSEARCHES_H_
 
@@ -37,6 +39,34 @@ inline std::vector<EditionSearch> ReadEditionSearches() {
         search.codes.push_back(code);
       }
     }
+    searches.push_back(search);
+  }
+  return searches;
+}
+
+struct IndexSearch {
+  std::string text;         // UTF-8
+  std::string first;        // the first hit's code
+  std::string index_text;   // UTF-8; "" when found through its code or title
+  std::string index_codes;  // as the index writes them; "" likewise
+  std::vector<std::string> excluded;  // no hit's code begins with one of these
+};
+
+// The table's searches; empty when the file cannot be read.
+inline std::vector<IndexSearch> ReadIndexSearches() {
+  std::ifstream in(std::string(ORDOVIS_SOURCE_DIR) + "/tests/core/edition2010_index_searches.txt");
+  std::vector<IndexSearch> searches;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::vector<std::string> fields;
+    std::istringstream split(line);
+    for (std::string field; std::getline(split, field, '\t');) fields.push_back(field);
+    if (fields.size() < 4) continue;
+    IndexSearch search{fields[0], fields[1], fields[2] == "-" ? "" : fields[2],
+                       fields[3] == "-" ? "" : fields[3], {}};
+    std::istringstream excluded(fields.size() > 4 ? fields[4] : "");
+    for (std::string code; excluded >> code;) search.excluded.push_back(code);
     searches.push_back(search);
   }
   return searches;

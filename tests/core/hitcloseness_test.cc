@@ -1,6 +1,8 @@
 #include "core/hitcloseness.h"
 
+#include <random>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -82,6 +84,72 @@ TEST(HitClosenessTest, TheEmptyTextPutsEveryHitInOneClass) {
     EXPECT_EQ(kWholeWordsFirst, none.Of("A00.-", title, kTitleHit)) << title;
     EXPECT_EQ(kWholeWordsFirst, blanks.Of("E11.-", title, kIndexTextHit)) << title;
   }
+}
+
+// The classes as the header defines them, the text split into its word
+// runs whole first.
+std::vector<std::string> ReferenceRuns(const std::string& text) {
+  std::vector<std::string> runs;
+  for (size_t i = 0; i < text.size();) {
+    if (!WordRunAt(text, i)) {
+      ++i;
+      continue;
+    }
+    size_t end = i;
+    while (end < text.size() && WordRunAt(text, end)) ++end;
+    runs.push_back(SearchForm(text.substr(i, end - i)));
+    i = end;
+  }
+  return runs;
+}
+
+bool RunsFrom(const std::vector<std::string>& runs, size_t at,
+              const std::vector<std::string>& forms) {
+  if (at + forms.size() > runs.size()) return false;
+  for (size_t i = 0; i < forms.size(); ++i) {
+    if (runs[at + i] != forms[i]) return false;
+  }
+  return true;
+}
+
+Closeness ReferenceCloseness(const std::string& words_text, const std::string& text) {
+  const std::vector<std::string> runs = ReferenceRuns(text);
+  std::vector<std::string> all;
+  bool whole = true;
+  for (const std::string_view word : SearchWords(words_text)) {
+    const std::vector<std::string> forms = ReferenceRuns(std::string(word));
+    all.insert(all.end(), forms.begin(), forms.end());
+    bool found = forms.empty();
+    for (size_t at = 0; at < runs.size() && !found; ++at) found = RunsFrom(runs, at, forms);
+    whole = whole && found;
+  }
+  if (!all.empty() && runs == all) return kSameText;
+  if (!whole) return kWordParts;
+  return RunsFrom(runs, 0, all) ? kWholeWordsFirst : kWholeWords;
+}
+
+// Random hits of few words and letters, against the classes as defined:
+// the walk over a text's runs that stops once they are known gives the
+// same class as the whole text split first.
+TEST(HitClosenessTest, AgreesWithTheDefinitionOnRandomTexts) {
+  const std::string letters = "aeus\xE4\xDF" "AU";
+  const std::string title_letters = "aeus\xE4\xDF" "AU  ,.-2";
+  std::mt19937 random(7);
+  auto make = [&](const std::string& from, size_t most) {
+    std::string t(random() % (most + 1), ' ');
+    for (char& c : t) c = from[random() % from.size()];
+    return t;
+  };
+  int hits = 0;
+  for (int n = 0; n < 20000; ++n) {
+    const std::string words = make(letters + "  ", 6);
+    const std::string title = make(title_letters, 14);
+    if (!WordMatcher(words).Matches("Z99", title)) continue;
+    ++hits;
+    ASSERT_EQ(ReferenceCloseness(words, title), HitCloseness(words).Of("Z99", title, kTitleHit))
+        << "\"" << words << "\" in \"" << title << "\"";
+  }
+  EXPECT_GT(hits, 1000);
 }
 
 TEST(WithoutCrossReferenceTest, TheTailFromTheDashOn) {

@@ -1,7 +1,8 @@
-// The published 2015 edition imported into a temporary folder of its own,
-// for the tests that read the whole classification. A test suite makes one
-// in SetUpTestSuite (the import takes a while) and drops it in
-// TearDownTestSuite; the folder goes with the object.
+// A published edition imported into a temporary folder of its own, for the
+// tests that read the whole classification: the 2015 edition, or another
+// with its alphabetical index. A test suite makes one in SetUpTestSuite (the
+// import takes a while) and drops it in TearDownTestSuite; the folder goes
+// with the object.
 #ifndef ORDOVIS_TESTS_CORE_IMPORTEDEDITION_H_
 #define ORDOVIS_TESTS_CORE_IMPORTEDEDITION_H_
 
@@ -16,9 +17,14 @@
 
 class ImportedEdition {
  public:
-  // Imports when the edition is there; name tells the folders apart.
-  explicit ImportedEdition(const std::string& name) {
-    if (!SharedEditionPresent()) return;
+  // Imports the 2015 edition when it is there; name tells the folders apart.
+  explicit ImportedEdition(const std::string& name)
+      : ImportedEdition(name, SharedEditionDir(), "", SharedEditionPresent()) {}
+
+  // Imports source and index (none when empty) when present.
+  ImportedEdition(const std::string& name, const std::string& source, const std::string& index,
+                  bool present) {
+    if (!present) return;
     std::string tmpl = "/tmp/ordovis-" + name + "-XXXXXX";
     if (mkdtemp(&tmpl[0]) == nullptr) {
       error_ = "no temporary folder";
@@ -26,7 +32,8 @@ class ImportedEdition {
     }
     dir_ = tmpl + "/";
     ImportRequest request;
-    request.source = SharedEditionDir();
+    request.source = source;
+    request.index = index;
     request.target = dir_;
     ImportCounts counts;
     std::vector<std::string> warnings;

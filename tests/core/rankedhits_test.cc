@@ -9,9 +9,9 @@
 
 namespace {
 
-std::vector<std::string> Codes(const std::vector<RankedHit>& hits) {
+std::vector<std::string> Codes(const std::vector<const RankedHit*>& hits) {
   std::vector<std::string> codes;
-  for (const RankedHit& hit : hits) codes.push_back(hit.code);
+  for (const RankedHit* hit : hits) codes.push_back(hit->code);
   return codes;
 }
 
@@ -28,16 +28,16 @@ TEST(RankedHitsTest, EachCodeOnceAtItsBestPlace) {
   hits.Offer("A00.0", kWholeWords, kIndexTextHit, "Zweites");
   hits.Offer("I25.29", kWordParts, kIndexTextHit, "Herzinfarktschwiele");
   ASSERT_EQ(5u, hits.size());
-  const std::vector<RankedHit> ordered = hits.InOrder();
+  const std::vector<const RankedHit*> ordered = hits.InOrder();
   EXPECT_EQ((std::vector<std::string>{"I21.9", "Z03.4", "A00.0", "I20.0", "I25.29"}),
             Codes(ordered));
-  EXPECT_EQ("Herzinfarkt - s.a. Myokardinfarkt", ordered[0].text);
-  EXPECT_EQ(kSameText, ordered[0].closeness);
-  EXPECT_EQ(kTitleHit, ordered[1].source);  // the title before an index text at its closeness
-  EXPECT_EQ("Beobachtung bei Verdacht auf Herzinfarkt", ordered[1].text);
-  EXPECT_EQ("Erstes", ordered[2].text);  // of two alike, the first offered
-  EXPECT_EQ(kTitleHit, ordered[4].source);
-  EXPECT_EQ("Sonstige Formen", ordered[4].text);
+  EXPECT_EQ("Herzinfarkt - s.a. Myokardinfarkt", ordered[0]->text);
+  EXPECT_EQ(kSameText, ordered[0]->closeness);
+  EXPECT_EQ(kTitleHit, ordered[1]->source);  // the title before an index text at its closeness
+  EXPECT_EQ("Beobachtung bei Verdacht auf Herzinfarkt", ordered[1]->text);
+  EXPECT_EQ("Erstes", ordered[2]->text);  // of two alike, the first offered
+  EXPECT_EQ(kTitleHit, ordered[4]->source);
+  EXPECT_EQ("Sonstige Formen", ordered[4]->text);
 }
 
 TEST(RankedHitsTest, CodeOrderIsTheByteOrderOfTheCodes) {
@@ -77,15 +77,15 @@ TEST(RankedHitsTest, TheClosestHitsOfASearchComeFirst) {
     if (!matcher.Matches(r.code, r.text)) continue;
     hits.Offer(r.code, closeness.Of(r.code, r.text, r.source), r.source, r.text);
   }
-  const std::vector<RankedHit> ordered = hits.InOrder();
+  const std::vector<const RankedHit*> ordered = hits.InOrder();
   // R51 the text itself; G44.2 through an index text that begins with it; G44.4 holding it;
   // two parts of words, the title first.
   EXPECT_EQ((std::vector<std::string>{"R51", "G44.2", "G44.4", "G44.8", "F45.40"}),
             Codes(ordered));
-  EXPECT_EQ(kTitleHit, ordered[0].source);  // title and index text alike: the title
-  EXPECT_EQ("Kopfschmerz vom Spannungstyp", ordered[1].text);
-  EXPECT_EQ(kWholeWords, ordered[2].closeness);
-  EXPECT_EQ(kIndexTextHit, ordered[4].source);
+  EXPECT_EQ(kTitleHit, ordered[0]->source);  // title and index text alike: the title
+  EXPECT_EQ("Kopfschmerz vom Spannungstyp", ordered[1]->text);
+  EXPECT_EQ(kWholeWords, ordered[2]->closeness);
+  EXPECT_EQ(kIndexTextHit, ordered[4]->source);
 }
 
 }  // namespace

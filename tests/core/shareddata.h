@@ -1,6 +1,6 @@
 // Where the tests find the published files (the 2015 edition, the 2010
-// alphabetical index), and what they do when one is missing: skip on a
-// developer's machine, fail in CI (CI=true).
+// edition and its alphabetical index), and what they do when one is
+// missing: skip on a developer's machine, fail in CI (CI=true).
 #ifndef ORDOVIS_TESTS_CORE_SHAREDDATA_H_
 #define ORDOVIS_TESTS_CORE_SHAREDDATA_H_
 
@@ -14,6 +14,10 @@
 
 inline std::string SharedEditionDir() {
   return std::string(ORDOVIS_SHARED_DIR) + "/data/icd10gm2015";
+}
+
+inline std::string SharedEdition2010Archive() {
+  return std::string(ORDOVIS_SHARED_DIR) + "/data/icd10gm2010/x1gma2010.zip";
 }
 
 inline std::string SharedIndex2010File() {
@@ -53,5 +57,9 @@ inline bool RunningInCi() {
 #define REQUIRE_SHARED_INDEX_2010()                                                   \
   REQUIRE_SHARED_FILE(SharedFilePresent(SharedIndex2010File()), "the 2010 index", \
                       SharedIndex2010File())
+
+#define REQUIRE_SHARED_EDITION_2010()                                                  \
+  REQUIRE_SHARED_FILE(SharedFilePresent(SharedEdition2010Archive()), "the 2010 edition", \
+                      SharedEdition2010Archive())
 
 #endif  // ORDOVIS_TESTS_CORE_SHAREDDATA_H_

@@ -47,7 +47,7 @@ TEST(SubstringFinderTest, IdentityTableFindsTheBytesAsTheyAre) {
 // Against the plain definition, on texts of every length from 0 to 100 made
 // of few letters in both cases, so that starts whose first and last bytes
 // fit abound: each block width the finder uses, and its last block, meet
-// hits and near misses at every place.
+// hits and near misses at every place. Find gives the first place.
 TEST(SubstringFinderTest, AgreesWithThePlainDefinitionAtEveryLength) {
   const char* const patterns[] = {"ab", "aba", "abba", "baab", "aaaaaaab", "abababababababababab"};
   unsigned seed = 12345;
@@ -65,6 +65,7 @@ TEST(SubstringFinderTest, AgreesWithThePlainDefinitionAtEveryLength) {
         for (char& c : folded) c = static_cast<char>(SmallLatin1(static_cast<unsigned char>(c)));
         EXPECT_EQ(folded.find(pattern) != std::string::npos, finder.FoundIn(text))
             << pattern << " in " << text;
+        EXPECT_EQ(folded.find(pattern), finder.Find(text)) << pattern << " in " << text;
       }
     }
   }
@@ -74,6 +75,7 @@ TEST(SubstringFinderTest, EmptyPatternIsFoundEverywhere) {
   const SubstringFinder empty("", kSmallLatin1.bytes);
   EXPECT_TRUE(empty.FoundIn(""));
   EXPECT_TRUE(empty.FoundIn("abc"));
+  EXPECT_EQ(0u, empty.Find("abc"));
 }
 
 TEST(SmallLatin1Test, FoldsAsciiAndLatin1CapitalsOnly) {

@@ -14,6 +14,8 @@
 #include "records/icd10details.h"
 #include "records/icd10edition.h"
 #include "records/icd10group.h"
+#include "records/icd10indexnumbers.h"
+#include "records/icd10indexrun.h"
 #include "records/icd10kapitel.h"
 #include "tests/support/filebytes.h"
 #include "tests/support/scratchdir.h"
@@ -94,6 +96,44 @@ class TestDatabaseFolder {
       details.code = nullptr;
     }
     pod.Close();
+  }
+
+  // The index database: the edition's record, then each run of codes (with
+  // their titles and entries), then each run's numbers; returns the object
+  // address of each run.
+  std::vector<FAU> WriteIndex(const char* edition,
+                              const std::vector<std::vector<ICD10IndexCode>>& runs) {
+    POD pod;
+    Create(pod, kIndexDatabase);
+    ICD10Edition record(&pod);
+    record.code = const_cast<char*>(kEditionRecordCode);
+    record.title = const_cast<char*>(edition);
+    EXPECT_EQ(gxErrNone, record.Write());
+    record.code = record.title = nullptr;
+    std::vector<FAU> addresses;
+    std::vector<std::string> numbers;
+    for (const std::vector<ICD10IndexCode>& codes : runs) {
+      ICD10IndexRunText text;
+      for (const ICD10IndexCode& code : codes) text.Add(code);
+      const std::string name = ICD10IndexRun::RunName(static_cast<long>(addresses.size() + 1));
+      ICD10IndexRun run(&pod);
+      run.code = const_cast<char*>(name.c_str());
+      run.lines = const_cast<char*>(text.lines().c_str());
+      EXPECT_EQ(gxErrNone, run.Write()) << name;
+      addresses.push_back(run.object_address);
+      run.code = run.lines = nullptr;
+      numbers.push_back(text.numbers());
+    }
+    for (size_t i = 0; i < numbers.size(); ++i) {
+      const std::string name = ICD10IndexNumbers::RunName(static_cast<long>(i + 1));
+      ICD10IndexNumbers record(&pod);
+      record.code = const_cast<char*>(name.c_str());
+      record.numbers = const_cast<char*>(numbers[i].c_str());
+      EXPECT_EQ(gxErrNone, record.Write()) << name;
+      record.code = record.numbers = nullptr;
+    }
+    pod.Close();
+    return addresses;
   }
 
   // Makes the object at address unreadable as a record: another class id.

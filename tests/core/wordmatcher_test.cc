@@ -207,7 +207,8 @@ bool ReferenceFound(const std::string& word, const std::string& text) {
 }
 
 // Random words and titles of the letters that take part in the spelling,
-// against the plain rule and against the first rule, which finds less.
+// against the plain rule and against the first rule, which finds less; and
+// every hit holds the pieces a search through many lines looks for.
 TEST(WordMatcherTest, AgreesWithThePlainRuleOnRandomTexts) {
   const std::string word_letters = "aeosux\xE4\xFC\xDF" "AEU\xDC";
   const std::string title_letters = "aeosux\xE4\xF6\xFC\xDF" "AESU\xC4\xDC ";
@@ -228,9 +229,46 @@ TEST(WordMatcherTest, AgreesWithThePlainRuleOnRandomTexts) {
     if (phrase.Matches("Z99", title)) {
       ASSERT_TRUE(found) << word << " / " << title;
     }
+    if (found && words.HasPieceOfCodeOrTitle()) {
+      ASSERT_NE(std::string::npos, words.FindPieceOfCodeOrTitle("Z99\x1D" + title)) << word;
+    }
+    if (words.Matches("", title)) {
+      ASSERT_NE(std::string::npos, words.FindPiece(title)) << word << " / " << title;
+    }
     hits += found;
   }
   EXPECT_GT(hits, 2000);  // the cases are not all misses
+}
+
+// The pieces a search through many lines at once looks for: the rarest of
+// any word for index texts, which hold every word themselves; for codes and
+// titles the rarest of a word not written as a code, which may be found in
+// the code alone.
+TEST(WordMatcherTest, ThePiecesEveryHitHolds) {
+  const struct {
+    const char* text;
+    const char* line;
+    size_t piece;         // FindPiece in line
+    bool code_or_title;   // HasPieceOfCodeOrTitle
+    size_t of_code_or_title;  // FindPieceOfCodeOrTitle in line, when there is one
+  } cases[] = {
+      {"Diabetes E11", "e11 DIABETES", 4, true, 4},
+      {"E119 Niere", "Nieren E119", 0, true, 0},
+      {"E11.9 I10", "I10 E11.9", 4, false, 0},
+      {"Fu\xDF", "Verletzung am Fuss", 14, true, 14},
+      {"2", "Typ 2", 4, true, 4},
+      {"\xDF", "Stra\xDF" "e", 0, false, 0},  // "ss" has no piece without a pair
+      {"", "Cholera", 0, false, 0},
+  };
+  for (const auto& c : cases) {
+    const WordMatcher matcher(c.text);
+    EXPECT_EQ(c.piece, matcher.FindPiece(c.line)) << c.text;
+    EXPECT_EQ(c.code_or_title, matcher.HasPieceOfCodeOrTitle()) << c.text;
+    if (c.code_or_title) {
+      EXPECT_EQ(c.of_code_or_title, matcher.FindPieceOfCodeOrTitle(c.line)) << c.text;
+    }
+  }
+  EXPECT_EQ(std::string::npos, WordMatcher("Diabetes").FindPiece("Cholera"));
 }
 
 TEST(PhraseMatcherTest, TheWholeTextAsOnePieceWhateverTheCase) {

@@ -191,6 +191,10 @@ TEST(AlphabeticalIndexTest, ErrorsNameFileLineAndField) {
        "index.txt:2: field 7 (text): a NUL byte"},
       {Edited(kSemicolons, "700003", std::string("7\0", 2)),
        "index.txt:3: field 2 (number): a NUL byte"},
+      {Edited(kSemicolons, "Tinnitus beidseits", "Tinnitus\tbeidseits"),
+       "index.txt:2: field 7 (text): a control character (0x09)"},
+      {Edited(kSevenBars, "H93.1", "H93\x1F.1"),
+       "index.txt:2: field 4 (primary code): a control character (0x1F)"},
       {Edited(kSemicolons, "0;700001;1;;;;", "0,700001,1,,,,"),
        "index.txt:1: unknown layout of the alphabetical index: the line has 2 fields separated "
        "by ';', 2 fields by '|'; the known "
@@ -260,6 +264,75 @@ TEST(AlphabeticalIndexTest, AKindWhoseCodesDoNotFitItIsReadWithAWarning) {
       }
     }
   }
+}
+
+// Blanks and tabs around a field are no part of it.
+TEST(AlphabeticalIndexTest, TabsAroundAFieldAreNoPartOfIt) {
+  const Read r = ReadIndex(Edited(kSemicolons, ";Tinnitus beidseits;", ";\tTinnitus beidseits\t;"));
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_EQ("Tinnitus beidseits", r.index.entries[1].text);
+}
+
+TEST(AlphabeticalIndexTest, AnIndexIsToldByItsFirstLine) {
+  const struct {
+    std::string bytes;
+    bool index;
+  } cases[] = {
+      {kSemicolons, true},
+      {kSevenBars, true},
+      {kEightBars, true},
+      {"\xEF\xBB\xBF" + std::string(kEightBars), true},
+      {"\r\n\n  \n" + std::string(kSevenBars), true},
+      // An edition's code, group and chapter lines.
+      {"3;N;X;01;A00;A00.-;A00;A00;Cholera;V;V;1-002;2-001;3-003;4-002;001;9;9;999;9999;999;9999;"
+       "9;J;J;J;J\r\n",
+       false},
+      {"A00;A09;01;Infekti\xF6se Darmkrankheiten\r\n", false},
+      {"01;Bestimmte infekti\xF6se und parasit\xE4re Krankheiten\r\n", false},
+      {"PK\x03\x04", false},
+      {"", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.index, LooksLikeAlphabeticalIndex(c.bytes)) << c.bytes;
+}
+
+// Each code is found in the edition by its letters and digits, whatever
+// marks the index and the edition give it; an entry with a code the edition
+// has not is named with its line.
+TEST(AlphabeticalIndexTest, CodesAreFoundInTheEdition) {
+  Read r = ReadIndex(kEightBars);
+  ASSERT_TRUE(r.ok) << r.error;
+  const std::vector<std::string> edition = {"A01.0", "A09.9", "A41.9", "B96.5!", "E86",
+                                            "G01*",  "H93.1", "J17.0*", "R65.1!", "S52.50"};
+  std::vector<std::string> warnings;
+  EXPECT_EQ(1u, ResolveIndexCodes(edition, &r.index, &warnings));
+  EXPECT_EQ((std::vector<std::string>{
+                "index.txt:8: the edition has no code \"S62.0\"; the entry is kept without it"}),
+            warnings);
+  const struct {
+    int line;
+    std::vector<std::string> stored;
+  } expected[] = {
+      {1, {}},
+      {2, {"H93.1"}},
+      {3, {"A01.0", "G01*"}},
+      {5, {"A09.9", "E86"}},
+      {6, {"A41.9", "J17.0*", "R65.1!"}},
+      {7, {"B96.5!"}},
+      {8, {"S52.50", ""}},
+  };
+  for (const auto& e : expected) {
+    std::vector<std::string> stored;
+    for (const IndexEntry& entry : r.index.entries) {
+      if (entry.line != e.line) continue;
+      for (const IndexCode& code : entry.codes) stored.push_back(code.stored);
+    }
+    EXPECT_EQ(e.stored, stored) << e.line;
+  }
+  warnings.clear();
+  EXPECT_EQ(6u, ResolveIndexCodes({}, &r.index, &warnings));  // all but the cross-reference
+  EXPECT_EQ("index.txt:6: the edition has no codes \"A41.9+\", \"J17.0*\" and \"R65.1!\"; the "
+            "entry is kept without them",
+            warnings[3]);
 }
 
 const IndexEntry* EntryWithText(const AlphabeticalIndex& index, const std::string& text) {

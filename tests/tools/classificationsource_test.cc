@@ -475,6 +475,56 @@ namespace {
 
 // The edition's key as the names the editions used tell it: the year, and
 // the publisher's date of the files where the name gives one.
+// The alphabetical index as a source of its own: the file, a folder or an
+// archive that holds it (or an archive in one), told by its names.
+TEST_F(SourceFolderTest, FindsTheAlphabeticalIndexByItsName) {
+  const std::string index = "icd10gm2017alpha_edvtxt_20160916.txt";
+  const Entries edition =
+      Edition("", "Kapitel.txt", "Gruppen.txt", "codes2017.txt", "2017");
+  Put("plain/" + index, "i;plain");
+  Put("plain/notes.txt", "x");
+  Put("index.zip", ZipBytes(dir_, {{"liesmich.txt", "x"}, {"Daten/" + index, "i;zip"}}));
+  Put("year.zip", ZipBytes(dir_, {{"x1gae2017.zip", ZipBytes(dir_, {{index, "i;inner"}})}}));
+  Put("both.zip", ZipBytes(dir_, Join(edition, {{index, "i;both"}})));
+  Put("two.zip", ZipBytes(dir_, {{"a/" + index, "i;a"}, {"b/" + index, "i;b"}}));
+  Put("edition.zip", ZipBytes(dir_, edition));
+  Put("renamed.txt", "1|1|1|A00|||Cholera\r\n");
+  const struct {
+    std::string path;
+    bool named;             // NamesAlphabeticalIndex
+    std::string file;       // the file loaded, "" for none
+    std::string bytes;      // its bytes, or the error after "<path>: "
+  } cases[] = {
+      {"plain/" + index, true, "plain/" + index, "i;plain"},
+      {"plain", true, "plain/" + index, "i;plain"},
+      {"index.zip", true, "Daten/" + index, "i;zip"},
+      {"year.zip", true, "x1gae2017.zip/" + index, "i;inner"},
+      // An archive of the edition and its index is the edition's.
+      {"both.zip", false, index, "i;both"},
+      {"two.zip", true, "", "more than one alphabetical index: a/" + index + ", b/" + index},
+      {"edition.zip", false, "", "no alphabetical index found"},
+      // A file is read as it is, whatever its name; only its first line
+      // tells it (LooksLikeAlphabeticalIndex).
+      {"renamed.txt", false, "renamed.txt", "1|1|1|A00|||Cholera\r\n"},
+  };
+  for (const auto& c : cases) {
+    const std::string path = dir_ + "/" + c.path;
+    EXPECT_EQ(c.named, NamesAlphabeticalIndex(path)) << c.path;
+    SourceFile file;
+    std::string error;
+    const bool loaded = LoadAlphabeticalIndexSource(path, &file, &error);
+    if (c.file.empty()) {
+      EXPECT_FALSE(loaded) << c.path;
+      EXPECT_EQ(path + ": " + c.bytes, error);
+      continue;
+    }
+    ASSERT_TRUE(loaded) << error;
+    const bool on_disk = c.path.find(".zip") == std::string::npos;
+    EXPECT_EQ(on_disk ? dir_ + "/" + c.file : c.file, file.name) << c.path;
+    EXPECT_EQ(c.bytes, file.bytes) << c.path;
+  }
+}
+
 TEST(EditionKeyTest, FromFileAndArchiveNames) {
   const struct {
     const char* name;

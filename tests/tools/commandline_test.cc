@@ -113,6 +113,86 @@ TEST_F(CommandLineTest, SearchTableOnThe2015Edition) {
   }
 }
 
+// The table of searches on the 2010 edition with its alphabetical index, as
+// a user types them: the first line of each, its third field the entry of
+// the index the code was found through.
+TEST_F(CommandLineTest, SearchTableOnThe2010EditionWithItsIndex) {
+  REQUIRE_SHARED_EDITION_2010();
+  REQUIRE_SHARED_INDEX_2010();
+  Result import = RunCommand(std::string(ORDOVIS_IMPORT) + " -o " + dir_ + " " +
+                             SharedEdition2010Archive() + " " + SharedIndex2010File());
+  ASSERT_EQ(0, import.status) << import.out;
+  EXPECT_EQ("Imported 22 chapters, 241 groups, 15598 codes and 76135 index entries into " + dir_ +
+                ", kept as " + dir_ + "/editions/2010\n",
+            import.out);
+  const std::vector<IndexSearch> searches = ReadIndexSearches();
+  ASSERT_FALSE(searches.empty());
+  for (const IndexSearch& search : searches) {
+    Result r = Query("--search '" + search.text + "'");
+    EXPECT_EQ(0, r.status) << search.text;
+    const std::string first = r.out.substr(0, r.out.find('\n'));
+    std::vector<std::string> fields;
+    for (size_t start = 0, end = 0; end != std::string::npos; start = end + 1) {
+      end = first.find('\t', start);
+      fields.push_back(first.substr(start, end - start));
+    }
+    ASSERT_GE(fields.size(), 2u) << search.text << ": " << first;
+    EXPECT_EQ(search.first, fields[0]) << search.text;
+    if (search.index_text.empty()) {
+      EXPECT_EQ(2u, fields.size()) << search.text << ": " << first;
+    } else {
+      ASSERT_EQ(3u, fields.size()) << search.text << ": " << first;
+      EXPECT_EQ(search.index_text + " (" + search.index_codes + ")", fields[2]) << search.text;
+    }
+    for (const std::string& code : PrintedCodes(r.out)) {
+      for (const std::string& excluded : search.excluded) {
+        EXPECT_NE(0u, code.find(excluded)) << search.text << " found " << code;
+      }
+    }
+  }
+}
+
+// An index of our own for the sample, in the 7-field layout.
+const char kSampleIndex[] =
+    "0|900001|1||||Brechdurchfall - s. Durchfall\r\n"
+    "1|900002|1|A09|||Magen-Darm-Grippe\r\n"
+    "2|900003|1|E10.1\xE2\x80\xA0|M14.2*||Gelenkleiden bei Typ-1-Diabetes\r\n";
+
+// The index added to a folder's edition: its entries print a third field;
+// --phrase and the empty text are as without it; a damaged index database
+// is named and the query ends with status 3.
+TEST_F(CommandLineTest, AnIndexAddedToTheSample) {
+  const std::string sample = std::string(ORDOVIS_SOURCE_DIR) + "/data/sample";
+  ASSERT_EQ(0, Import(sample).status);
+  const Result phrase_before = Query("--phrase diabetes");
+  const Result all_before = Query("--search ''");
+  const std::string index = scratch_.File("alphabet.txt");
+  std::ofstream(index, std::ios::binary) << kSampleIndex;
+  Result added = RunCommand(std::string(ORDOVIS_IMPORT) + " -o " + dir_ + " " + index);
+  ASSERT_EQ(0, added.status) << added.out;
+  EXPECT_EQ("ordovis-import: warning: " + index + ": the year of the alphabetical index cannot be "
+                "told from its name; it is taken as the edition's\n"
+                "Imported 3 index entries into " + dir_ + "\n",
+            added.out);
+  EXPECT_EQ("A09\tDurchfall und Magen-Darm-Entz\xC3\xBCndung, vermutlich infekti\xC3\xB6s\t"
+            "Magen-Darm-Grippe (A09)\n",
+            Query("--search grippe").out);
+  EXPECT_EQ("E10.1-\tDiabetes mellitus, Typ 1: Mit Ketoazidose\tGelenkleiden bei "
+            "Typ-1-Diabetes (E10.1+ M14.2*)\n",
+            Query("--search gelenkleiden").out);
+  EXPECT_EQ(phrase_before.out, Query("--phrase diabetes").out);
+  EXPECT_EQ(all_before.out, Query("--search ''").out);
+
+  const std::string data5 = dir_ + "/data5.dat";
+  Bytes bytes = ReadFileBytes(data5);
+  bytes[bytes.size() / 2] ^= 0x20;
+  WriteFileBytes(data5, bytes);
+  Result damaged = Query("--search grippe");
+  EXPECT_EQ(3, damaged.status) << damaged.out;
+  EXPECT_EQ(0u, damaged.out.find("ordovis-query: " + dir_ + "/data5.dat: changed since the import"))
+      << damaged.out;
+}
+
 // The table of edition2015details.h through --info and --check.
 TEST_F(CommandLineTest, DetailsTableOnThe2015Edition) {
   REQUIRE_SHARED_EDITION();
@@ -218,6 +298,8 @@ TEST_F(CommandLineTest, QueryArgumentErrorsNameThemselves) {
 
 TEST_F(CommandLineTest, ImportArgumentErrorsNameThemselves) {
   const std::string src = std::string(ORDOVIS_SOURCE_DIR) + "/data/sample";
+  // Told as the index by its name; not there, so never read.
+  const std::string index = "icd10gm2015alpha_edvtxt_20140930.txt";
   struct Case {
     std::string args;
     std::string says;  // after "ordovis-import: "
@@ -239,6 +321,9 @@ TEST_F(CommandLineTest, ImportArgumentErrorsNameThemselves) {
                          "together"},
       {src + " --chapters k.txt --groups g.txt --codes c.txt",
        "a source and --chapters, --groups and --codes: give one or the other"},
+      {src + " " + index + " " + index,
+       "a second alphabetical index \"" + index + "\" for the edition \"" + src +
+           "\": one at a time"},
   };
   for (const Case& c : cases) {
     // A target of its own, should the import ever start.
