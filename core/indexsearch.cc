@@ -2,6 +2,7 @@
 
 #include <string.h>
 
+#include "core/catalogueopening.h"
 #include "core/databasecatalogue.h"
 #include "core/walkend.h"
 #include "core/wordmatcher.h"
@@ -136,8 +137,11 @@ int SearchIndexRuns(POD& indexdb, WordMatcher& matcher, IndexHitSink& sink,
     // The record that names the edition, and the numbers of the runs.
     if (key.class_id != ClassICD10IndexRunID) continue;
     ++runs;
-    if (run.ReadInPlace(key.object_address, ICD10IndexRun::kFieldCount) != gxErrNone) {
-      return WalkDamaged(DataFileName(kIndexDatabase), RunDamage(runs, "cannot be read"),
+    const gxDatabaseError read = run.ReadInPlace(key.object_address, ICD10IndexRun::kFieldCount);
+    if (read != gxErrNone) {
+      return WalkDamaged(DataFileName(kIndexDatabase),
+                         RunDamage(runs, "cannot be read") + ": " +
+                             DatabaseFileErrorText(indexdb.OpenDataFile(), read),
                          damaged_file, damage);
     }
     if (!search.Search(run.StringView(ICD10IndexRun::kLinesField))) {

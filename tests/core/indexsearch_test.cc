@@ -159,7 +159,9 @@ TEST_F(IndexSearchTest, ADamagedRunIsNamed) {
   EXPECT_EQ(data5 + ": damaged: the 2. run of the index is not laid out as stored", last_.message);
   folder_.DamageObject(kIndexDatabase, runs_[0]);
   EXPECT_TRUE(Search("typhus meningitis", DatabaseOutcome::kDamaged).empty());
-  EXPECT_EQ(data5 + ": damaged: the 1. run of the index cannot be read", last_.message);
+  EXPECT_EQ(data5 + ": damaged: the 1. run of the index cannot be read: Database exception: "
+                    "Wrong object type",
+            last_.message);
 }
 
 // Vouched for by the manifest, the index database is checked as any other:
