@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "core/catalogueopening.h"
@@ -217,11 +218,21 @@ std::string GroupKey(const ICD10IndexEntry& entry) {
   return key + static_cast<char>('0' + entry.kind);
 }
 
+// Each key is made once and each entry moved once: a code can have
+// hundreds of entries, each with half a dozen strings.
 void GroupEntries(std::vector<ICD10IndexEntry>* entries) {
-  std::stable_sort(entries->begin(), entries->end(),
-                   [](const ICD10IndexEntry& a, const ICD10IndexEntry& b) {
-                     return GroupKey(a) < GroupKey(b);
-                   });
+  std::vector<std::pair<std::string, size_t>> keys;
+  keys.reserve(entries->size());
+  for (size_t i = 0; i < entries->size(); ++i) keys.emplace_back(GroupKey((*entries)[i]), i);
+  std::stable_sort(keys.begin(), keys.end(),
+                   [](const std::pair<std::string, size_t>& a,
+                      const std::pair<std::string, size_t>& b) { return a.first < b.first; });
+  std::vector<ICD10IndexEntry> grouped;
+  grouped.reserve(entries->size());
+  for (const std::pair<std::string, size_t>& key : keys) {
+    grouped.push_back(std::move((*entries)[key.second]));
+  }
+  entries->swap(grouped);
 }
 
 bool WriteEditionRecord(const Edition& edition, POD& pod, const std::string& file,

@@ -263,10 +263,21 @@ FolderWriter EditionWriter(const Classification& c, const Edition& edition,
                            const std::vector<EditionCode>& codes, const AlphabeticalIndex* index,
                            bool show_progress) {
   return [&c, edition, &codes, index, show_progress](const std::string& temp, std::string* error) {
+    // The index's database needs nothing of the others: it is written and
+    // checked at the same time (its stages untold, not to cross the codes'
+    // progress line).
+    std::string build_error, index_error;
+    bool built = false, indexed = false;
+    RunConcurrently({
+        [&] { indexed = BuildAndCheckIndex(codes, index, c.edition, temp, false, &index_error); },
+        [&] { built = BuildAndCheck(c, temp, show_progress, &build_error); },
+    });
+    if (!built || !indexed) {
+      *error = built ? index_error : build_error;
+      return false;
+    }
     ClassificationManifest manifest;
-    return BuildAndCheck(c, temp, show_progress, error) &&
-           BuildAndCheckIndex(codes, index, c.edition, temp, show_progress, error) &&
-           manifest.Measure(temp, edition, error) &&
+    return manifest.Measure(temp, edition, error) &&
            manifest.Write(temp + ClassificationManifest::kFileName, error);
   };
 }
