@@ -656,6 +656,9 @@ long Ordovis::onQueryListTip(FXObject* sender, FXSelector, void*) {
 int Ordovis::searchIndex() {
   const FXString text = searchfield->getText();
   const DatabaseOutcome found = databases.Search(Latin1(text), *this);
+  // Replaced since the window opened, the edition's codes were searched
+  // without its index; the check of the edition offers the new one.
+  if (found.what == DatabaseOutcome::kReplaced) return list->getNumItems() > 0 ? 1 : 0;
   if (!found.damaged()) return found ? 1 : 0;
   tellDamage(found);
   return list->getNumItems() > 0 ? 1 : 0;

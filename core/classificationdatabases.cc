@@ -55,13 +55,6 @@ bool InTree(ClassificationDatabase which) {
   return false;
 }
 
-// The databases the window opens at its start: the tree's, and the index,
-// which the first search reads, so that a search reads the edition the tree
-// shows.
-bool OpenedAtStart(ClassificationDatabase which) {
-  return InTree(which) || which == kIndexDatabase;
-}
-
 // Takes a search text as Search says: false when no title can hold it.
 bool SearchTextLatin1(const std::string& text_utf8, std::string* latin1) {
   size_t stop;
@@ -362,7 +355,8 @@ OpeningReport ClassificationDatabases::OpenDatabases(
     if (!entry.always && (checked ? !vouches_->manifest.Names(w) : !Exists(dir_ + entry.data_file))) {
       continue;
     }
-    if (policy == OpeningPolicy::kBrowser && !OpenedAtStart(w)) {
+    // The window opens the tree's at its start, the others when first needed.
+    if (policy == OpeningPolicy::kBrowser && !InTree(w)) {
       deferred_[w] = true;
       deferred_checked_ = checked;
       continue;
@@ -527,7 +521,11 @@ DatabaseOutcome ClassificationDatabases::Search(const std::string& text_utf8,
   // The empty text lists every code, as the walk meets them.
   if (!search.matcher().HasWords()) return SearchInOrder(search.matcher(), sink);
   std::string file, what;
-  // An index that could not be opened is told once the codes are searched.
+  // An index that could not be opened is told once the codes are searched;
+  // the window opens it at the first search, while the edition it shows is
+  // still the folder's (else the codes are searched alone, and the search
+  // says kReplaced).
+  OpenDeferred(kIndexDatabase);
   DatabaseOutcome outcome = problems_[kIndexDatabase];
   if (IsOpen(kIndexDatabase)) {
     if (SearchIndexRuns(Database(kIndexDatabase), search.matcher(), search, &file, &what) < 0) {

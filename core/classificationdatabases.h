@@ -195,8 +195,10 @@ class ClassificationDatabases {
   // index as the walk meets them; the index is not read.
   DatabaseOutcome SearchPhrase(const std::string& text_utf8, SearchHitSink& sink);
 
-  // Whether the folder's alphabetical index is open for the search.
-  bool HasIndex() const { return IsOpen(kIndexDatabase); }
+  // Whether the folder's alphabetical index can be searched: the window's
+  // is opened here, or at the first search, while the edition it shows is
+  // still the folder's.
+  bool HasIndex() { return OpenDeferred(kIndexDatabase); }
 
   // Looks up the code record of `code` (ISO-8859-1) in the code index:
   // kDone with the stored code and title; kNothing when there is none;

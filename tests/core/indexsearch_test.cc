@@ -12,6 +12,7 @@
 
 #include "core/classificationdatabases.h"
 #include "core/classificationmanifest.h"
+#include "core/editionreplacement.h"
 #include "core/utf8.h"
 #include "tests/core/testdatabases.h"
 #include "tests/support/filebytes.h"
@@ -164,6 +165,38 @@ TEST_F(IndexSearchTest, ADamagedRunIsNamed) {
             last_.message);
 }
 
+// The window opens the index at its first search, and only while the
+// folder still holds the edition it shows: replaced before, the search reads
+// the shown edition's codes alone and says so; the new files are not read.
+TEST_F(IndexSearchTest, TheWindowSearchesNoIndexOfAnotherEdition) {
+  EditionKey key;
+  key.year = 2010;
+  ClassificationManifest manifest;
+  std::string error;
+  ASSERT_TRUE(manifest.Measure(folder_.dir(), EditionOfKey(key), &error)) << error;
+  ASSERT_TRUE(manifest.Write(folder_.dir() + ClassificationManifest::kFileName, &error)) << error;
+  ClassificationDatabases window;
+  ASSERT_TRUE(window.Open(folder_.dir(), OpeningPolicy::kBrowser).check);
+
+  // Another import puts the same files in place again: another edition to
+  // the window, which opened the files before.
+  const std::string temp = folder_.dir() + kImportFolderPrefix + "test/";
+  std::filesystem::create_directory(temp);
+  for (const std::string& name : EditionFileNames()) {
+    if (std::filesystem::exists(folder_.dir() + name)) {
+      std::filesystem::copy_file(folder_.dir() + name, temp + name);
+    }
+  }
+  bool committed = false;
+  ASSERT_TRUE(ReplaceEdition(folder_.dir(), temp, &committed, &error)) << error;
+
+  HitRecorder recorder;
+  const DatabaseOutcome found = window.Search("Z034", recorder);
+  EXPECT_EQ(DatabaseOutcome::kReplaced, found.what);
+  EXPECT_EQ((std::vector<std::string>{"Z03.4\t(the code database's Z03.4)"}), recorder.hits);
+  EXPECT_FALSE(window.HasIndex());
+}
+
 // Vouched for by the manifest, the index database is checked as any other:
 // a file missing or of another size is named when the folder is opened, a
 // piece changed when it is read; the search then searches the codes and
@@ -184,10 +217,19 @@ TEST_F(IndexSearchTest, TheManifestVouchesForTheIndex) {
   Search("herzinfarkt", DatabaseOutcome::kDamaged);
   EXPECT_EQ(data5, last_.file);
   EXPECT_EQ(0u, last_.message.find(data5 + ": changed since the import")) << last_.message;
-  // The file is one piece, read when it is opened.
-  for (OpeningPolicy policy : {OpeningPolicy::kBrowser, OpeningPolicy::kQuerySearch}) {
+  // The file is one piece, read when it is opened: by a query at its start,
+  // by the window at its first search.
+  {
     ClassificationDatabases databases;
-    EXPECT_EQ(data5, databases.Open(folder_.dir(), policy).check.file);
+    EXPECT_EQ(data5, databases.Open(folder_.dir(), OpeningPolicy::kQuerySearch).check.file);
+  }
+  {
+    ClassificationDatabases databases;
+    EXPECT_FALSE(databases.Open(folder_.dir(), OpeningPolicy::kBrowser).check.damaged());
+    HitRecorder recorder;
+    const DatabaseOutcome found = databases.Search("herzinfarkt", recorder);
+    EXPECT_TRUE(found.damaged());
+    EXPECT_EQ(data5, found.file);
   }
 
   fs::remove(data5);
