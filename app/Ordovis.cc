@@ -906,7 +906,8 @@ EditionLabel LabelOfEdition(const Edition& edition, bool has_classification) {
     label.tip = Ui(edition.attribution);
   } else if (has_classification) {
     label.name = Ui("ICD-10-GM, Jahr unbekannt");
-    label.tip = Ui("Der Import konnte das Jahr der Ausgabe nicht aus den Namen ihrer Dateien lesen.");
+    label.tip =
+        Ui("Der Import konnte das Jahr der Ausgabe nicht aus den Namen ihrer Dateien lesen.");
   }
   return label;
 }
@@ -931,8 +932,11 @@ bool Ordovis::listKeptFolders() {
   const std::string dir = getAppPath().text();
   std::vector<KeptEdition> editions = ListKeptEditions(dir);
   std::vector<KeptTransition> transitions = ListKeptTransitions(dir);
-  bool same = editions.size() == kepteditions.size() && transitions.size() == kepttransitions.size();
-  for (size_t i = 0; same && i < editions.size(); ++i) same = editions[i].key == kepteditions[i].key;
+  bool same =
+      editions.size() == kepteditions.size() && transitions.size() == kepttransitions.size();
+  for (size_t i = 0; same && i < editions.size(); ++i) {
+    same = editions[i].key == kepteditions[i].key;
+  }
   for (size_t i = 0; same && i < transitions.size(); ++i) {
     same = transitions[i].key == kepttransitions[i].key;
   }
@@ -966,7 +970,9 @@ void Ordovis::fillEditionMenu() {
   const Edition own = own_shown ? databases.edition() : ShownEdition(getAppPath().text());
   const FXString own_label = LabelOfEdition(own, !own_shown || tree->getFirstItem() != NULL).name;
   bool own_kept = false;
-  for (const KeptEdition& e : kepteditions) own_kept = own_kept || (own.key.known() && e.key == own.key);
+  for (const KeptEdition& e : kepteditions) {
+    own_kept = own_kept || (own.key.known() && e.key == own.key);
+  }
   editionchoices.clear();
   if (!own_kept && !own_label.empty()) editionchoices.push_back({EditionKey(), own_label});
   for (auto e = kepteditions.rbegin(); e != kepteditions.rend(); ++e) {

@@ -4,9 +4,9 @@
 // details: all opened at once, so that everything the window shows comes from one edition), the
 // widget tree (a floatable menu bar, a tab book with the classification tree and the search, a line
 // with the history of the code the copies act on, a status line with its details and the edition),
-// the menus and the context menu, the icons and the text offered on the clipboard. The edition shown
-// is the program folder's own, or one it keeps (editions/KEY) that the "&Ausgabe" menu chose: the
-// choice is remembered in FOX's registry. create() opens the databases, fills the
+// the menus and the context menu, the icons and the text offered on the clipboard. The edition
+// shown is the program folder's own, or one it keeps (editions/KEY) that the "&Ausgabe" menu chose,
+// remembered in FOX's registry. create() opens the databases, fills the
 // tree in one walk and shows the window where it was last (FOX's registry); what went wrong at the
 // opening is told in "Datafile" boxes once the window is up, and a window without a classification
 // says in its tree area and status line what is missing and how to import an edition. The databases

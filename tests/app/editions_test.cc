@@ -32,7 +32,9 @@ class BoxCloser : public FX::FXObject {
     if (box == nullptr) return 1;
     for (FX::FXWindow* w = FindWidget(box, FXMETACLASS(FX::FXLabel)); w != nullptr;
          w = w->getNext()) {
-      if (w->isMemberOf(FXMETACLASS(FX::FXLabel))) text += static_cast<FX::FXLabel*>(w)->getText().text();
+      if (w->isMemberOf(FXMETACLASS(FX::FXLabel))) {
+        text += static_cast<FX::FXLabel*>(w)->getText().text();
+      }
     }
     ++boxes;
     XvfbDisplay::App()->stopModal(box, 0);
@@ -42,7 +44,7 @@ class BoxCloser : public FX::FXObject {
   int boxes = 0;
 };
 
-class EditionsTest : public ::testing::Test {
+class EditionsTest : public MainWindowTest {
  protected:
   // The window reads the folder of its executable: the editions and transitions are imported
   // there, afresh for each test, in no order of years.
@@ -53,30 +55,21 @@ class EditionsTest : public ::testing::Test {
           kept_fixture::WriteEdition(sources_.Path(), 2019),
           kept_fixture::WriteEdition(sources_.Path(), 2017),
           kept_fixture::WriteTransition(sources_.Path(), 2018)}) {
-      ImportRequest request;
-      request.source = source;
-      request.target = folder_;
-      ImportCounts counts;
-      std::vector<std::string> warnings;
-      std::string error;
-      ASSERT_TRUE(RunImport(request, &counts, &warnings, &error)) << source << ": " << error;
+      Import(source);
     }
     Settings().deleteEntry(kSettingsSection, kEditionEntry);
   }
-  void TearDown() override { delete window; }
 
   static FX::FXRegistry& Settings() { return XvfbDisplay::App()->reg(); }
 
-  void OpenWindow() {
-    delete window;
-    window = new Ordovis(XvfbDisplay::App());
-    window->create();
-    tree = static_cast<FX::FXTreeList*>(FindWidget(window, FXMETACLASS(FX::FXTreeList)));
-    list = static_cast<FX::FXIconList*>(FindWidget(window, FXMETACLASS(FX::FXIconList)));
-    field = static_cast<FX::FXTextField*>(FindWidget(window, FXMETACLASS(FX::FXTextField)));
-    tabbook = static_cast<FX::FXTabBook*>(FindWidget(window, FXMETACLASS(FX::FXTabBook)));
-    ASSERT_TRUE(tree && list && field && tabbook);
-    XvfbDisplay::RunUntil([this] { return window->shown(); });
+  void Import(const std::string& source) {
+    ImportRequest request;
+    request.source = source;
+    request.target = folder_;
+    ImportCounts counts;
+    std::vector<std::string> warnings;
+    std::string error;
+    ASSERT_TRUE(RunImport(request, &counts, &warnings, &error)) << source << ": " << error;
   }
 
   // The entries of "&Ausgabe", the one checked marked "* ".
@@ -143,7 +136,9 @@ class EditionsTest : public ::testing::Test {
     window->handle(window, FXSEL(FX::SEL_COMMAND, Ordovis::ID_COPY_TEXT), nullptr);
     FX::FXuchar* data = nullptr;
     FX::FXuint size = 0;
-    if (!window->getDNDData(FX::FROM_CLIPBOARD, FX::FXWindow::utf8Type, data, size)) return "<none>";
+    if (!window->getDNDData(FX::FROM_CLIPBOARD, FX::FXWindow::utf8Type, data, size)) {
+      return "<none>";
+    }
     std::string text(reinterpret_cast<char*>(data), size);
     FXFREE(&data);
     return text;
@@ -161,11 +156,6 @@ class EditionsTest : public ::testing::Test {
 
   ScratchDir sources_;
   const std::string folder_ = ExecutableDirectory();
-  Ordovis* window = nullptr;
-  FX::FXTreeList* tree = nullptr;
-  FX::FXIconList* list = nullptr;
-  FX::FXTextField* field = nullptr;
-  FX::FXTabBook* tabbook = nullptr;
 };
 
 TEST_F(EditionsTest, TheMenuListsTheKeptEditionsNewestFirst) {
@@ -277,13 +267,7 @@ TEST_F(EditionsTest, WhatTheFolderKeepsMeanwhileShowsInTheMenuAndTheHistoryLine)
   Remove("2018-2019");
   CheckFolder();
   EXPECT_EQ(History(), "<none>");
-  ImportRequest request;
-  request.source = kept_fixture::WriteTransition(sources_.Path(), 2019);
-  request.target = folder_;
-  ImportCounts counts;
-  std::vector<std::string> warnings;
-  std::string error;
-  ASSERT_TRUE(RunImport(request, &counts, &warnings, &error)) << error;
+  Import(kept_fixture::WriteTransition(sources_.Path(), 2019));
   CheckFolder();
   EXPECT_EQ(History(), replaced);
 }

@@ -1493,8 +1493,8 @@ case_kept_editions() {
   [ "$a0470" -gt "$a047" ] ||
     fail "the history line of A04.70 of 2016 reaches $a0470 pixels, that of A04.7 of 2014 $a047"
 
-  "$import" --remove 2014-2015 -o "$work/app" >/dev/null && "$import" --remove 2015-2016 -o "$work/app" >/dev/null ||
-    fail "the transitions were not removed"
+  "$import" --remove 2014-2015 -o "$work/app" >/dev/null || fail "2014-2015 was not removed"
+  "$import" --remove 2015-2016 -o "$work/app" >/dev/null || fail "2015-2016 was not removed"
   for _ in $(seq 50); do
     history_untold "$window" && break
     sleep 0.2
@@ -1502,8 +1502,9 @@ case_kept_editions() {
   shot editions-no-transitions
   history_untold "$window" || fail "a history line without transitions kept"
   quit_browser "$window"
-  grep -q '^edition=' "$work/home/.foxrc/Morvane/Ordovis" && fail "the folder's own edition chosen is kept as a choice"
-  return 0
+  if grep -q '^edition=' "$work/home/.foxrc/Morvane/Ordovis"; then
+    fail "the folder's own edition, chosen again, is remembered as a choice"
+  fi
 }
 
 # Top-level windows on the screen that were not there when note_top_windows ran (under a window

@@ -37,19 +37,9 @@ bool DetailsFileOpen() {
   return open;
 }
 
-class OrdovisTest : public ::testing::Test {
+class OrdovisTest : public MainWindowTest {
  protected:
-  void SetUp() override {
-    window = new Ordovis(XvfbDisplay::App());
-    window->create();
-    tree = static_cast<FX::FXTreeList*>(FindWidget(window, FXMETACLASS(FX::FXTreeList)));
-    list = static_cast<FX::FXIconList*>(FindWidget(window, FXMETACLASS(FX::FXIconList)));
-    field = static_cast<FX::FXTextField*>(FindWidget(window, FXMETACLASS(FX::FXTextField)));
-    tabbook = static_cast<FX::FXTabBook*>(FindWidget(window, FXMETACLASS(FX::FXTabBook)));
-    ASSERT_TRUE(tree && list && field && tabbook);
-    XvfbDisplay::RunUntil([this] { return window->shown(); });
-  }
-  void TearDown() override { delete window; }
+  void SetUp() override { OpenWindow(); }
 
   long Send(FX::FXSelector type, FX::FXSelector id) { return window->handle(window, FXSEL(type, id), nullptr); }
 
@@ -93,11 +83,6 @@ class OrdovisTest : public ::testing::Test {
 
   std::string StatusDetails() { return ::StatusDetails(window); }
 
-  Ordovis* window = nullptr;
-  FX::FXTreeList* tree = nullptr;
-  FX::FXIconList* list = nullptr;
-  FX::FXTextField* field = nullptr;
-  FX::FXTabBook* tabbook = nullptr;
 };
 
 TEST_F(OrdovisTest, TreeIsWhatTheCoreWalks) {

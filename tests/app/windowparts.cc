@@ -1,5 +1,7 @@
 #include "tests/app/windowparts.h"
 
+#include "tests/app/xvfbdisplay.h"
+
 namespace {
 
 // The status line: the window's frame whose first child, the edition, is a label beside another.
@@ -41,7 +43,8 @@ FX::FXLabel* HistoryLine(FX::FXWindow* window) {
 
 FX::FXMenuTitle* MenuTitle(FX::FXWindow* window, const char* title) {
   FX::FXWindow* bar = FindWidget(window, FXMETACLASS(FX::FXMenuBar));
-  for (FX::FXWindow* w = bar != nullptr ? bar->getFirst() : nullptr; w != nullptr; w = w->getNext()) {
+  if (bar == nullptr) return nullptr;
+  for (FX::FXWindow* w = bar->getFirst(); w != nullptr; w = w->getNext()) {
     if (w->isMemberOf(FXMETACLASS(FX::FXMenuTitle)) &&
         static_cast<FX::FXMenuTitle*>(w)->getText() == title) {
       return static_cast<FX::FXMenuTitle*>(w);
@@ -54,10 +57,23 @@ std::vector<FX::FXMenuCaption*> MenuEntries(FX::FXWindow* window, const char* ti
   std::vector<FX::FXMenuCaption*> entries;
   FX::FXMenuTitle* menu = MenuTitle(window, title);
   FX::FXPopup* pane = menu != nullptr ? menu->getMenu() : nullptr;
-  for (FX::FXWindow* w = pane != nullptr ? pane->getFirst() : nullptr; w != nullptr; w = w->getNext()) {
+  if (pane == nullptr) return entries;
+  for (FX::FXWindow* w = pane->getFirst(); w != nullptr; w = w->getNext()) {
     if (w->isMemberOf(FXMETACLASS(FX::FXMenuCaption)) && w->shown()) {
       entries.push_back(static_cast<FX::FXMenuCaption*>(w));
     }
   }
   return entries;
+}
+
+void MainWindowTest::OpenWindow() {
+  delete window;
+  window = new Ordovis(XvfbDisplay::App());
+  window->create();
+  tree = static_cast<FX::FXTreeList*>(FindWidget(window, FXMETACLASS(FX::FXTreeList)));
+  list = static_cast<FX::FXIconList*>(FindWidget(window, FXMETACLASS(FX::FXIconList)));
+  field = static_cast<FX::FXTextField*>(FindWidget(window, FXMETACLASS(FX::FXTextField)));
+  tabbook = static_cast<FX::FXTabBook*>(FindWidget(window, FXMETACLASS(FX::FXTabBook)));
+  ASSERT_TRUE(tree && list && field && tabbook);
+  XvfbDisplay::RunUntil([this] { return window->shown(); });
 }
