@@ -24,9 +24,11 @@ namespace {
 
 const char kEditionEntry[] = "edition";
 
-// Closes the modal box that is up when its timeout comes, keeping the box's text.
+// Closes the modal box that is up when its timeout comes, keeping the box's text; answer is what
+// the box returns (1: its default button).
 class BoxCloser : public FX::FXObject {
  public:
+  explicit BoxCloser(int answer = 0) : answer_(answer) {}
   long handle(FX::FXObject*, FX::FXSelector, void*) override {
     FX::FXWindow* box = XvfbDisplay::App()->getModalWindow();
     if (box == nullptr) return 1;
@@ -37,11 +39,14 @@ class BoxCloser : public FX::FXObject {
       }
     }
     ++boxes;
-    XvfbDisplay::App()->stopModal(box, 0);
+    XvfbDisplay::App()->stopModal(box, answer_);
     return 1;
   }
   std::string text;
   int boxes = 0;
+
+ private:
+  int answer_;
 };
 
 class EditionsTest : public MainWindowTest {
@@ -270,6 +275,30 @@ TEST_F(EditionsTest, WhatTheFolderKeepsMeanwhileShowsInTheMenuAndTheHistoryLine)
   Import(kept_fixture::WriteTransition(sources_.Path(), 2019));
   CheckFolder();
   EXPECT_EQ(History(), replaced);
+}
+
+// An import that replaces the kept edition shown is offered, and the new files shown, of that
+// edition; one that replaces the folder's own meanwhile is none of the window's business.
+TEST_F(EditionsTest, AnImportReplacingTheKeptEditionShownIsOffered) {
+  OpenWindow();
+  ChooseEdition("ICD-10-GM 2017");
+  BoxCloser yes(1);
+  Import(kept_fixture::WriteEdition(sources_.Path(), 2019));
+  XvfbDisplay::App()->addTimeout(&yes, 0, 200);
+  CheckFolder();
+  EXPECT_EQ(yes.boxes, 0);
+  kept_fixture::WriteFile(sources_.Path() + "/x1gmt2017/Klassifikationsdateien/icd10gm2017syst_kodes.txt",
+                          kept_fixture::CodeLine({"A00", false, "Cholera"}) +
+                              kept_fixture::CodeLine({"A00.0", true, "Cholera, neu gefasst"}));
+  Import(sources_.Path() + "/x1gmt2017");
+  CheckFolder();
+  XvfbDisplay::App()->removeTimeout(&yes, 0);
+  EXPECT_EQ(yes.boxes, 1);
+  EXPECT_NE(yes.text.find("(ICD-10-GM 2017)"), std::string::npos) << yes.text;
+  EXPECT_EQ(StatusEdition(window), "ICD-10-GM 2017");
+  EXPECT_EQ(Item("A02.0"), nullptr);
+  SelectInTree("A00.0");
+  EXPECT_EQ(CopiedText(), "Cholera, neu gefasst");
 }
 
 // A transition found damaged when the history reads it: the line says so, the console and a box

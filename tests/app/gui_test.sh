@@ -815,6 +815,12 @@ case_no_data() {  # none | foreign
   focus "$window"
   shot "no-data-$1"
   [ "$(details_ink "$window")" -gt 100 ] || fail "the status line does not say what is missing"
+  # With no edition the menu "&Ausgabe" is disabled: Alt+A opens nothing.
+  note_top_windows
+  xdotool key alt+a
+  sleep 0.5
+  [ -z "$(new_top_windows)" ] || fail "Alt+A opened a menu without an edition"
+  xdotool key Escape
   mark_clipboard '(none)'
   xdotool key ctrl+a ctrl+c
   local text
