@@ -1423,10 +1423,10 @@ click_edition_entry() {  # window, position
   xdotool click 1
 }
 
-# The publisher's editions 2014 to 2016 and both transitions, imported in one command: "&Ausgabe"
-# shows 2014 (chosen by keyboard) whole, D68.30, split in 2015, in its search and its tree, with
-# that edition's title copied and named on the status line; the choice survives a restart, and the
-# folder's own 2016 comes back by mouse. The history line tells A04.7 of 2014 (split in 2016) and,
+# The publisher's editions 2014 to 2016 and both transitions, imported in one command: "&Ausgabe",
+# by keyboard and by mouse, shows 2014 whole: D68.30, split in 2015, in its search and its tree,
+# with that edition's title copied and named on the status line; the folder's own 2016 has no
+# D68.30. The choice survives a restart. The history line tells A04.7 of 2014 (split in 2016) and,
 # longer, A04.70 of 2016 (from A04.7, split); with the transitions removed meanwhile it goes.
 case_kept_editions() {
   local import=${case_args[0]} shared=${ORDOVIS_SHARED_DIR:-} source sources=()
@@ -1473,14 +1473,7 @@ case_kept_editions() {
   expect_clipboard 'A04.7' "the hit A04.7 of 2014"
   a047=$(history_extent "$window")
   [ "$a047" -gt 200 ] || fail "the history line of A04.7 of 2014 reaches $a047 pixels"
-  quit_browser "$window"
-  grep -qx 'edition=2014' "$work/home/.foxrc/Morvane/Ordovis" || fail "the choice of 2014 is not kept"
 
-  start_browser
-  window=$(wait_window 'Morvane Ordovis 1.0')
-  focus "$window"
-  sleep 0.5
-  [ "$(edition_ink "$window")" -eq "$ink2014" ] || fail "2014 is not shown after the restart"
   click_edition_entry "$window" 1
   wait_edition_changed "$window" "$ink2014" "2016 chosen by mouse" >/dev/null
   [ "$(edition_ink "$window")" -eq "$ink2016" ] || fail "the folder's own 2016 is not named again"
@@ -1499,14 +1492,37 @@ case_kept_editions() {
   [ "$a0470" -gt "$a047" ] ||
     fail "the history line of A04.70 of 2016 reaches $a0470 pixels, that of A04.7 of 2014 $a047"
 
+  click_edition_entry "$window" 3
+  wait_edition_changed "$window" "$ink2016" "2014 chosen by mouse" >/dev/null
+  [ "$(edition_ink "$window")" -eq "$ink2014" ] || fail "2014 chosen by mouse is not named"
+  focus "$window"
+  open_search_tab "$window"
+  search_for "$window" D68.30
+  select_first_hit "$window"
+  xdotool key ctrl+c
+  expect_clipboard 'D68.30' "D68.30 found in 2014 chosen by mouse"
+  quit_browser "$window"
+  grep -qx 'edition=2014' "$work/home/.foxrc/Morvane/Ordovis" || fail "the choice of 2014 is not kept"
+
+  start_browser
+  window=$(wait_window 'Morvane Ordovis 1.0')
+  focus "$window"
+  sleep 0.5
+  [ "$(edition_ink "$window")" -eq "$ink2014" ] || fail "2014 is not shown after the restart"
+  menu_command "$window" alt+a 1
+  wait_edition_changed "$window" "$ink2014" "2016 chosen by keyboard" >/dev/null
   "$import" --remove 2014-2015 -o "$work/app" >/dev/null || fail "2014-2015 was not removed"
   "$import" --remove 2015-2016 -o "$work/app" >/dev/null || fail "2015-2016 was not removed"
+  focus "$window"
+  open_search_tab "$window"
+  search_for "$window" A04.70
+  select_first_hit "$window"
   for _ in $(seq 50); do
     history_untold "$window" && break
     sleep 0.2
   done
   shot editions-no-transitions
-  history_untold "$window" || fail "a history line without transitions kept"
+  history_untold "$window" || fail "a history line for A04.70 without transitions kept"
   quit_browser "$window"
   if grep -q '^edition=' "$work/home/.foxrc/Morvane/Ordovis"; then
     fail "the folder's own edition, chosen again, is remembered as a choice"
