@@ -48,6 +48,8 @@ const char* const kTreeDatabaseNames[] = {"Kapitel", "Gruppen", "Codes"};
 const char* const kOpeningErrors[] = {"Error opening Kapitel", "Error opening Groups",
                                       "Error opening Codes"};
 const char kImportExample[] = "~/Downloads/icd10gm2024syst-meta.zip";
+// The registry's entry of the kept edition chosen, beside "firststart".
+const char kEditionEntry[] = "edition";
 // The copy entries of the "&Bearbeiten" menu and of the context menu, by ID from ID_COPY_CODE.
 const struct {
   const char* label;
@@ -130,22 +132,26 @@ FXDEFMAP(Ordovis) OrdovisMap[] = {
   FXMAPFUNC(SEL_SELECTED, Ordovis::ID_LIST, Ordovis::onChangedList),
   FXMAPFUNC(SEL_TIMEOUT, Ordovis::ID_CHECK_EDITION, Ordovis::onTimeoutCheckEdition),
   FXMAPFUNC(SEL_CHORE, Ordovis::ID_TELL_OPENING, Ordovis::onChoreTellOpening),
+  FXMAPFUNC(SEL_COMMAND, Ordovis::ID_SHOW_EDITION, Ordovis::onCmdShowEdition),
 };
 
 FXIMPLEMENT(Ordovis, FXMainWindow, OrdovisMap, ARRAYNUMBER(OrdovisMap))
 
 Ordovis::Ordovis()
-    : tooltip(NULL), menubar(NULL), filemenu(NULL), editmenu(NULL), helpmenu(NULL), tabbook(NULL),
-      browsertab(NULL), searchtab(NULL), searchbar(NULL), listframe(NULL), treeframe(NULL),
-      searchfield(NULL), searchbutton(NULL), list(NULL), tree(NULL), notreetext(NULL),
-      dragshell(NULL), utf8texttype(0), popupcopies(), searchicon(NULL), openfoldericon(NULL),
-      closedfoldericon(NULL), docicon(NULL), popupmenu(NULL), statusframe(NULL), detailslabel(NULL),
-      editionlabel(NULL), detailsdamagetold(false), replacementoffered(false) {}
+    : tooltip(NULL), menubar(NULL), filemenu(NULL), editmenu(NULL), editionmenu(NULL),
+      editiontitle(NULL), helpmenu(NULL), tabbook(NULL), browsertab(NULL), searchtab(NULL),
+      searchbar(NULL), listframe(NULL), treeframe(NULL), searchfield(NULL), searchbutton(NULL),
+      list(NULL), tree(NULL), notreetext(NULL), dragshell(NULL), utf8texttype(0), popupcopies(),
+      searchicon(NULL), openfoldericon(NULL), closedfoldericon(NULL), docicon(NULL),
+      popupmenu(NULL), statusframe(NULL), detailslabel(NULL), editionlabel(NULL),
+      historylabel(NULL), detailsdamagetold(false), historydamagetold(false),
+      replacementoffered(false) {}
 
 Ordovis::Ordovis(FXApp* app)
     : FXMainWindow(app, "Morvane Ordovis 1.0", NULL, NULL, DECOR_ALL, 0, 0, 600, 400, 0, 0, 0, 0, 0, 0),
       utf8texttype(0),
       detailsdamagetold(false),
+      historydamagetold(false),
       replacementoffered(false) {
   tooltip = new FXToolTip(app, 0);
 
@@ -172,6 +178,14 @@ Ordovis::Ordovis(FXApp* app)
   // move the tab book.
   detailslabel = new FXLabel(statusframe, "", NULL, LAYOUT_FILL_X | LAYOUT_FIX_HEIGHT | JUSTIFY_LEFT,
                              0, 0, 0, 0, 0, 0, 0, 0);
+  // A line of its own above the status line, which the details and the edition fill: a history
+  // names up to a handful of codes. It is there for an edition that has transitions kept, empty
+  // where the item has no history, so that moving through the tree never moves the tab book; its
+  // height is one line of text from the start (create).
+  historylabel = new FXLabel(this, "", NULL,
+                             LAYOUT_SIDE_BOTTOM | LAYOUT_FILL_X | LAYOUT_FIX_HEIGHT | JUSTIFY_LEFT,
+                             0, 0, 0, 0, 6, 6, 0, 0);
+  historylabel->hide();
 
   tabbook = new FXTabBook(this, this, ID_TABBOOK,
                           PACK_UNIFORM_WIDTH | PACK_UNIFORM_HEIGHT | LAYOUT_FILL_X | LAYOUT_FILL_Y | LAYOUT_RIGHT,
@@ -240,6 +254,10 @@ void Ordovis::createMenu() {
   addMenuCommand(editmenu, "&Suchen", ID_SHOW_SEARCH, "Strg+F");
   new FXMenuTitle(menubar, "&Bearbeiten", NULL, editmenu, 0);
 
+  // Its entries are the editions, made when the window knows what the folder keeps.
+  editionmenu = new FXMenuPane(this, 0);
+  editiontitle = new FXMenuTitle(menubar, "&Ausgabe", NULL, editionmenu, 0);
+
   helpmenu = new FXMenuPane(this, 0);
   addMenuCommand(helpmenu, "&Tips", ID_HELP_TIP, "F1");
   addMenuCommand(helpmenu, "&\xDC" "ber", ID_HELP_ABOUT);
@@ -283,6 +301,7 @@ Ordovis::~Ordovis() {
   delete filemenu;
   delete helpmenu;
   delete editmenu;
+  delete editionmenu;
   delete dragshell;
   delete searchicon;
   delete openfoldericon;
@@ -299,6 +318,10 @@ void Ordovis::create() {
   utf8texttype = getApp()->registerDragType("text/plain;charset=utf-8");
   searchbutton->setWidth(FXMAX(kSearchButtonWidth, searchbutton->getDefaultWidth()));
   detailslabel->setHeight(detailslabel->getFont()->getFontHeight());
+  historylabel->setHeight(historylabel->getFont()->getFontHeight());
+  const std::string remembered =
+      getApp()->reg().readStringEntry(kSettingsSection, kEditionEntry, "");
+  if (!remembered.empty() && !ParseEditionKeyName(remembered, &shownkey)) forgetEdition(remembered);
   showEditionOpened();
   placeAsLastClosed();
   firstOfPage()->setFocus();
@@ -369,7 +392,16 @@ void Ordovis::init() {
     std::fflush(stdout);
   };
   databases.SetReaderWait(wait);
-  const OpeningReport report = databases.Open(getAppPath().text(), OpeningPolicy::kBrowser);
+  showndir = getAppPath().text();
+  KeptEdition kept;
+  if (shownkey.known()) {
+    if (FindKeptEdition(kepteditions, EditionKeyName(shownkey), &kept)) {
+      showndir = kept.dir;
+    } else {
+      forgetEdition(EditionKeyName(shownkey));
+    }
+  }
+  const OpeningReport report = databases.Open(showndir, OpeningPolicy::kBrowser);
   if (report.check.damaged()) std::printf("%s\n", report.check.message.c_str());
   unopened.clear();
   for (const DatabaseOpening& db : report.databases) {
@@ -400,7 +432,16 @@ int Ordovis::loadTree() {
   return walked ? 1 : 0;
 }
 
+void Ordovis::forgetEdition(const std::string& name) {
+  std::printf("the edition %s is no longer kept in %s%s: showing the folder's own edition\n",
+              name.c_str(), getAppPath().text(), kKeptEditionsFolder);
+  std::fflush(stdout);
+  shownkey = EditionKey();
+  getApp()->reg().deleteEntry(kSettingsSection, kEditionEntry);
+}
+
 void Ordovis::showEditionOpened() {
+  listKeptFolders();
   init();
   loadTree();
   const bool empty = tree->getFirstItem() == NULL;
@@ -415,21 +456,22 @@ void Ordovis::showEditionOpened() {
   idletext = FXString();
   if (empty) showNoClassification();
   showEdition();
+  showKeptFolders();
   showCurrentDetails();
   // The boxes wait until the window is up: shown during the start they would lie under the splash.
   if (!openingboxes.empty()) getApp()->addChore(this, ID_TELL_OPENING);
 }
 
 void Ordovis::showNoClassification() {
-  const std::string dir = getAppPath().text();
   std::string text = "Keine Klassifikation geladen.\n\n";
   if (unopened.empty()) {
-    text += "Die Datenbanken im Ordner " + dir + " enthalten keine Klassifikation.\n";
+    text += "Die Datenbanken im Ordner " + showndir + " enthalten keine Klassifikation.\n";
   } else {
-    text += "Im Ordner " + dir + " fehlen Datenbanken der Klassifikation, oder sie lassen sich "
-            "nicht \xF6" "ffnen:\n" + unopened;
+    text += "Im Ordner " + showndir + " fehlen Datenbanken der Klassifikation, oder sie lassen "
+            "sich nicht \xF6" "ffnen:\n" + unopened;
   }
-  const std::string command = "ordovis-import -o " + dir + " ";
+  // A kept edition is imported again into the program's folder, as every edition.
+  const std::string command = "ordovis-import -o " + std::string(getAppPath().text()) + " ";
   text += "\nOrdovis zeigt eine Ausgabe der ICD-10-GM, die in diesen Ordner importiert wurde. "
           "Die \"Systematik\" im Format \"Metadaten TXT (CSV)\" gibt es beim BfArM (fr\xFCher "
           "DIMDI) als ZIP-Archiv; so wird sie importiert:\n\n    " + command + kImportExample +
@@ -456,10 +498,15 @@ void Ordovis::showDamage(const DatabaseOutcome& damage) {
 }
 
 // Once for each edition shown: the window goes on showing it until the user asks for the new one.
+// An edition or transition kept or removed meanwhile shows in the menu and the history, though not
+// while the menu is open.
 long Ordovis::onTimeoutCheckEdition(FXObject*, FXSelector, void*) {
   if (!replacementoffered && databases.EditionReplaced()) {
     replacementoffered = true;
     if (askShowNewEdition()) showNewEdition();
+  } else if (!editionmenu->shown() && listKeptFolders()) {
+    showKeptFolders();
+    showCurrentDetails();
   }
   getApp()->addTimeout(this, ID_CHECK_EDITION, kEditionCheckMilliseconds);
   return 1;
@@ -493,6 +540,7 @@ void Ordovis::showNewEdition() {
   tree->clearItems(FALSE);
   list->clearItems(FALSE);
   detailsdamagetold = false;
+  historydamagetold = false;
   replacementoffered = false;
   showEditionOpened();
   getApp()->endWaitCursor();
@@ -821,6 +869,7 @@ void Ordovis::showCurrentDetails() {
   EntryInfo* info;
   currentEntry(&info);
   showDetails(info);
+  showHistory(info);
 }
 
 void Ordovis::showDetails(const EntryInfo* info) {
@@ -841,36 +890,164 @@ void Ordovis::showDetails(const EntryInfo* info) {
     text += ": Ausgabe ersetzt, die Details sind nicht mehr lesbar";
   } else if (found.damaged()) {
     text += ": die Details sind nicht lesbar";
-    tellDetailsDamageOnce(found);
+    tellDamageOnce(found, &detailsdamagetold);
   }
   detailslabel->setText(Ui(text));
   detailslabel->setTipText(detailslabel->getText());
 }
 
-void Ordovis::showEdition() {
-  const Edition& edition = databases.edition();
-  FXString name, tip;
+EditionLabel LabelOfEdition(const Edition& edition, bool has_classification) {
+  EditionLabel label;
   if (IsSampleEdition(edition)) {
-    name = Ui("Beispieldaten - nicht zur Kodierung");
-    tip = Ui("Die mitgelieferten Beispieldaten sind f\xFCr Ordovis geschrieben, nicht die amtliche "
-             "ICD-10-GM: eine Ausgabe des BfArM importieren (ordovis-import).");
+    // In UTF-8, as FOX takes it: with the en dash, which the name stored in ISO-8859-1 cannot
+    // hold.
+    label.name = "Beispieldaten \xE2\x80\x93 nicht zur Kodierung";
+    label.tip = Ui("Die mitgelieferten Beispieldaten sind f\xFCr Ordovis geschrieben, nicht die "
+                   "amtliche ICD-10-GM: eine Ausgabe des BfArM importieren (ordovis-import).");
   } else if (!edition.name.empty()) {
-    name = Ui(edition.name);
-    tip = Ui(edition.attribution);
-  } else if (tree->getFirstItem() != NULL) {
-    name = Ui("ICD-10-GM, Jahr unbekannt");
-    tip = Ui("Der Import konnte das Jahr der Ausgabe nicht aus den Namen ihrer Dateien lesen.");
+    label.name = Ui(edition.name);
+    label.tip = Ui(edition.attribution);
+  } else if (has_classification) {
+    label.name = Ui("ICD-10-GM, Jahr unbekannt");
+    label.tip =
+        Ui("Der Import konnte das Jahr der Ausgabe nicht aus den Namen ihrer Dateien lesen.");
   }
-  editionlabel->setText(name);
-  editionlabel->setTipText(tip);
+  return label;
+}
+
+void Ordovis::showEdition() {
+  const EditionLabel label = LabelOfEdition(databases.edition(), tree->getFirstItem() != NULL);
+  editionlabel->setText(label.name);
+  editionlabel->setTipText(label.tip);
 }
 
 // Once, as a damaged classification is told at the start: the status line follows every
 // selection, and a box at each would stand in the way of browsing what can be read.
-void Ordovis::tellDetailsDamageOnce(const DatabaseOutcome& outcome) {
-  if (!outcome.damaged() || detailsdamagetold) return;
-  detailsdamagetold = true;
+void Ordovis::tellDamageOnce(const DatabaseOutcome& outcome, bool* told) {
+  if (!outcome.damaged() || *told) return;
+  *told = true;
   tellDamage(outcome);
+}
+
+// ---------------------------------------------------------------- the editions kept
+
+bool Ordovis::listKeptFolders() {
+  const std::string dir = getAppPath().text();
+  std::vector<KeptEdition> editions = ListKeptEditions(dir);
+  std::vector<KeptTransition> transitions = ListKeptTransitions(dir);
+  bool same =
+      editions.size() == kepteditions.size() && transitions.size() == kepttransitions.size();
+  for (size_t i = 0; same && i < editions.size(); ++i) {
+    same = editions[i].key == kepteditions[i].key;
+  }
+  for (size_t i = 0; same && i < transitions.size(); ++i) {
+    same = transitions[i].key == kepttransitions[i].key;
+  }
+  kepteditions.swap(editions);
+  kepttransitions.swap(transitions);
+  return !same;
+}
+
+void Ordovis::showKeptFolders() {
+  fillEditionMenu();
+  history.reset();
+  // Transitions join years: an edition whose year is not known (the sample) has no history.
+  const bool historied = !kepttransitions.empty() && databases.edition().key.known();
+  if (historied != static_cast<bool>(historylabel->shown())) {
+    if (historied) {
+      historylabel->show();
+    } else {
+      historylabel->hide();
+    }
+    recalc();
+  }
+  historylabel->setText(FXString());
+  historylabel->setTipText(FXString());
+}
+
+// Newest first: a coder works in this year's edition, at the top, and now and then looks back a
+// year or two, next to it; the oldest, seldom wanted, come last.
+void Ordovis::fillEditionMenu() {
+  // The folder's own edition: as the window shows it, or as its manifest names it.
+  const bool own_shown = !shownkey.known();
+  const Edition own = own_shown ? databases.edition() : ShownEdition(getAppPath().text());
+  const FXString own_label = LabelOfEdition(own, !own_shown || tree->getFirstItem() != NULL).name;
+  bool own_kept = false;
+  for (const KeptEdition& e : kepteditions) {
+    own_kept = own_kept || (own.key.known() && e.key == own.key);
+  }
+  editionchoices.clear();
+  if (!own_kept && !own_label.empty()) editionchoices.push_back({EditionKey(), own_label});
+  for (auto e = kepteditions.rbegin(); e != kepteditions.rend(); ++e) {
+    if (own_kept && e->key == own.key) {
+      editionchoices.push_back({EditionKey(), own_label});
+    } else {
+      editionchoices.push_back({e->key, LabelOfEdition(EditionOfKey(e->key), true).name});
+    }
+  }
+  // The entries are made once and then only changed, never deleted: the one chosen may be the one
+  // whose command is still being handled.
+  FXWindow* entry = editionmenu->getFirst();
+  for (size_t i = 0; i < editionchoices.size(); ++i) {
+    FXMenuRadio* radio = static_cast<FXMenuRadio*>(entry);
+    if (radio == NULL) {
+      radio = new FXMenuRadio(editionmenu, FXString(), this, ID_SHOW_EDITION);
+      radio->setBackColor(kWhite);
+      if (editionmenu->id() != 0) radio->create();
+    }
+    const EditionKey& key = editionchoices[i].key;
+    radio->setText(editionchoices[i].label);
+    radio->setUserData(reinterpret_cast<void*>(static_cast<FXival>(i)));
+    radio->setCheck(key == shownkey || (!key.known() && shownkey == own.key));
+    radio->show();
+    entry = radio->getNext();
+  }
+  for (; entry != NULL; entry = entry->getNext()) entry->hide();
+  if (editionchoices.empty()) {
+    editiontitle->disable();
+  } else {
+    editiontitle->enable();
+  }
+}
+
+long Ordovis::onCmdShowEdition(FXObject* sender, FXSelector, void*) {
+  const FXival index = reinterpret_cast<FXival>(static_cast<FXWindow*>(sender)->getUserData());
+  if (index < 0 || index >= static_cast<FXival>(editionchoices.size())) return 1;
+  const EditionKey key = editionchoices[index].key;
+  if (key == shownkey) {
+    fillEditionMenu();  // the entry checked itself: as it was
+    return 1;
+  }
+  shownkey = key;
+  FXRegistry& settings = getApp()->reg();
+  if (key.known()) {
+    settings.writeStringEntry(kSettingsSection, kEditionEntry, EditionKeyName(key).c_str());
+  } else {
+    settings.deleteEntry(kSettingsSection, kEditionEntry);
+  }
+  showNewEdition();
+  return 1;
+}
+
+void Ordovis::showHistory(const EntryInfo* info) {
+  if (!historylabel->shown()) return;
+  FXString text;
+  if (IsCode(info)) {
+    if (history == nullptr) {
+      history.reset(new CodeHistory(getAppPath().text(), ManifestCheck::kChecked));
+    }
+    CodeLine line;
+    const DatabaseOutcome found = history->History(Latin1(info->code), shownkey, &line);
+    const std::string brief = found ? HistoryInBrief(line) : "";
+    if (!brief.empty()) {
+      text = Ui("Verlauf: " + brief);
+    } else if (found.damaged()) {
+      text = Ui("Verlauf: nicht lesbar");
+      tellDamageOnce(found, &historydamagetold);
+    }
+  }
+  historylabel->setText(text);
+  historylabel->setTipText(text);
 }
 
 void Ordovis::selectTreeItem(FXTreeItem* item) {

@@ -2,9 +2,11 @@
 //
 // Owns the databases of one edition of the classification (chapters, groups, codes, the codes'
 // details: all opened at once, so that everything the window shows comes from one edition), the
-// widget tree (a floatable menu bar, a tab book with the classification tree and the search, a status
-// line with the details of the code the copies act on and the edition), the menus and the context
-// menu, the icons and the text offered on the clipboard. create() opens the databases, fills the
+// widget tree (a floatable menu bar, a tab book with the classification tree and the search, a line
+// with the history of the code the copies act on, a status line with its details and the edition),
+// the menus and the context menu, the icons and the text offered on the clipboard. The edition
+// shown is the program folder's own, or one it keeps (editions/KEY) that the "&Ausgabe" menu chose,
+// remembered in FOX's registry. create() opens the databases, fills the
 // tree in one walk and shows the window where it was last (FOX's registry); what went wrong at the
 // opening is told in "Datafile" boxes once the window is up, and a window without a classification
 // says in its tree area and status line what is missing and how to import an edition. The databases
@@ -25,10 +27,14 @@
 
 #include "app/fox.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/classificationdatabases.h"
+#include "core/codehistory.h"
+#include "core/edition.h"
+#include "core/keptfolders.h"
 
 class EntryInfo : public FX::FXObject {
  public:
@@ -45,9 +51,19 @@ class EntryInfo : public FX::FXObject {
 // Owns every EntryInfo the program makes; emptied by a static destructor at exit.
 extern FX::FXArray<FX::FXObject*> gb;
 
-// The section of FOX's registry that holds the browser's settings: "firststart", and where the
-// window was when it was last closed.
+// The section of FOX's registry that holds the browser's settings: "firststart", where the
+// window was when it was last closed, and the kept edition chosen ("edition", its key's name;
+// none for the folder's own).
 extern const char kSettingsSection[];
+
+// What the window calls an edition, in UTF-8 as FOX takes it, and the tip that goes with it: the
+// sample that it is not for coding, an edition whose year the import could not tell that it is
+// one (when the folder shows a classification at all: has_classification), any other its name
+// with the publisher's attribution; an empty name for no edition.
+struct EditionLabel {
+  FX::FXString name, tip;
+};
+EditionLabel LabelOfEdition(const Edition& edition, bool has_classification);
 
 class Ordovis : public FX::FXMainWindow,
                 private ClassificationTreeBuilder,
@@ -71,6 +87,7 @@ class Ordovis : public FX::FXMainWindow,
     ID_SHOW_SEARCH,
     ID_CHECK_EDITION,
     ID_TELL_OPENING,
+    ID_SHOW_EDITION,  // an entry of "&Ausgabe"; its user data is its place in editionchoices
     ID_LAST
   };
 
@@ -95,7 +112,9 @@ class Ordovis : public FX::FXMainWindow,
   // "&Code kopieren", "Code f\xFCr die &Abrechnung kopieren", "&Text kopieren" and "Text &und Code
   // kopieren", by the message's ID.
   long onCmdCopy(FX::FXObject*, FX::FXSelector, void*);
-  // Now and then: whether an import replaced the edition shown.
+  // An entry of "&Ausgabe": the window shows that edition, and remembers it.
+  long onCmdShowEdition(FX::FXObject*, FX::FXSelector, void*);
+  // Now and then: whether an import replaced the edition shown, or changed what the folder keeps.
   long onTimeoutCheckEdition(FX::FXObject*, FX::FXSelector, void*);
   // Once the window is up: the "Datafile" boxes of the opening, one after the other.
   long onChoreTellOpening(FX::FXObject*, FX::FXSelector, void*);
@@ -109,11 +128,12 @@ class Ordovis : public FX::FXMainWindow,
 
   // The directory of the running executable with a trailing "/", or "" when it is unknown.
   FX::FXString getAppPath();
-  // Opens the edition's databases as the browser does (the core's policy): the three of the tree
-  // read-write or, when that is not allowed, read-only, the others read-only, all at once under the
-  // folder's shared lock and checked against their import's manifest; a lost or damaged index is
-  // rebuilt first where the folder may be written. A damaged file is named on the console at once
-  // and in a "Datafile" box once the window is up.
+  // Opens the databases of the edition shown (the folder's own, or the kept one chosen while it is
+  // still kept: else the folder's own, said on the console) as the browser does (the core's
+  // policy): the three of the tree read-write or, when that is not allowed, read-only, the others
+  // read-only, all at once under the folder's shared lock and checked against their import's
+  // manifest; a lost or damaged index is rebuilt first where the folder may be written. A damaged
+  // file is named on the console at once and in a "Datafile" box once the window is up.
   void init();
   // Closes the databases; the result of the last close.
   int clear();
@@ -129,7 +149,8 @@ class Ordovis : public FX::FXMainWindow,
   void tellDamage(const DatabaseOutcome& damage);
   // Asks whether to show the edition that replaced the one shown; true for yes.
   bool askShowNewEdition();
-  // Shows the edition that replaced the one shown: the tree, the list and the status line anew.
+  // Opens the edition to show anew (one that replaced the one shown, or another one chosen): the
+  // tree, the list, the history and the status line anew.
   void showNewEdition();
 
  protected:
@@ -171,8 +192,9 @@ class Ordovis : public FX::FXMainWindow,
   // Looks up the code record of info; false for a chapter, a group or a code no longer found, and
   // for damage, which is told.
   bool lookUpCode(EntryInfo* info, std::string* code, std::string* title);
-  // tellDamage for damage a details lookup met, the first time only.
-  void tellDetailsDamageOnce(const DatabaseOutcome& outcome);
+  // tellDamage for damage a lookup of the details or of the history met, the first time only
+  // (*told).
+  void tellDamageOnce(const DatabaseOutcome& outcome, bool* told);
   // Takes the clipboard and keeps text (ISO-8859-1) to hand out; nothing changes if that fails.
   // STRING gets it as it is, UTF8_STRING and text/plain;charset=utf-8 in UTF-8, text/plain (whose
   // charset is ASCII) only a text of ASCII; none with a terminating zero.
@@ -205,10 +227,30 @@ class Ordovis : public FX::FXMainWindow,
   // what the opening could not open, and how to import an edition.
   void showNoClassification();
 
+  // An entry of the "&Ausgabe" menu.
+  struct EditionChoice {
+    EditionKey key;      // the kept edition's; unknown for the folder's own
+    FX::FXString label;  // LabelOfEdition
+  };
+  // Lists what the program's folder keeps; true when that changed since the last look.
+  bool listKeptFolders();
+  // The kept edition chosen (by its key's name) is not kept: the folder's own is shown instead,
+  // said on the console, and the choice forgotten.
+  void forgetEdition(const std::string& name);
+  // The "&Ausgabe" menu and the history line for what the folder keeps and the edition shown.
+  void showKeptFolders();
+  // The "&Ausgabe" menu: the folder's own edition and the kept ones, newest first, the one shown
+  // checked; disabled without any edition.
+  void fillEditionMenu();
+  // The history line: info's history in brief from the kept transitions, or nothing.
+  void showHistory(const EntryInfo* info);
+
   FX::FXToolTip* tooltip;
   FX::FXMenuBar* menubar;
   FX::FXMenuPane* filemenu;
   FX::FXMenuPane* editmenu;
+  FX::FXMenuPane* editionmenu;
+  FX::FXMenuTitle* editiontitle;
   FX::FXMenuPane* helpmenu;
   FX::FXTabBook* tabbook;
   FX::FXTabItem* browsertab;
@@ -237,12 +279,22 @@ class Ordovis : public FX::FXMainWindow,
   FX::FXHorizontalFrame* statusframe;
   FX::FXLabel* detailslabel;
   FX::FXLabel* editionlabel;
+  FX::FXLabel* historylabel;  // shown where the edition shown has transitions kept
   FX::FXString idletext;  // the status line's text when it describes no code
   // What the tree's databases that could not be opened are (ISO-8859-1 lines), for the window
   // without a classification.
   std::string unopened;
   std::vector<FX::FXString> openingboxes;  // the "Datafile" boxes still to show
   bool detailsdamagetold;  // damage met reading the details was told (once)
+  bool historydamagetold;  // and reading a history
+  // The kept edition chosen, or an unknown key for the folder's own; and the folder opened.
+  EditionKey shownkey;
+  std::string showndir;
+  // What the program's folder keeps, as last listed.
+  std::vector<KeptEdition> kepteditions;
+  std::vector<KeptTransition> kepttransitions;
+  std::vector<EditionChoice> editionchoices;  // the entries of "&Ausgabe", in their order
+  std::unique_ptr<CodeHistory> history;  // of the kept folders, made when first needed
   bool replacementoffered;  // the edition shown was replaced, and the new one offered (once)
 };
 

@@ -11,8 +11,9 @@
 # A screenshot of the search is left in /tmp/ordovis-gui-bench-search.png.
 #
 # With KEPT=N in the environment (and no OLD_BUILD_DIR) the browser of BUILD_DIR starts in turns on
-# a folder that holds the edition alone and on one that also keeps N editions beside it
-# (editions/2004, ...: links to the same files), to show that the start does not look at them.
+# a folder that keeps the edition alone (the import keeps it in editions/2015) and on one that keeps
+# N editions (editions/2004, ...: links to the same files), to show that the start does not open
+# them: it only lists them for its "Ausgabe" menu.
 #
 # The floor: bench/floor_window (built with the benchmarks), the least FOX program of the
 # browser's shape, starts in the same rounds; each browser's start is given as a ratio of the
@@ -66,10 +67,11 @@ for i in "${!browsers[@]}"; do
 done
 if [ -z "$old_build" ] && [ -n "$kept" ]; then
   for ((y = 2004; y < 2004 + kept; y++)); do
+    [ ! -e "$work/app1/editions/$y" ] || continue  # the import's own
     mkdir -p "$work/app1/editions/$y"
     ln "$work"/app0/data* "$work"/app0/ordovis.manifest "$work/app1/editions/$y/"
   done
-  echo "browser 1 keeps $kept editions beside the one it shows"
+  echo "browser 1 keeps $kept editions, browser 0 the one it shows"
 fi
 printf '[1.0]\nfirststart=1\n' >"$work/home/.foxrc/Morvane/Ordovis"
 echo "edition: $(du -ch "$work"/app0/data* | tail -n1 | cut -f1) in its database files"

@@ -457,10 +457,7 @@ bool ClassificationDatabases::EditionReplaced() const {
 
 void ClassificationDatabases::TakeEdition() {
   if (vouches_->state == ClassificationManifest::kWhole) {
-    const Edition& recorded = vouches_->manifest.edition();
-    edition_ = EditionOfKey(recorded.key);
-    // The sample names no year: its name says what it is.
-    if (IsSampleEdition(recorded)) edition_.name = recorded.name;
+    edition_ = NamedEdition(vouches_->manifest.edition());
     return;
   }
   // An import without a manifest names the edition in its details alone.

@@ -88,6 +88,13 @@ Edition EditionOfKey(const EditionKey& key) {
   return e;
 }
 
+Edition NamedEdition(const Edition& recorded) {
+  Edition e = EditionOfKey(recorded.key);
+  // The sample names no year: its name says what it is.
+  if (IsSampleEdition(recorded)) e.name = recorded.name;
+  return e;
+}
+
 int YearOfEditionName(const std::string& name) {
   const std::string prefix = kNamePrefix;
   if (name.size() != prefix.size() + 4 || name.compare(0, prefix.size(), prefix) != 0) return 0;

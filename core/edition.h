@@ -77,6 +77,10 @@ bool IsSampleEdition(const Edition& edition);
 // key).
 Edition EditionOfKey(const EditionKey& key);
 
+// The edition an import recorded (in its manifest), as the programs name
+// it: the edition of its key, or the sample by its own name.
+Edition NamedEdition(const Edition& recorded);
+
 // The year an edition's name tells ("ICD-10-GM 2015" -> 2015), or 0: for
 // imports that stored the name only.
 int YearOfEditionName(const std::string& name);

@@ -89,5 +89,5 @@ Edition ShownEdition(const std::string& dir) {
   ClassificationManifest manifest;
   std::string ignored;
   if (manifest.Read(dir, &ignored) != ClassificationManifest::kWhole) return Edition();
-  return EditionOfKey(manifest.edition().key);
+  return NamedEdition(manifest.edition());
 }

@@ -49,8 +49,9 @@ std::vector<KeptEdition> ListKeptEditions(const std::string& dir);
 // The kept transitions of dir, by their years.
 std::vector<KeptTransition> ListKeptTransitions(const std::string& dir);
 
-// The edition of dir's own files, as their manifest names it; an unknown
-// key where it names none (the sample) or the folder has no whole manifest.
+// The edition of dir's own files, as their manifest names it (NamedEdition:
+// the sample by its name); an unknown key where it names none or the folder
+// has no whole manifest.
 Edition ShownEdition(const std::string& dir);
 
 // The kept edition that `name` means: a key's name ("2023-20221206"), or a

@@ -7,11 +7,16 @@
 #   first-start.png  the welcome dialog of the first start;
 #   status-line.png  a hit of the search selected, the status line naming it and its use;
 #   no-data.png      a copy of the browser without databases beside it: the window says what is
-#                    missing and how to import an edition.
+#                    missing and how to import an edition;
+#   editions.png     a copy of the browser beside the publisher's editions 2014 to 2016 and their
+#                    transitions (imported from ORDOVIS_SHARED_DIR, by default ../shared beside the
+#                    checkout; left out without them): 2014 chosen in "Ausgabe", the menu open, and
+#                    A04.7 in the tree with the history line saying that 2016 split it.
 # The pictures are kept in the repository; run this when the window's look changes.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "$1" && pwd)
+shared=${ORDOVIS_SHARED_DIR:-$here/../../shared}
 browser=$build/app/ordovis
 [ -x "$browser" ] || { echo "no browser at $browser" >&2; exit 1; }
 
@@ -58,10 +63,16 @@ main_window() {
   echo "$window"
 }
 
-picture() {  # window, name
-  xdotool mousemove 1000 760
+picture() {  # window, name, [menu: an open menu shows in the window's place]
+  [ "${3:-}" = menu ] || xdotool mousemove 1000 760
   sleep 0.5
-  import -window "$1" -strip "$here/screenshots/$2.png"
+  if [ "${3:-}" = menu ]; then
+    local X Y WIDTH HEIGHT
+    eval "$(xdotool getwindowgeometry --shell "$1" | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
+    import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage -strip "$here/screenshots/$2.png"
+  else
+    import -window "$1" -strip "$here/screenshots/$2.png"
+  fi
   echo "wrote $here/screenshots/$2.png"
 }
 
@@ -92,4 +103,26 @@ for _ in 1 2 3; do
 done
 window=$(main_window)
 picture "$window" no-data
+stop
+
+editions=("$shared/data/icd10gm2014/x1gma2014-20131015.zip" "$shared/data/icd10gm2015/x1gmt2015.zip"
+          "$shared/data/icd10gm2016/x1gmt2016.zip" "$shared/data/ueberleitung/x1gut2015.zip"
+          "$shared/data/ueberleitung/x1gut2016.zip")
+for f in "${editions[@]}"; do
+  [ -f "$f" ] || { echo "no $f: editions.png left out"; exit 0; }
+done
+mkdir "$work/kept"
+cp "$browser" "$work/kept/ordovis"
+"$build/tools/ordovis-import" --quiet -o "$work/kept" "${editions[@]}"
+start "$work/kept/ordovis"
+window=$(main_window)
+# "&Ausgabe" lists 2016, 2015, 2014: the third.
+xdotool key alt+a Down Down Down Return
+sleep 2
+xdotool key ctrl+f
+xdotool type --delay 20 'A04.7'
+xdotool key Return Tab Tab Home Return
+sleep 0.5
+xdotool key alt+a
+picture "$window" editions menu
 stop

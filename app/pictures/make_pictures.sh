@@ -55,15 +55,17 @@ convert -size 400x300 xc:white -fill "$mist" -draw 'rectangle 0,0 400,58' "${dia
   -font "$font" -pointsize 12 -fill "$ink" \
   -annotate +18+88 'Ordovis zeigt die ICD-10-GM als einen Baum:' \
   -annotate +18+104 'Kapitel, darunter Gruppen, darunter die Codes.' \
-  -fill "$teal" -annotate +18+128 '•' -annotate +18+162 '•' -annotate +18+196 '•' -annotate +18+230 '•' \
+  -fill "$teal" -annotate +18+124 '•' -annotate +18+156 '•' -annotate +18+188 '•' -annotate +18+220 '•' \
+  -annotate +18+238 '•' \
   -fill "$ink" \
-  -annotate +32+128 'Strg+F oder Alt+S: Suche. Code oder Textstück' \
-  -annotate +32+144 'eingeben, dann die Eingabetaste drücken.' \
-  -annotate +32+162 'Tab führt in den Baum und die Trefferliste: Pfeile,' \
-  -annotate +32+178 'Pos1, Ende, Bild auf/ab; Eingabe öffnet, schließt.' \
-  -annotate +32+196 'Strg+C kopiert den Code (E11.9-), Strg+Umschalt+C' \
-  -annotate +32+212 'den Code für die Abrechnung (E11.9).' \
-  -annotate +32+230 'Rechtsklick: Kontextmenü. F1: Tips. Strg+Q: Ende.' \
+  -annotate +32+124 'Strg+F oder Alt+S: Suche. Code oder Textstück' \
+  -annotate +32+140 'eingeben, dann die Eingabetaste drücken.' \
+  -annotate +32+156 'Tab führt in den Baum und die Trefferliste: Pfeile,' \
+  -annotate +32+172 'Pos1, Ende, Bild auf/ab; Eingabe öffnet, schließt.' \
+  -annotate +32+188 'Strg+C kopiert den Code (E11.9-), Strg+Umschalt+C' \
+  -annotate +32+204 'den Code für die Abrechnung (E11.9).' \
+  -annotate +32+220 'Alt+A: Menü Ausgabe, ein anderes Jahr zeigen.' \
+  -annotate +32+238 'Rechtsklick: Kontextmenü. F1: Tips. Strg+Q: Ende.' \
   "${know_pulse[@]}" \
   -colors 64 GIF:know.gif
 

@@ -815,6 +815,12 @@ case_no_data() {  # none | foreign
   focus "$window"
   shot "no-data-$1"
   [ "$(details_ink "$window")" -gt 100 ] || fail "the status line does not say what is missing"
+  # With no edition the menu "&Ausgabe" is disabled: Alt+A opens nothing.
+  note_top_windows
+  xdotool key alt+a
+  sleep 0.5
+  [ -z "$(new_top_windows)" ] || fail "Alt+A opened a menu without an edition"
+  xdotool key Escape
   mark_clipboard '(none)'
   xdotool key ctrl+a ctrl+c
   local text
@@ -1305,6 +1311,17 @@ write_variant_sample() {
 edition_ink() { ink "$1" 150x16+448+382; }
 # Its left side, where the details of a code are named.
 details_ink() { ink "$1" 360x16+0+382; }
+# The line above the status line, where a code's history is told. Without it the tab book reaches
+# down there, and its frame leaves a few dark pixels: a line of text has hundreds.
+readonly history_line=590x15+0+366
+history_told() { [ "$(ink "$1" "$history_line")" -gt 100 ]; }
+history_untold() { [ "$(ink "$1" "$history_line")" -lt 20 ]; }
+# How far to the right the history line's text reaches, in pixels.
+history_extent() {
+  history_told "$1" || fail "no history line to measure"
+  convert "$work/window.png" -crop "$history_line" +repage -colorspace Gray -threshold 50% -trim \
+    -format '%[fx:page.x+w]' info:
+}
 
 # An import that replaces the edition while the window shows it: the window says so and offers the
 # new one; declined, nothing of the new edition shows (no details read from it, not its name);
@@ -1379,6 +1396,137 @@ case_unknown_year() {
   [ "$(edition_ink "$window")" -gt 100 ] && [ "$(edition_ink "$window")" -ne "$sample_ink" ] ||
     fail "an edition of no known year is not named, or named as the sample"
   quit_browser "$window"
+}
+
+# Waits up to twenty seconds (an edition's tree is filled meanwhile) until the status line names
+# another edition than the one of $2 dark pixels; prints its ink.
+wait_edition_changed() {  # window, ink before, what
+  local now i
+  for i in $(seq 100); do
+    now=$(edition_ink "$1")
+    if [ "$now" -gt 100 ] && [ "$now" -ne "$2" ]; then
+      echo "$now"
+      return
+    fi
+    sleep 0.2
+  done
+  fail "$3: the status line still names the edition it named"
+}
+
+# Chooses the entry at a position (1: the first) of the "&Ausgabe" menu with the mouse: a click on
+# the title, the pointer coming to rest on the entry, a click.
+click_edition_entry() {  # window, position
+  xdotool mousemove --window "$1" 185 12 click 1
+  sleep 0.5
+  hover "$1" 220 $(( 33 + 20 * ($2 - 1) ))
+  sleep 0.5
+  xdotool click 1
+}
+
+# The publisher's editions 2014 to 2016 and both transitions, imported in one command: "&Ausgabe",
+# by keyboard and by mouse, shows 2014 whole: D68.30, split in 2015, in its search and its tree,
+# with that edition's title copied and named on the status line; the folder's own 2016 has no
+# D68.30. The choice survives a restart. The history line tells A04.7 of 2014 (split in 2016) and,
+# longer, A04.70 of 2016 (from A04.7, split); with the transitions removed meanwhile it goes.
+case_kept_editions() {
+  local import=${case_args[0]} shared=${ORDOVIS_SHARED_DIR:-} source sources=()
+  sources=("$shared/data/icd10gm2014/x1gma2014-20131015.zip" "$shared/data/icd10gm2015/x1gmt2015.zip"
+           "$shared/data/icd10gm2016/x1gmt2016.zip" "$shared/data/ueberleitung/x1gut2015.zip"
+           "$shared/data/ueberleitung/x1gut2016.zip")
+  for source in "${sources[@]}"; do
+    if [ -z "$shared" ] || [ ! -f "$source" ]; then
+      [ "${CI:-}" != true ] || fail "a shared file is missing: $source"
+      echo "skipped: a shared file is missing: $source (ORDOVIS_SHARED_DIR=$shared)"
+      exit 77
+    fi
+  done
+  mkdir -p "$work/app" "$work/home"
+  chmod 777 "$work/home"
+  cp "$executable" "$work/app/ordovis"
+  "$import" --quiet -o "$work/app" "${sources[@]}" || fail "the import of the editions failed"
+  local window ink2016 ink2014 a047 a0470
+  start_main_window
+  ink2016=$(edition_ink "$window")
+  [ "$ink2016" -gt 100 ] || fail "the folder's own edition is not named at the start"
+  history_untold "$window" || fail "a history line with no code current"
+
+  menu_command "$window" alt+a 3  # newest first: 2016, 2015, 2014
+  ink2014=$(wait_edition_changed "$window" "$ink2016" "2014 chosen by keyboard")
+  open_search_tab "$window"
+  search_for "$window" D68.30
+  select_first_hit "$window"
+  edit_menu_command "$window" $copy_text
+  expect_clipboard 'Hämorrhagische Diathese durch Antikoagulanzien' "the title of D68.30 of 2014"
+  history_told "$window" || fail "no history line for the hit D68.30"
+  focus "$window"
+  select_first_hit "$window"
+  xdotool key Return
+  sleep 0.3
+  xdotool key ctrl+c
+  expect_clipboard 'D68.30' "D68.30 shown in the tree of 2014"
+  open_search_tab "$window"
+  search_for "$window" A04.7
+  select_first_hit "$window"
+  sleep 0.3
+  shot editions-2014-a047
+  xdotool key ctrl+c
+  expect_clipboard 'A04.7' "the hit A04.7 of 2014"
+  a047=$(history_extent "$window")
+  [ "$a047" -gt 200 ] || fail "the history line of A04.7 of 2014 reaches $a047 pixels"
+
+  click_edition_entry "$window" 1
+  wait_edition_changed "$window" "$ink2014" "2016 chosen by mouse" >/dev/null
+  [ "$(edition_ink "$window")" -eq "$ink2016" ] || fail "the folder's own 2016 is not named again"
+  focus "$window"
+  open_search_tab "$window"
+  mark_clipboard '(none)'
+  search_for "$window" D68.30
+  select_first_hit "$window"
+  xdotool key ctrl+c
+  expect_clipboard_kept '(none)' "D68.30 found in 2016"
+  search_for "$window" A04.70
+  select_first_hit "$window"
+  sleep 0.3
+  shot editions-2016-a0470
+  a0470=$(history_extent "$window")
+  [ "$a0470" -gt "$a047" ] ||
+    fail "the history line of A04.70 of 2016 reaches $a0470 pixels, that of A04.7 of 2014 $a047"
+
+  click_edition_entry "$window" 3
+  wait_edition_changed "$window" "$ink2016" "2014 chosen by mouse" >/dev/null
+  [ "$(edition_ink "$window")" -eq "$ink2014" ] || fail "2014 chosen by mouse is not named"
+  focus "$window"
+  open_search_tab "$window"
+  search_for "$window" D68.30
+  select_first_hit "$window"
+  xdotool key ctrl+c
+  expect_clipboard 'D68.30' "D68.30 found in 2014 chosen by mouse"
+  quit_browser "$window"
+  grep -qx 'edition=2014' "$work/home/.foxrc/Morvane/Ordovis" || fail "the choice of 2014 is not kept"
+
+  start_browser
+  window=$(wait_window 'Morvane Ordovis 1.0')
+  focus "$window"
+  sleep 0.5
+  [ "$(edition_ink "$window")" -eq "$ink2014" ] || fail "2014 is not shown after the restart"
+  menu_command "$window" alt+a 1
+  wait_edition_changed "$window" "$ink2014" "2016 chosen by keyboard" >/dev/null
+  "$import" --remove 2014-2015 -o "$work/app" >/dev/null || fail "2014-2015 was not removed"
+  "$import" --remove 2015-2016 -o "$work/app" >/dev/null || fail "2015-2016 was not removed"
+  focus "$window"
+  open_search_tab "$window"
+  search_for "$window" A04.70
+  select_first_hit "$window"
+  for _ in $(seq 50); do
+    history_untold "$window" && break
+    sleep 0.2
+  done
+  shot editions-no-transitions
+  history_untold "$window" || fail "a history line for A04.70 without transitions kept"
+  quit_browser "$window"
+  if grep -q '^edition=' "$work/home/.foxrc/Morvane/Ordovis"; then
+    fail "the folder's own edition, chosen again, is remembered as a choice"
+  fi
 }
 
 # Top-level windows on the screen that were not there when note_top_windows ran (under a window
@@ -1665,6 +1813,7 @@ case "$case_name" in
   rebuilt_index) case_rebuilt_index ;;
   replaced_edition) case_replaced_edition ;;
   unknown_year) case_unknown_year ;;
+  kept_editions) case_kept_editions ;;
   command_line) case_command_line ;;
   *) fail "unknown case" ;;
 esac

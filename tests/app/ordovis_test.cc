@@ -13,21 +13,13 @@
 #include "core/classificationdatabases.h"
 #include "core/indentedtree.h"
 #include "core/utf8.h"
+#include "tests/app/windowparts.h"
 #include "tests/app/xvfbdisplay.h"
 
 // The main window on the sample classification, which the build copies beside this test.
 namespace {
 
 ::testing::Environment* const display = ::testing::AddGlobalTestEnvironment(new XvfbDisplay);
-
-// The first widget of class T below w, depth first.
-FX::FXWindow* FindWidget(FX::FXWindow* w, const FX::FXMetaClass* type) {
-  for (FX::FXWindow* child = w->getFirst(); child != nullptr; child = child->getNext()) {
-    if (child->isMemberOf(type)) return child;
-    if (FX::FXWindow* found = FindWidget(child, type)) return found;
-  }
-  return nullptr;
-}
 
 // Whether this process holds the details database open.
 bool DetailsFileOpen() {
@@ -45,19 +37,9 @@ bool DetailsFileOpen() {
   return open;
 }
 
-class OrdovisTest : public ::testing::Test {
+class OrdovisTest : public MainWindowTest {
  protected:
-  void SetUp() override {
-    window = new Ordovis(XvfbDisplay::App());
-    window->create();
-    tree = static_cast<FX::FXTreeList*>(FindWidget(window, FXMETACLASS(FX::FXTreeList)));
-    list = static_cast<FX::FXIconList*>(FindWidget(window, FXMETACLASS(FX::FXIconList)));
-    field = static_cast<FX::FXTextField*>(FindWidget(window, FXMETACLASS(FX::FXTextField)));
-    tabbook = static_cast<FX::FXTabBook*>(FindWidget(window, FXMETACLASS(FX::FXTabBook)));
-    ASSERT_TRUE(tree && list && field && tabbook);
-    XvfbDisplay::RunUntil([this] { return window->shown(); });
-  }
-  void TearDown() override { delete window; }
+  void SetUp() override { OpenWindow(); }
 
   long Send(FX::FXSelector type, FX::FXSelector id) { return window->handle(window, FXSEL(type, id), nullptr); }
 
@@ -99,27 +81,8 @@ class OrdovisTest : public ::testing::Test {
     return text;
   }
 
-  // The status line's labels: the details and, on the right, the edition.
-  std::string StatusDetails() { return StatusLabel(1); }
-  std::string StatusEdition() { return StatusLabel(0); }
-  std::string StatusLabel(int which) {
-    for (FX::FXWindow* w = window->getFirst(); w != nullptr; w = w->getNext()) {
-      FX::FXWindow* first = w->getFirst();
-      if (w->getMetaClass() == FXMETACLASS(FX::FXHorizontalFrame) && first != nullptr &&
-          first->getMetaClass() == FXMETACLASS(FX::FXLabel) && first->getNext() != nullptr) {
-        FX::FXWindow* label = which == 0 ? first : first->getNext();
-        return static_cast<FX::FXLabel*>(label)->getText().text();
-      }
-    }
-    ADD_FAILURE() << "no status line";
-    return "<none>";
-  }
+  std::string StatusDetails() { return ::StatusDetails(window); }
 
-  Ordovis* window = nullptr;
-  FX::FXTreeList* tree = nullptr;
-  FX::FXIconList* list = nullptr;
-  FX::FXTextField* field = nullptr;
-  FX::FXTabBook* tabbook = nullptr;
 };
 
 TEST_F(OrdovisTest, TreeIsWhatTheCoreWalks) {
@@ -209,9 +172,59 @@ TEST_F(OrdovisTest, StatusLineNamesTheCodeOfTheTabInFront) {
   EXPECT_EQ(StatusDetails(), "");
 }
 
-// The bundled sample says from the start that it is not for coding.
+// The bundled sample says from the start that it is not for coding, with the en dash its users
+// wrote, which its name as stored in ISO-8859-1 cannot hold.
 TEST_F(OrdovisTest, TheSampleIsNamedAsSuch) {
-  EXPECT_EQ(StatusEdition(), "Beispieldaten - nicht zur Kodierung");
+  EXPECT_EQ(StatusEdition(window), "Beispieldaten \xE2\x80\x93 nicht zur Kodierung");
+}
+
+// What the window calls an edition, on the status line and in the "&Ausgabe" menu.
+TEST(EditionLabelTest, NamesTheSampleAnEditionOfNoKnownYearAndAKeptOne) {
+  Edition sample;
+  sample.name = kSampleEditionName;
+  EditionKey dated;
+  ASSERT_TRUE(ParseEditionKeyName("2023-20221206", &dated));
+  const struct {
+    const char* what;
+    Edition edition;
+    bool has_classification;
+    const char* name;  // UTF-8
+    const char* tip_begins;
+  } cases[] = {
+      {"the sample", sample, true, "Beispieldaten \xE2\x80\x93 nicht zur Kodierung",
+       "Die mitgelieferten Beispieldaten sind f\xC3\xBCr Ordovis geschrieben"},
+      {"no known year", Edition(), true, "ICD-10-GM, Jahr unbekannt",
+       "Der Import konnte das Jahr der Ausgabe nicht"},
+      {"no classification at all", Edition(), false, "", ""},
+      {"a kept edition of the DIMDI", EditionOfKey({2014, ""}), true, "ICD-10-GM 2014",
+       "Die Erstellung erfolgt unter Verwendung der maschinenlesbaren Fassung des Deutschen "
+       "Instituts f\xC3\xBCr Medizinische Dokumentation und Information (DIMDI)."},
+      {"a kept edition of the BfArM, dated", EditionOfKey(dated), true, "ICD-10-GM 2023",
+       "Die Erstellung erfolgt unter Verwendung der maschinenlesbaren Fassung des "
+       "Bundesinstituts f\xC3\xBCr Arzneimittel und Medizinprodukte (BfArM)."},
+  };
+  for (const auto& c : cases) {
+    const EditionLabel label = LabelOfEdition(c.edition, c.has_classification);
+    EXPECT_STREQ(label.name.text(), c.name) << c.what;
+    EXPECT_EQ(std::string(label.tip.text()).rfind(c.tip_begins, 0), 0u)
+        << c.what << ": " << label.tip.text();
+  }
+}
+
+// Without kept editions "&Ausgabe" holds the one edition shown, checked; without transitions kept
+// there is no history line.
+TEST_F(OrdovisTest, TheEditionMenuHoldsTheSampleAndNoHistoryIsShown) {
+  const std::vector<FX::FXMenuCaption*> entries = MenuEntries(window, "Ausgabe");
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_STREQ(entries[0]->getText().text(), "Beispieldaten \xE2\x80\x93 nicht zur Kodierung");
+  ASSERT_TRUE(entries[0]->isMemberOf(FXMETACLASS(FX::FXMenuRadio)));
+  EXPECT_TRUE(static_cast<FX::FXMenuRadio*>(entries[0])->getCheck());
+  EXPECT_TRUE(MenuTitle(window, "Ausgabe")->isEnabled());
+  FX::FXLabel* history = HistoryLine(window);
+  ASSERT_NE(history, nullptr);
+  tree->setCurrentItem(tree->getFirstItem()->getFirst()->getFirst()->getFirst(), TRUE);  // A00.0
+  EXPECT_FALSE(history->shown());
+  EXPECT_STREQ(history->getText().text(), "");
 }
 
 // The width the list's scroll bars leave for its columns.
@@ -579,7 +592,7 @@ TEST_F(OrdovisTest, MnemonicsAreUnique) {
     }
   };
   expect_unique(labels, "window");
-  EXPECT_EQ(panes.size(), 3u);
+  EXPECT_EQ(panes.size(), 4u);
   for (FX::FXPopup* pane : panes) {
     std::vector<FX::FXWindow*> entries;
     for (FX::FXWindow* child = pane->getFirst(); child != nullptr; child = child->getNext()) {

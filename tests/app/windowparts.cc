@@ -1,0 +1,79 @@
+#include "tests/app/windowparts.h"
+
+#include "tests/app/xvfbdisplay.h"
+
+namespace {
+
+// The status line: the window's frame whose first child, the edition, is a label beside another.
+FX::FXLabel* StatusLabel(FX::FXWindow* window, bool edition) {
+  for (FX::FXWindow* w = window->getFirst(); w != nullptr; w = w->getNext()) {
+    FX::FXWindow* first = w->getFirst();
+    if (w->getMetaClass() == FXMETACLASS(FX::FXHorizontalFrame) && first != nullptr &&
+        first->getMetaClass() == FXMETACLASS(FX::FXLabel) && first->getNext() != nullptr) {
+      return static_cast<FX::FXLabel*>(edition ? first : first->getNext());
+    }
+  }
+  return nullptr;
+}
+
+std::string TextOf(const FX::FXLabel* label) {
+  return label != nullptr ? label->getText().text() : "<no status line>";
+}
+
+}  // namespace
+
+FX::FXWindow* FindWidget(FX::FXWindow* w, const FX::FXMetaClass* type) {
+  for (FX::FXWindow* child = w->getFirst(); child != nullptr; child = child->getNext()) {
+    if (child->isMemberOf(type)) return child;
+    if (FX::FXWindow* found = FindWidget(child, type)) return found;
+  }
+  return nullptr;
+}
+
+std::string StatusDetails(FX::FXWindow* window) { return TextOf(StatusLabel(window, false)); }
+
+std::string StatusEdition(FX::FXWindow* window) { return TextOf(StatusLabel(window, true)); }
+
+FX::FXLabel* HistoryLine(FX::FXWindow* window) {
+  for (FX::FXWindow* w = window->getFirst(); w != nullptr; w = w->getNext()) {
+    if (w->getMetaClass() == FXMETACLASS(FX::FXLabel)) return static_cast<FX::FXLabel*>(w);
+  }
+  return nullptr;
+}
+
+FX::FXMenuTitle* MenuTitle(FX::FXWindow* window, const char* title) {
+  FX::FXWindow* bar = FindWidget(window, FXMETACLASS(FX::FXMenuBar));
+  if (bar == nullptr) return nullptr;
+  for (FX::FXWindow* w = bar->getFirst(); w != nullptr; w = w->getNext()) {
+    if (w->isMemberOf(FXMETACLASS(FX::FXMenuTitle)) &&
+        static_cast<FX::FXMenuTitle*>(w)->getText() == title) {
+      return static_cast<FX::FXMenuTitle*>(w);
+    }
+  }
+  return nullptr;
+}
+
+std::vector<FX::FXMenuCaption*> MenuEntries(FX::FXWindow* window, const char* title) {
+  std::vector<FX::FXMenuCaption*> entries;
+  FX::FXMenuTitle* menu = MenuTitle(window, title);
+  FX::FXPopup* pane = menu != nullptr ? menu->getMenu() : nullptr;
+  if (pane == nullptr) return entries;
+  for (FX::FXWindow* w = pane->getFirst(); w != nullptr; w = w->getNext()) {
+    if (w->isMemberOf(FXMETACLASS(FX::FXMenuCaption)) && w->shown()) {
+      entries.push_back(static_cast<FX::FXMenuCaption*>(w));
+    }
+  }
+  return entries;
+}
+
+void MainWindowTest::OpenWindow() {
+  delete window;
+  window = new Ordovis(XvfbDisplay::App());
+  window->create();
+  tree = static_cast<FX::FXTreeList*>(FindWidget(window, FXMETACLASS(FX::FXTreeList)));
+  list = static_cast<FX::FXIconList*>(FindWidget(window, FXMETACLASS(FX::FXIconList)));
+  field = static_cast<FX::FXTextField*>(FindWidget(window, FXMETACLASS(FX::FXTextField)));
+  tabbook = static_cast<FX::FXTabBook*>(FindWidget(window, FXMETACLASS(FX::FXTabBook)));
+  ASSERT_TRUE(tree && list && field && tabbook);
+  XvfbDisplay::RunUntil([this] { return window->shown(); });
+}

@@ -1,0 +1,46 @@
+// The parts of the browser's main window that its in-process tests look at, found by their kind
+// and place in the widget tree, as a user finds them on the screen, and the fixture that opens the
+// window on the display of the tests (xvfbdisplay.h).
+#ifndef ORDOVIS_TESTS_APP_WINDOWPARTS_H_
+#define ORDOVIS_TESTS_APP_WINDOWPARTS_H_
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/Ordovis.h"
+#include "app/fox.h"
+
+// The first widget of class type below w, depth first; null when there is none.
+FX::FXWindow* FindWidget(FX::FXWindow* w, const FX::FXMetaClass* type);
+
+// The status line's text (UTF-8): its details at the left, the edition at the right.
+std::string StatusDetails(FX::FXWindow* window);
+std::string StatusEdition(FX::FXWindow* window);
+
+// The line above the status line, where a code's history is told; null when there is none.
+FX::FXLabel* HistoryLine(FX::FXWindow* window);
+
+// The entries of the menu bar's menu whose title is `title` (its text without the "&"), those
+// shown only, in their order; none when there is no such menu.
+std::vector<FX::FXMenuCaption*> MenuEntries(FX::FXWindow* window, const char* title);
+// The menu title itself; null when there is none.
+FX::FXMenuTitle* MenuTitle(FX::FXWindow* window, const char* title);
+
+// The main window on the folder of the test's executable, and the widgets the tests drive.
+class MainWindowTest : public ::testing::Test {
+ protected:
+  void TearDown() override { delete window; }
+
+  // Makes the window (anew) and waits until it is shown; a widget not found fails the test.
+  void OpenWindow();
+
+  Ordovis* window = nullptr;
+  FX::FXTreeList* tree = nullptr;
+  FX::FXIconList* list = nullptr;
+  FX::FXTextField* field = nullptr;
+  FX::FXTabBook* tabbook = nullptr;
+};
+
+#endif  // ORDOVIS_TESTS_APP_WINDOWPARTS_H_
