@@ -140,12 +140,14 @@ Ordovis::Ordovis()
       searchfield(NULL), searchbutton(NULL), list(NULL), tree(NULL), notreetext(NULL),
       dragshell(NULL), utf8texttype(0), popupcopies(), searchicon(NULL), openfoldericon(NULL),
       closedfoldericon(NULL), docicon(NULL), popupmenu(NULL), statusframe(NULL), detailslabel(NULL),
-      editionlabel(NULL), detailsdamagetold(false), replacementoffered(false) {}
+      editionlabel(NULL), detailsdamagetold(false), treedamagetold(false),
+      replacementoffered(false) {}
 
 Ordovis::Ordovis(FXApp* app)
     : FXMainWindow(app, "Morvane Ordovis 1.0", NULL, NULL, DECOR_ALL, 0, 0, 600, 400, 0, 0, 0, 0, 0, 0),
       utf8texttype(0),
       detailsdamagetold(false),
+      treedamagetold(false),
       replacementoffered(false) {
   tooltip = new FXToolTip(app, 0);
 
@@ -183,7 +185,7 @@ Ordovis::Ordovis(FXApp* app)
   treeframe = new FXHorizontalFrame(tabbook, LAYOUT_FILL_X | LAYOUT_FILL_Y, 0, 0, 0, 0, 4, 4, 4, 4, 4, 4);
   FXHorizontalFrame* treesunken = new FXHorizontalFrame(
       treeframe, FRAME_SUNKEN | FRAME_THICK | LAYOUT_FILL_X | LAYOUT_FILL_Y, 0, 0, 0, 0, 0, 0, 0, 0, 4, 4);
-  tree = new CodeTreeList(treesunken, this, ID_TREE,
+  tree = new CodeTreeList(treesunken, this, this, ID_TREE,
                           TREELIST_SHOWS_LINES | TREELIST_SHOWS_BOXES | TREELIST_ROOT_BOXES |
                               FRAME_SUNKEN | FRAME_THICK | LAYOUT_FILL_X | LAYOUT_FILL_Y);
   tree->setNumVisible(20);
@@ -393,11 +395,24 @@ void Ordovis::init() {
 int Ordovis::clear() { return databases.Close(); }
 
 int Ordovis::loadTree() {
-  const DatabaseOutcome walked = databases.Walk(*this);
-  if (!walked) std::printf("%s\n", walked.message.c_str());
-  std::fflush(stdout);
-  if (walked.damaged()) openingboxes.push_back(DamageBoxText(walked));
+  const DatabaseOutcome walked = databases.WalkChapters(*this);
+  tellTreeWalk(walked);
   return walked ? 1 : 0;
+}
+
+void Ordovis::WalkTree(IndentedTree* walked) {
+  tellTreeWalk(databases.Walk(*walked));
+}
+
+void Ordovis::tellTreeWalk(const DatabaseOutcome& walked) {
+  if (walked || treedamagetold) return;
+  std::printf("%s\n", walked.message.c_str());
+  std::fflush(stdout);
+  if (!walked.damaged()) return;
+  treedamagetold = true;
+  // After what made the walk: the level it was made for shows first.
+  openingboxes.push_back(DamageBoxText(walked));
+  getApp()->addChore(this, ID_TELL_OPENING);
 }
 
 void Ordovis::showEditionOpened() {
@@ -490,9 +505,10 @@ bool Ordovis::askShowNewEdition() {
 
 void Ordovis::showNewEdition() {
   getApp()->beginWaitCursor();
-  tree->clearItems(FALSE);
+  tree->clearTree();
   list->clearItems(FALSE);
   detailsdamagetold = false;
+  treedamagetold = false;
   replacementoffered = false;
   showEditionOpened();
   getApp()->endWaitCursor();
@@ -533,7 +549,8 @@ FXTreeItem* Ordovis::addItem(FXTreeItem* parent, unsigned kind, const char* code
   EntryInfo* info = NewEntryInfo(kind, code);
   SetEntryText(kind, code, title, &itemlatin1);
   FXTreeItem* item = new TreeItem(itemlatin1, open, closed, info);
-  // Nothing listens to the tree's insert notice; sixteen thousand of them cost a fifth of the walk.
+  // A chapter shows the box of its level before the tree makes it (CodeTreeList).
+  if (parent == NULL) item->setHasItems(TRUE);
   return tree->appendItem(parent, item, FALSE);
 }
 
@@ -616,28 +633,13 @@ long Ordovis::onCmdShowHit(FXObject*, FXSelector, void* ptr) {
   const FXint index = static_cast<FXint>(reinterpret_cast<FXival>(ptr));
   if (index < 0 || index >= list->getNumItems()) return 1;
   const EntryInfo* info = static_cast<const EntryInfo*>(list->getItemData(index));
-  FXTreeItem* item = info != NULL ? findCodeItem(info->code) : NULL;
+  FXTreeItem* item = info != NULL ? tree->findCodeItem(info->code) : NULL;
   if (item == NULL) return 1;
   tabbook->setCurrent(kBrowserTab, TRUE);
   selectTreeItem(item);
   tree->makeItemVisible(item);  // opens its parents, and again after the tab's layout
   tree->setFocus();
   return 1;
-}
-
-FXTreeItem* Ordovis::findCodeItem(const FXString& code) const {
-  FXTreeItem* item = tree->getFirstItem();
-  while (item != NULL) {
-    const EntryInfo* info = static_cast<const EntryInfo*>(item->getData());
-    if (IsCode(info) && info->code == code) return item;
-    if (item->getFirst() != NULL) {
-      item = item->getFirst();
-      continue;
-    }
-    while (item != NULL && item->getNext() == NULL) item = item->getParent();
-    if (item != NULL) item = item->getNext();
-  }
-  return NULL;
 }
 
 // The list shows the title in a column the window may cut off: the tip shows code and title whole.

@@ -4,10 +4,11 @@
 // details: all opened at once, so that everything the window shows comes from one edition), the
 // widget tree (a floatable menu bar, a tab book with the classification tree and the search, a status
 // line with the details of the code the copies act on and the edition), the menus and the context
-// menu, the icons and the text offered on the clipboard. create() opens the databases, fills the
-// tree in one walk and shows the window where it was last (FOX's registry); what went wrong at the
-// opening is told in "Datafile" boxes once the window is up, and a window without a classification
-// says in its tree area and status line what is missing and how to import an edition. The databases
+// menu, the icons and the text offered on the clipboard. create() opens the databases, shows the
+// tree's chapters (the levels below are made when first needed: CodeTreeList) and shows the window
+// where it was last (FOX's registry); what went wrong at the opening is told in "Datafile" boxes
+// once the window is up, and a window without a classification says in its tree area and status
+// line what is missing and how to import an edition. The databases
 // are only read, never written (an index file that was lost or damaged is rebuilt by the core as an
 // import replaces an edition, and said so on standard output). When an import replaces the edition
 // in the folder, the window says so and offers to show the new one; until then it keeps showing the
@@ -28,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "app/CodeTreeList.h"
 #include "core/classificationdatabases.h"
 
 class EntryInfo : public FX::FXObject {
@@ -50,7 +52,7 @@ extern FX::FXArray<FX::FXObject*> gb;
 extern const char kSettingsSection[];
 
 class Ordovis : public FX::FXMainWindow,
-                private ClassificationTreeBuilder,
+                private CodeTreeList::Owner,
                 private SearchHitSink {
   FXDECLARE(Ordovis)
 
@@ -97,7 +99,8 @@ class Ordovis : public FX::FXMainWindow,
   long onCmdCopy(FX::FXObject*, FX::FXSelector, void*);
   // Now and then: whether an import replaced the edition shown.
   long onTimeoutCheckEdition(FX::FXObject*, FX::FXSelector, void*);
-  // Once the window is up: the "Datafile" boxes of the opening, one after the other.
+  // Once the window is up: the "Datafile" boxes of the opening, one after the other; later those of
+  // a walk of the tree.
   long onChoreTellOpening(FX::FXObject*, FX::FXSelector, void*);
   long onMouseTreeRightRelease(FX::FXObject*, FX::FXSelector, void*);
   long onMouseListRightRelease(FX::FXObject*, FX::FXSelector, void*);
@@ -117,8 +120,9 @@ class Ordovis : public FX::FXMainWindow,
   void init();
   // Closes the databases; the result of the last close.
   int clear();
-  // Fills the tree; 1 when the walk over the codes ran to its end. Damaged files are named on the
-  // console and in a "Datafile" box once the window is up; the tree keeps what was read before.
+  // Fills the tree's top level, the chapters (the levels below come when first needed); 1 when
+  // that part of the walk ran to its end. Damaged files are named on the console and in a
+  // "Datafile" box once the window is up; the tree keeps what was read before.
   int loadTree();
   // Lists the codes that have every word of the search text in their code or title (the core's
   // search); 1 when there was a hit. Damage is told as by loadTree.
@@ -159,8 +163,15 @@ class Ordovis : public FX::FXMainWindow,
   FX::FXTreeItem* addLeaveCodeItem(FX::FXTreeItem* parent, const char* code, const char* title);
   FX::FXTreeItem* addItem(FX::FXTreeItem* parent, unsigned kind, const char* code, const char* title,
                           FX::FXIcon* open, FX::FXIcon* closed);
-  // ClassificationTreeBuilder: the walk of loadTree hands over each item here.
+  // CodeTreeList::Owner: the walks hand over each item here, the chapters' of loadTree and the
+  // tree's when it makes a level.
   virtual void* AddItem(void* parent, unsigned kind, const char* code, const char* title);
+  // The whole walk, the first time the tree needs a level below the chapters: damage is told as at
+  // the start, on the console and in a "Datafile" box, once for the edition shown.
+  virtual void WalkTree(IndentedTree* walked);
+  // The console line of a walk that did not run to its end, and the box for damage; nothing after
+  // the first damage of the edition shown (the chapters' walk and the whole walk may meet the same).
+  void tellTreeWalk(const DatabaseOutcome& walked);
   // SearchHitSink: searchIndex lists each hit here.
   virtual void AddHit(const char* code, const char* title);
 
@@ -186,8 +197,6 @@ class Ordovis : public FX::FXMainWindow,
   // Makes the item the current and only selected one, as a left click would.
   void selectTreeItem(FX::FXTreeItem* item);
   void selectListItem(FX::FXint index);
-  // The tree item of a code (not of a chapter or group), or null.
-  FX::FXTreeItem* findCodeItem(const FX::FXString& code) const;
   // The search field takes the focus with its text selected, so that typing replaces it.
   void focusSearchField();
   // The first and the last widget of the page in front that take the focus.
@@ -219,7 +228,7 @@ class Ordovis : public FX::FXMainWindow,
   FX::FXTextField* searchfield;
   FX::FXButton* searchbutton;
   FX::FXIconList* list;
-  FX::FXTreeList* tree;
+  CodeTreeList* tree;
   FX::FXText* notreetext;  // in the tree's place when there is no classification
   FX::FXToolBarShell* dragshell;
   std::string cliptext;  // ISO-8859-1, while the window holds the clipboard
@@ -243,6 +252,7 @@ class Ordovis : public FX::FXMainWindow,
   std::string unopened;
   std::vector<FX::FXString> openingboxes;  // the "Datafile" boxes still to show
   bool detailsdamagetold;  // damage met reading the details was told (once)
+  bool treedamagetold;  // damage met walking the tree was told (once)
   bool replacementoffered;  // the edition shown was replaced, and the new one offered (once)
 };
 

@@ -171,6 +171,11 @@ class ClassificationDatabases {
   // handed over before stay.
   DatabaseOutcome Walk(ClassificationTreeBuilder& builder);
 
+  // The top level of that tree alone (WalkChapters in
+  // classificationwalk.h): the chapters, with Walk's outcomes for a missing
+  // index and for damage met on the way.
+  DatabaseOutcome WalkChapters(ClassificationTreeBuilder& builder);
+
   // The browser's search for text in UTF-8: every code that has each word
   // of the text in its code or title (wordmatcher.h), in the order of the
   // code index. Titles are ISO-8859-1, stored with plain quotes, dashes,
@@ -254,6 +259,9 @@ class ClassificationDatabases {
   // kDone, kNothing, or the damage met.
   DatabaseOutcome FindRecord(ClassificationDatabase which, ICD10Record& record,
                              const std::string& code);
+  // The outcome of a walk of the tree: whole (1), or its message and the
+  // file it names.
+  DatabaseOutcome WalkOutcome(int whole, const std::string& message, const std::string& file) const;
   // Takes the text as Search says and walks the codes with the rule M.
   template <class M>
   DatabaseOutcome SearchWith(const std::string& text_utf8, SearchHitSink& sink);
