@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "app/CodeTreeList.h"
+#include "app/FXSplashWindow.h"
 #include "app/FirstStartWindow.h"
 #include "app/ResultList.h"
 #include "app/TreeItem.h"
@@ -140,12 +141,13 @@ Ordovis::Ordovis()
       searchfield(NULL), searchbutton(NULL), list(NULL), tree(NULL), notreetext(NULL),
       dragshell(NULL), utf8texttype(0), popupcopies(), searchicon(NULL), openfoldericon(NULL),
       closedfoldericon(NULL), docicon(NULL), popupmenu(NULL), statusframe(NULL), detailslabel(NULL),
-      editionlabel(NULL), detailsdamagetold(false), treedamagetold(false),
+      editionlabel(NULL), splash(NULL), detailsdamagetold(false), treedamagetold(false),
       replacementoffered(false) {}
 
 Ordovis::Ordovis(FXApp* app)
     : FXMainWindow(app, "Morvane Ordovis 1.0", NULL, NULL, DECOR_ALL, 0, 0, 600, 400, 0, 0, 0, 0, 0, 0),
       utf8texttype(0),
+      splash(NULL),
       detailsdamagetold(false),
       treedamagetold(false),
       replacementoffered(false) {
@@ -282,6 +284,7 @@ Ordovis::~Ordovis() {
   getApp()->removeTimeout(this, ID_CHECK_EDITION);
   getApp()->removeChore(this, ID_TELL_OPENING);
   clear();
+  delete splash;
   delete filemenu;
   delete helpmenu;
   delete editmenu;
@@ -303,6 +306,9 @@ void Ordovis::create() {
   detailslabel->setHeight(detailslabel->getFont()->getFontHeight());
   showEditionOpened();
   placeAsLastClosed();
+  // The splash of a start that waited for an import goes once the window is up.
+  delete splash;
+  splash = NULL;
   firstOfPage()->setFocus();
   getApp()->addTimeout(this, ID_CHECK_EDITION, kEditionCheckMilliseconds);
 }
@@ -366,9 +372,11 @@ void Ordovis::init() {
   // and the window shows one edition, and checked against their import's manifest; a damaged file is
   // named, and the window opens with what it can read. A wait for an import is told on the console.
   ReaderWait wait;
-  wait.waiting = [](const std::string& folder) {
+  wait.waiting = [this](const std::string& folder) {
     std::printf("waiting for the import into %s to finish\n", folder.c_str());
     std::fflush(stdout);
+    // At the start, which takes no time else, the splash shows while the window waits.
+    if (!shown() && splash == NULL) showSplash();
   };
   databases.SetReaderWait(wait);
   const OpeningReport report = databases.Open(getAppPath().text(), OpeningPolicy::kBrowser);
@@ -393,6 +401,17 @@ void Ordovis::init() {
 }
 
 int Ordovis::clear() { return databases.Close(); }
+
+void Ordovis::showSplash() {
+  FXGIFImage* picture = new FXGIFImage(getApp(), start2, 0, 1, 1);
+  splash = new FXSplashWindow(getApp(), "", 3000, DECOR_BORDER | SPLASH_ONTOP, 0, 0, 480, 200);
+  splash->setImage(picture);
+  splash->setBackColor(kWhite);
+  splash->setWidth(picture->getWidth());
+  splash->setHeight(picture->getHeight());
+  splash->execute(PLACEMENT_SCREEN);
+  splash->flush();
+}
 
 int Ordovis::loadTree() {
   const DatabaseOutcome walked = databases.WalkChapters(*this);

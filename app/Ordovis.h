@@ -32,6 +32,8 @@
 #include "app/CodeTreeList.h"
 #include "core/classificationdatabases.h"
 
+class FXSplashWindow;
+
 class EntryInfo : public FX::FXObject {
  public:
   EntryInfo() : kind(0) {}
@@ -116,10 +118,13 @@ class Ordovis : public FX::FXMainWindow,
   // read-write or, when that is not allowed, read-only, the others read-only, all at once under the
   // folder's shared lock and checked against their import's manifest; a lost or damaged index is
   // rebuilt first where the folder may be written. A damaged file is named on the console at once
-  // and in a "Datafile" box once the window is up.
+  // and in a "Datafile" box once the window is up. A wait for an import is told on the console, and
+  // at the start by the splash until the window is up.
   void init();
   // Closes the databases; the result of the last close.
   int clear();
+  // The splash, shown at once, over the screen's middle.
+  void showSplash();
   // Fills the tree's top level, the chapters (the levels below come when first needed); 1 when
   // that part of the walk ran to its end. Damaged files are named on the console and in a
   // "Datafile" box once the window is up; the tree keeps what was read before.
@@ -251,6 +256,7 @@ class Ordovis : public FX::FXMainWindow,
   // without a classification.
   std::string unopened;
   std::vector<FX::FXString> openingboxes;  // the "Datafile" boxes still to show
+  FXSplashWindow* splash;  // while the start waits for an import
   bool detailsdamagetold;  // damage met reading the details was told (once)
   bool treedamagetold;  // damage met walking the tree was told (once)
   bool replacementoffered;  // the edition shown was replaced, and the new one offered (once)

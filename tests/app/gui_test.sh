@@ -1017,8 +1017,9 @@ case_damaged_codes_on_open() {
 }
 
 # An import that holds the program folder (here the script itself, by the folder's exclusive lock,
-# as a stopped import would): the browser says on its console that it waits, gives up after the
-# time ORDOVIS_WAIT_SECONDS sets, says so in a "Datafile" box and opens with what it reads.
+# as a stopped import would): the browser says on its console that it waits, shows the splash
+# meanwhile, gives up after the time ORDOVIS_WAIT_SECONDS sets, says so in a "Datafile" box over
+# its window (the splash gone) and opens with what it reads.
 case_import_holds_folder() {
   install_browser
   skip_welcome
@@ -1027,7 +1028,15 @@ case_import_holds_folder() {
   exec {lock}<"$work/app"
   flock -x "$lock" || fail "the folder could not be locked"
   start_browser env ORDOVIS_WAIT_SECONDS=1
+  local i
+  for i in $(seq 100); do
+    [ -n "$(splash_window)" ] && break
+    sleep 0.02
+  done
+  [ -n "$(splash_window)" ] || fail "no splash while the browser waits"
+  shot import-holds-folder-splash
   close_datafile_box import-holds-folder
+  [ -z "$(splash_window)" ] || fail "the splash stays with the box"
   exec {lock}<&-
   local window
   window=$(wait_window 'Morvane Ordovis 1.0')
