@@ -48,6 +48,18 @@ bool DetailsFileOpen() {
   return open;
 }
 
+// A key pressed and released as the display sends it to the widget.
+void PressKeyOn(FX::FXWindow* widget, FX::FXuint code, FX::FXuint state, const char* text) {
+  FX::FXEvent key;
+  key.code = code;
+  key.state = state;
+  key.text = text;
+  key.type = FX::SEL_KEYPRESS;
+  widget->handle(widget, FXSEL(FX::SEL_KEYPRESS, 0), &key);
+  key.type = FX::SEL_KEYRELEASE;
+  widget->handle(widget, FXSEL(FX::SEL_KEYRELEASE, 0), &key);
+}
+
 class OrdovisTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -66,14 +78,7 @@ class OrdovisTest : public ::testing::Test {
 
   // A key pressed and released as the display sends it to the window.
   void PressKey(FX::FXuint code, FX::FXuint state = 0, const char* text = "") {
-    FX::FXEvent key;
-    key.code = code;
-    key.state = state;
-    key.text = text;
-    key.type = FX::SEL_KEYPRESS;
-    window->handle(window, FXSEL(FX::SEL_KEYPRESS, 0), &key);
-    key.type = FX::SEL_KEYRELEASE;
-    window->handle(window, FXSEL(FX::SEL_KEYRELEASE, 0), &key);
+    PressKeyOn(window, code, state, text);
   }
 
   // Searches for the UTF-8 text on the search tab and returns the rows of the result list.
@@ -435,17 +440,6 @@ std::string Shown(FX::FXTreeList* list) {
   return rows;
 }
 
-// A key, pressed and released on a tree list.
-void TreeKey(FX::FXTreeList* list, FX::FXuint code, const char* text) {
-  FX::FXEvent key;
-  key.code = code;
-  key.text = text;
-  key.type = FX::SEL_KEYPRESS;
-  list->handle(list, FXSEL(FX::SEL_KEYPRESS, 0), &key);
-  key.type = FX::SEL_KEYRELEASE;
-  list->handle(list, FXSEL(FX::SEL_KEYRELEASE, 0), &key);
-}
-
 // Clicks (twice: a double click) with the left button on the visible row of a tree list: on its
 // box when there is one and `box` is set, else on its label.
 void TreeClick(FX::FXTreeList* list, int row, bool box, int clicks) {
@@ -532,7 +526,7 @@ TEST_F(OrdovisTest, TreeBehavesAsOneFilledAtOnce) {
     for (FX::FXTreeList* list : lists) {
       switch (step.kind) {
         case TreeStep::kKey:
-          TreeKey(list, step.code, step.text);
+          PressKeyOn(list, step.code, 0, step.text);
           break;
         case TreeStep::kLookupEnds:
           list->handle(list, FXSEL(FX::SEL_TIMEOUT, FX::FXTreeList::ID_LOOKUPTIMER), nullptr);

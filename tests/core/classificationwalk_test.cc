@@ -146,14 +146,6 @@ TEST_F(WalkTest, WithoutCodesTheChaptersAreTheFirstAlone) {
   EXPECT_EQ(std::vector<std::string>{"0 3 A00-B99 - Infektionen"}, recorder_.items);
 }
 
-TEST_F(WalkTest, WithoutChaptersTheChaptersAreAHyphen) {
-  folder_.WriteChapters({});
-  folder_.WriteGroups({});
-  folder_.WriteCodes({});
-  EXPECT_EQ(1, WalkChapters());
-  EXPECT_EQ(std::vector<std::string>{"0 3 -"}, recorder_.items);
-}
-
 // What the chapters' walk meets on its way is told as the whole walk tells it: a missing index, a
 // first record that cannot be read.
 TEST_F(WalkTest, TheChaptersWalkTellsWhatItMeetsAsTheWholeWalk) {
@@ -195,6 +187,9 @@ TEST_F(WalkTest, ThreeEmptyDatabasesGiveOneHyphenWithOneChild) {
   folder_.WriteCodes({});
   EXPECT_EQ(1, Walk());
   EXPECT_EQ((std::vector<std::string>{"0 3 -", "1 2 -"}), recorder_.items);
+  // The chapters alone: the hyphen.
+  EXPECT_EQ(1, WalkChapters());
+  EXPECT_EQ(std::vector<std::string>{"0 3 -"}, recorder_.items);
 }
 
 TEST_F(WalkTest, LevelFourBeforeAnyLevelThreeGoesUnderItsGroup) {
