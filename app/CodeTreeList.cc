@@ -33,9 +33,11 @@ FXbool CodeTreeList::expandTree(FXTreeItem* item, FXbool notify) {
 
 long CodeTreeList::onKeyPress(FXObject* sender, FXSelector sel, void* ptr) {
   const FXEvent* event = static_cast<const FXEvent*>(ptr);
-  // Any key with a text: a key FOX does not take for its lookup gets an item made that no one
+  // The keys FOX may look up with; one it takes otherwise (Space, +) gets an item made that no one
   // sees, which does no harm.
-  if (isEnabled() && !event->text.empty()) makeLookupTarget(lookup + event->text);
+  const bool typed = !event->text.empty() && static_cast<FXuchar>(event->text[0]) >= ' ' &&
+                     (event->state & (CONTROLMASK | ALTMASK)) == 0;
+  if (isEnabled() && typed) makeLookupTarget(lookup + event->text);
   return FXTreeList::onKeyPress(sender, sel, ptr);
 }
 

@@ -934,7 +934,8 @@ case_damaged_index() {
 
 # The tree's levels are made when first opened: by a double click (a chapter), a click on the box
 # (a group) and the Right key (a code). The rows then shown, read one by one with Ctrl+C, are those
-# that ordovis-query --tree gives for the same folder with these three levels open.
+# that ordovis-query --tree gives for the same folder with these three levels open. Typing a code
+# finds it in a level never opened.
 case_tree_levels() {
   local query=${case_args[0]}
   install_browser
@@ -974,6 +975,14 @@ case_tree_levels() {
   done <"$work/expected"
   xdotool key ctrl+c
   expect_clipboard_kept "$code" "a row after the last one the walk gives"
+  # Typed: a code of a level never opened becomes current, its path open.
+  xdotool type --delay 30 'E11.9'
+  xdotool key ctrl+c
+  expect_clipboard 'E11.9-' "E11.9 typed in the tree"
+  sleep 1.2  # the tree forgets what was typed
+  xdotool key Left ctrl+c
+  expect_clipboard 'E11.-' "Left from the code typed for"
+  shot tree-typed
   quit_browser "$window"
 }
 
