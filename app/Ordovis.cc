@@ -370,7 +370,8 @@ FXString Ordovis::getAppPath() { return FXString(ExecutableDirectory().c_str());
 void Ordovis::init() {
   // Opened all at once under the folder's shared lock, so that no import replaces the files halfway
   // and the window shows one edition, and checked against their import's manifest; a damaged file is
-  // named, and the window opens with what it can read. A wait for an import is told on the console.
+  // named, and the window opens with what it can read. A wait for an import is told on the console
+  // (and at the start by the splash).
   ReaderWait wait;
   wait.waiting = [this](const std::string& folder) {
     std::printf("waiting for the import into %s to finish\n", folder.c_str());
@@ -414,6 +415,9 @@ void Ordovis::showSplash() {
 }
 
 int Ordovis::loadTree() {
+  // Nothing of an edition shown before stays: its items, its walk, its damage told.
+  tree->clearTree();
+  treedamagetold = false;
   const DatabaseOutcome walked = databases.WalkChapters(*this);
   tellTreeWalk(walked);
   return walked ? 1 : 0;
@@ -429,7 +433,8 @@ void Ordovis::tellTreeWalk(const DatabaseOutcome& walked) {
   std::fflush(stdout);
   if (!walked.damaged()) return;
   treedamagetold = true;
-  // After what made the walk: the level it was made for shows first.
+  // Shown when the window is idle: at the start once it is up, later once the level the walk was
+  // made for shows what could be read.
   openingboxes.push_back(DamageBoxText(walked));
   getApp()->addChore(this, ID_TELL_OPENING);
 }
@@ -524,10 +529,8 @@ bool Ordovis::askShowNewEdition() {
 
 void Ordovis::showNewEdition() {
   getApp()->beginWaitCursor();
-  tree->clearTree();
   list->clearItems(FALSE);
   detailsdamagetold = false;
-  treedamagetold = false;
   replacementoffered = false;
   showEditionOpened();
   getApp()->endWaitCursor();

@@ -8,11 +8,10 @@
 // tree's chapters (the levels below are made when first needed: CodeTreeList) and shows the window
 // where it was last (FOX's registry); what went wrong at the opening is told in "Datafile" boxes
 // once the window is up, and a window without a classification says in its tree area and status
-// line what is missing and how to import an edition. The databases
-// are only read, never written (an index file that was lost or damaged is rebuilt by the core as an
-// import replaces an edition, and said so on standard output). When an import replaces the edition
-// in the folder, the window says so and offers to show the new one; until then it keeps showing the
-// one it opened.
+// line what is missing and how to import an edition. The databases are only read, never written
+// (an index file that was lost or damaged is rebuilt by the core as an import replaces an edition,
+// and said so on standard output). When an import replaces the edition in the folder, the window
+// says so and offers to show the new one; until then it keeps showing the one it opened.
 //
 // The keyboard reaches everything: Tab goes from the tab's header into its page (the tree; the
 // search field, the button and the result list) and back, the menus and tabs have mnemonics of
@@ -125,8 +124,8 @@ class Ordovis : public FX::FXMainWindow,
   int clear();
   // The splash, shown at once, over the screen's middle.
   void showSplash();
-  // Fills the tree's top level, the chapters (the levels below come when first needed); 1 when
-  // that part of the walk ran to its end. Damaged files are named on the console and in a
+  // Fills the tree anew with its top level, the chapters (the levels below come when first
+  // needed); 1 when that part of the walk ran to its end. Damaged files are named on the console and in a
   // "Datafile" box once the window is up; the tree keeps what was read before.
   int loadTree();
   // Lists the codes that have every word of the search text in their code or title (the core's
