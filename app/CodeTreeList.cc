@@ -61,12 +61,11 @@ const IndentedTree& CodeTreeList::walkedTree() {
   // the same order: they are the same as far as the walk came. A chapter it did not reach has no
   // level below it.
   size_t node = walked.FirstChild(0);
-  std::string label;
   for (FXTreeItem* item = getFirstItem(); item != NULL; item = item->getNext()) {
     TreeItem* shown = static_cast<TreeItem*>(item);
     if (node != 0) {
-      SetEntryText(walked.Kind(node), walked.Code(node).data(), walked.Title(node).data(), &label);
-      if (Utf8FromLatin1(label) != item->getText().text()) node = 0;
+      const std::string_view text = walked.Text(node);
+      if (Utf8FromLatin1(text.data(), text.size()) != item->getText().text()) node = 0;
     }
     shown->node = node;
     item->setHasItems(node != 0 && walked.FirstChild(node) != 0);
@@ -84,7 +83,7 @@ void CodeTreeList::makeLevel(FXTreeItem* item) {
   if (above->node == 0) return;
   for (size_t node = tree.FirstChild(above->node); node != 0; node = tree.NextSibling(node)) {
     TreeItem* made = static_cast<TreeItem*>(
-        owner->AddItem(item, tree.Kind(node), tree.Code(node).data(), tree.Title(node).data()));
+        owner->appendEntry(item, tree.Kind(node), tree.Code(node).data(), tree.Text(node)));
     made->node = node;
     made->setHasItems(tree.FirstChild(node) != 0);
   }
@@ -114,11 +113,9 @@ void CodeTreeList::makeLookupTarget(const FXString& text) {
   const TreeItem* current = static_cast<const TreeItem*>(getCurrentItem());
   const size_t from = current != NULL && current->node != 0 ? current->node : tree.Below(0);
   if (from == 0) return;
-  std::string label;
   size_t node = from;
   do {
-    SetEntryText(tree.Kind(node), tree.Code(node).data(), tree.Title(node).data(), &label);
-    if (label.compare(0, wanted.size(), wanted) == 0) {
+    if (tree.Text(node).substr(0, wanted.size()) == wanted) {
       makePath(node);
       return;
     }

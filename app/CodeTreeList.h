@@ -20,9 +20,9 @@
 #define ORDOVIS_APP_CODETREELIST_H_
 
 #include <cstddef>
+#include <string_view>
 
 #include "app/fox.h"
-#include "core/classificationwalk.h"
 #include "core/indentedtree.h"
 
 class CodeTreeList : public FX::FXTreeList {
@@ -30,10 +30,14 @@ class CodeTreeList : public FX::FXTreeList {
 
  public:
   // Where the items come from.
-  class Owner : public ClassificationTreeBuilder {
+  class Owner {
    public:
-    // AddItem (the builder's) appends a TreeItem of the entry to this tree
-    // and returns it.
+    virtual ~Owner() {}
+    // Appends a TreeItem of an entry below parent (null: the top level) and
+    // returns it: its kind (EntryKind), its code, and its text as the label
+    // (ISO-8859-1), as IndentedTree gives them.
+    virtual FX::FXTreeItem* appendEntry(FX::FXTreeItem* parent, unsigned kind, const char* code,
+                                        std::string_view text) = 0;
     // Walks the whole classification into *walked, which is empty; the
     // owner tells what damage the walk met. Called once for the items shown.
     virtual void WalkTree(IndentedTree* walked) = 0;

@@ -537,41 +537,15 @@ void Ordovis::showNewEdition() {
 }
 
 void* Ordovis::AddItem(void* parent, unsigned kind, const char* code, const char* title) {
-  FXTreeItem* parent_item = static_cast<FXTreeItem*>(parent);
-  switch (kind) {
-    case kChapterEntry:
-      return addKapitelItem(parent_item, code, title);
-    case kGroupEntry:
-      return addGroupItem(parent_item, code, title);
-    case kNodeCodeEntry:
-      return addNodeCodeItem(parent_item, code, title);
-    default:
-      return addLeaveCodeItem(parent_item, code, title);
-  }
-}
-
-FXTreeItem* Ordovis::addKapitelItem(FXTreeItem* parent, const char* code, const char* title) {
-  return addItem(parent, kChapterEntry, code, title, openfoldericon, closedfoldericon);
-}
-
-FXTreeItem* Ordovis::addGroupItem(FXTreeItem* parent, const char* code, const char* title) {
-  return addItem(parent, kGroupEntry, code, title, openfoldericon, closedfoldericon);
-}
-
-FXTreeItem* Ordovis::addNodeCodeItem(FXTreeItem* parent, const char* code, const char* title) {
-  return addItem(parent, kNodeCodeEntry, code, title, openfoldericon, closedfoldericon);
-}
-
-FXTreeItem* Ordovis::addLeaveCodeItem(FXTreeItem* parent, const char* code, const char* title) {
-  return addItem(parent, kLeafCodeEntry, code, title, docicon, docicon);
-}
-
-FXTreeItem* Ordovis::addItem(FXTreeItem* parent, unsigned kind, const char* code, const char* title,
-                             FXIcon* open, FXIcon* closed) {
-  EntryInfo* info = NewEntryInfo(kind, code);
   SetEntryText(kind, code, title, &itemlatin1);
-  FXTreeItem* item = new TreeItem(itemlatin1, open, closed, info);
-  // A chapter shows the box of its level before the tree makes it (CodeTreeList).
+  return appendEntry(static_cast<FXTreeItem*>(parent), kind, code, itemlatin1);
+}
+
+FXTreeItem* Ordovis::appendEntry(FXTreeItem* parent, unsigned kind, const char* code,
+                                 std::string_view text) {
+  const bool leaf = kind == kLeafCodeEntry;
+  FXTreeItem* item = new TreeItem(text, leaf ? docicon : openfoldericon,
+                                  leaf ? docicon : closedfoldericon, NewEntryInfo(kind, code));
   if (parent == NULL) item->setHasItems(TRUE);
   return tree->appendItem(parent, item, FALSE);
 }

@@ -26,6 +26,7 @@
 #include "app/fox.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/CodeTreeList.h"
@@ -53,6 +54,7 @@ extern FX::FXArray<FX::FXObject*> gb;
 extern const char kSettingsSection[];
 
 class Ordovis : public FX::FXMainWindow,
+                private ClassificationTreeBuilder,
                 private CodeTreeList::Owner,
                 private SearchHitSink {
   FXDECLARE(Ordovis)
@@ -160,16 +162,12 @@ class Ordovis : public FX::FXMainWindow,
   void placeAsLastClosed();
   void keepPlace();
 
-  // The tree items; code and title are ISO-8859-1, either may be null.
-  FX::FXTreeItem* addKapitelItem(FX::FXTreeItem* parent, const char* code, const char* title);
-  FX::FXTreeItem* addGroupItem(FX::FXTreeItem* parent, const char* code, const char* title);
-  FX::FXTreeItem* addNodeCodeItem(FX::FXTreeItem* parent, const char* code, const char* title);
-  FX::FXTreeItem* addLeaveCodeItem(FX::FXTreeItem* parent, const char* code, const char* title);
-  FX::FXTreeItem* addItem(FX::FXTreeItem* parent, unsigned kind, const char* code, const char* title,
-                          FX::FXIcon* open, FX::FXIcon* closed);
-  // CodeTreeList::Owner: the walks hand over each item here, the chapters' of loadTree and the
-  // tree's when it makes a level.
+  // ClassificationTreeBuilder: the chapters' walk of loadTree hands over each of them here.
   virtual void* AddItem(void* parent, unsigned kind, const char* code, const char* title);
+  // CodeTreeList::Owner: the tree item of an entry, with its icons and EntryInfo, appended to the
+  // tree; a chapter shows the box of its level before the tree makes it.
+  virtual FX::FXTreeItem* appendEntry(FX::FXTreeItem* parent, unsigned kind, const char* code,
+                                      std::string_view text);
   // The whole walk, the first time the tree needs a level below the chapters: damage is told as at
   // the start, on the console and in a "Datafile" box, once for the edition shown.
   virtual void WalkTree(IndentedTree* walked);
@@ -245,7 +243,7 @@ class Ordovis : public FX::FXMainWindow,
   FX::FXGIFIcon* closedfoldericon;
   FX::FXGIFIcon* docicon;
   FX::FXMenuPane* popupmenu;
-  // A tree item's text before and after its conversion; they keep their room from item to item.
+  // A chapter's text before its conversion; it keeps its room from item to item.
   std::string itemlatin1;
   FX::FXHorizontalFrame* statusframe;
   FX::FXLabel* detailslabel;

@@ -6,13 +6,13 @@
 #define ORDOVIS_APP_TREEITEM_H_
 
 #include <cstddef>
-#include <string>
+#include <string_view>
 
 #include "app/fox.h"
 
 class TreeItem : public FX::FXTreeItem {
  public:
-  TreeItem(const std::string& latin1, FX::FXIcon* open, FX::FXIcon* closed, void* data);
+  TreeItem(std::string_view latin1, FX::FXIcon* open, FX::FXIcon* closed, void* data);
 
   // The walk's item this one shows; 0 while it is not known (the chapters
   // shown before the walk) or when the walk has none.

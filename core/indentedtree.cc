@@ -2,9 +2,9 @@
 
 namespace {
 
-// What the codes and titles of an edition's items take on average, and some
+// What the codes and texts of an edition's items take on average, and some
 // more.
-const size_t kTextRoomPerItem = 96;
+const size_t kTextRoomPerItem = 112;
 
 }  // namespace
 
@@ -19,10 +19,10 @@ void* IndentedTree::AddItem(void* parent, unsigned kind, const char* code, const
   node.code_begin = strings_.size();
   if (code != nullptr) strings_ += code;
   strings_ += '\0';
-  node.title_begin = strings_.size();
-  if (title != nullptr) strings_ += title;
-  node.title_end = strings_.size();
-  strings_ += '\0';
+  node.text_begin = strings_.size();
+  SetEntryText(kind, code, title, &text_);
+  strings_ += text_;
+  node.text_end = strings_.size();
   const size_t id = nodes_.size() + 1;
   const size_t parent_id = reinterpret_cast<size_t>(parent);
   node.parent = parent_id;
@@ -49,14 +49,12 @@ void IndentedTree::List(
   // Depth-first without recursion: the stack holds the next sibling to
   // visit on each level.
   std::vector<size_t> stack;
-  std::string text;
   if (first_root_ != 0) stack.push_back(first_root_);
   while (!stack.empty()) {
     const size_t item = stack.back();
     const Node& n = At(item);
     stack.back() = n.next_sibling;
-    SetEntryText(n.kind, Code(item).data(), Title(item).data(), &text);
-    line(stack.size() - 1, text);
+    line(stack.size() - 1, Text(item));
     if (n.first_child != 0) stack.push_back(n.first_child);
     while (!stack.empty() && stack.back() == 0) stack.pop_back();
   }
@@ -90,12 +88,12 @@ unsigned IndentedTree::Kind(size_t item) const { return At(item).kind; }
 
 std::string_view IndentedTree::Code(size_t item) const {
   const Node& n = At(item);
-  return std::string_view(strings_.data() + n.code_begin, n.title_begin - 1 - n.code_begin);
+  return std::string_view(strings_.data() + n.code_begin, n.text_begin - 1 - n.code_begin);
 }
 
-std::string_view IndentedTree::Title(size_t item) const {
+std::string_view IndentedTree::Text(size_t item) const {
   const Node& n = At(item);
-  return std::string_view(strings_.data() + n.title_begin, n.title_end - n.title_begin);
+  return std::string_view(strings_.data() + n.text_begin, n.text_end - n.text_begin);
 }
 
 size_t IndentedTree::FindCode(std::string_view code) const {

@@ -6,8 +6,8 @@
 //
 // The walk may append to an item other than the last one added, so the
 // items are kept until they are listed: linked by index, their codes and
-// titles in one buffer, so that the sixteen thousand of an edition cost
-// next to nothing.
+// texts in one buffer, so that the sixteen thousand of an edition cost next
+// to nothing.
 //
 // An item is named by its handle, which AddItem returned (as a pointer) and
 // which counts from 1 in the order of the calls; 0 is none, or the top
@@ -50,12 +50,13 @@ class IndentedTree : public ClassificationTreeBuilder {
   // sibling of it or of the nearest parent that has one), or 0 after the
   // last; Below(0) is the first item.
   size_t Below(size_t item) const;
-  // The kind (EntryKind), code and title AddItem was given ("" for null);
-  // the views are valid while the tree is not changed, and each is followed
-  // by a zero byte (its data() is a C string).
+  // The kind (EntryKind) and code AddItem was given (a null code as ""),
+  // and the item's text (EntryText), as List gives it. The views are valid
+  // while the tree is not changed; the code's is followed by a zero byte
+  // (its data() is a C string).
   unsigned Kind(size_t item) const;
   std::string_view Code(size_t item) const;
-  std::string_view Title(size_t item) const;
+  std::string_view Text(size_t item) const;
   // The first code item (not a chapter or group) depth-first whose code is
   // `code`, or 0.
   size_t FindCode(std::string_view code) const;
@@ -63,8 +64,8 @@ class IndentedTree : public ClassificationTreeBuilder {
  private:
   struct Node {
     unsigned kind = 0;
-    // In strings_: the code and its zero byte, then the title and its.
-    size_t code_begin = 0, title_begin = 0, title_end = 0;
+    // In strings_: the code and its zero byte, then the text.
+    size_t code_begin = 0, text_begin = 0, text_end = 0;
     size_t parent = 0, first_child = 0, last_child = 0, next_sibling = 0;  // handles, 0 none
   };
 
@@ -72,6 +73,7 @@ class IndentedTree : public ClassificationTreeBuilder {
 
   std::vector<Node> nodes_;
   std::string strings_;
+  std::string text_;  // the item being added; its room is kept
   size_t first_root_ = 0, last_root_ = 0;
 };
 

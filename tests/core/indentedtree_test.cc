@@ -44,7 +44,8 @@ TEST(IndentedTreeTest, ListsTheItemsDepthFirstWhateverTheOrderTheyCameIn) {
 }
 
 // A level at a time, as the window makes its levels: each item's children in the order they came,
-// its parent, its entry as given (null as ""), the next item depth-first, a code's first item.
+// its parent, its kind, code (null as "") and text, the next item depth-first, a code's first
+// item.
 TEST(IndentedTreeTest, HandsOutALevelAtATime) {
   IndentedTree tree;
   void* chapter = tree.AddItem(nullptr, kChapterEntry, "A00-B99", "Infektionen");
@@ -70,14 +71,17 @@ TEST(IndentedTreeTest, HandsOutALevelAtATime) {
   EXPECT_EQ(0u, tree.Parent(id(u)));
   EXPECT_EQ(kNodeCodeEntry, tree.Kind(id(a001)));
   EXPECT_EQ("A00.1-", tree.Code(id(a001)));
-  EXPECT_EQ("", tree.Title(id(a001)));
-  EXPECT_EQ('\0', tree.Title(id(a001)).data()[0]);
-  EXPECT_EQ("F\xFCnf", tree.Title(id(a0010)));
   EXPECT_EQ('\0', tree.Code(id(a0010)).data()[6]);
+  EXPECT_EQ("A00.1- - ", tree.Text(id(a001)));
+  EXPECT_EQ("A00.10 - F\xFCnf", tree.Text(id(a0010)));
+  EXPECT_EQ("U00-U99 - Sonderzwecke", tree.Text(id(u)));
+  void* unnamed = tree.AddItem(nullptr, kChapterEntry, nullptr, " Ohne ");
+  EXPECT_EQ("", tree.Code(id(unnamed)));
+  EXPECT_EQ("-  Ohne", tree.Text(id(unnamed)));
   std::vector<size_t> below;
   for (size_t item = tree.Below(0); item != 0; item = tree.Below(item)) below.push_back(item);
   EXPECT_EQ((std::vector<size_t>{id(chapter), id(group), id(a00), id(a001), id(a0010), id(b00),
-                                 id(again), id(u)}),
+                                 id(again), id(u), id(unnamed)}),
             below);
   EXPECT_EQ(id(a0010), tree.FindCode("A00.10"));
   EXPECT_EQ(0u, tree.FindCode("A00-A09")) << "a group is no code";
