@@ -43,7 +43,7 @@ long CodeTreeList::onKeyPress(FXObject* sender, FXSelector sel, void* ptr) {
 
 FXTreeItem* CodeTreeList::findCodeItem(const FXString& code) {
   if (getFirstItem() == NULL) return NULL;
-  const size_t node = walkedTree().FindCode(std::string(code.text(), code.length()));
+  const size_t node = walkedTree().FindCode(std::string_view(code.text(), code.length()));
   return node != 0 ? makePath(node) : NULL;
 }
 

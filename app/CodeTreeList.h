@@ -7,10 +7,10 @@
 // This tree scrolls only up and down for it; the user's own sideways scroll
 // stays as it is.
 //
-// At the start the tree holds the chapters alone, each with the box of a
-// level to open; the levels below come from the core's walk of the whole
-// classification (an IndentedTree), which the owner makes the first time a
-// level is needed: when an item is opened (by keys, by the mouse, or to
+// At the start the tree holds the chapters alone (the owner appends them),
+// each with the box of a level to open; the levels below come from the
+// core's walk of the whole classification into an IndentedTree, which the
+// owner makes the first time a level is needed: when an item is opened (by keys, by the mouse, or to
 // show an item below it), when the typing of the tree's lookup could find
 // an item not yet made, or when a code's item is looked for. Each level is
 // made whole, in the walk's order, and its items show a box only where the
