@@ -164,17 +164,17 @@ class ClassificationDatabases {
   // one look at the manifest's (or the code file's) place in the folder.
   bool EditionReplaced() const;
 
+  // The top level of the browser's tree alone (WalkChapters in
+  // classificationwalk.h): the chapters, with Walk's outcomes (below) for a
+  // missing index and for damage met on the way.
+  DatabaseOutcome WalkChapters(ClassificationTreeBuilder& builder);
+
   // The browser's tree (see classificationwalk.h): kDone when the walk over
   // the codes ran to its end and found the tree whole; kIncomplete with the
   // browser's console line ("No Index for Kapitel: 0") for a missing index;
   // kDamaged naming the file ("DIR/data3.ndx: damaged: ..."). The items
   // handed over before stay.
   DatabaseOutcome Walk(ClassificationTreeBuilder& builder);
-
-  // The top level of that tree alone (WalkChapters in
-  // classificationwalk.h): the chapters, with Walk's outcomes for a missing
-  // index and for damage met on the way.
-  DatabaseOutcome WalkChapters(ClassificationTreeBuilder& builder);
 
   // The browser's search for text in UTF-8: every code that has each word
   // of the text in its code or title (wordmatcher.h), in the order of the
@@ -259,9 +259,6 @@ class ClassificationDatabases {
   // kDone, kNothing, or the damage met.
   DatabaseOutcome FindRecord(ClassificationDatabase which, ICD10Record& record,
                              const std::string& code);
-  // The outcome of a walk of the tree: whole (1), or its message and the
-  // file it names.
-  DatabaseOutcome WalkOutcome(int whole, const std::string& message, const std::string& file) const;
   // Takes the text as Search says and walks the codes with the rule M.
   template <class M>
   DatabaseOutcome SearchWith(const std::string& text_utf8, SearchHitSink& sink);
@@ -276,6 +273,9 @@ class ClassificationDatabases {
   bool OpenDeferred(ClassificationDatabase which);
   // The edition from the manifest, else from the details.
   void TakeEdition();
+  // The outcome of a walk of the tree: whole (1), or its message and the
+  // file it names.
+  DatabaseOutcome WalkOutcome(int whole, const std::string& message, const std::string& file) const;
 
   std::string dir_;  // as given to Open
   std::unique_ptr<POD> pods_[kDatabaseCount];
