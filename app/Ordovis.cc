@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "app/CodeTreeList.h"
+#include "app/FXSplashWindow.h"
 #include "app/FirstStartWindow.h"
 #include "app/ResultList.h"
 #include "app/TreeItem.h"
@@ -144,14 +145,17 @@ Ordovis::Ordovis()
       list(NULL), tree(NULL), notreetext(NULL), dragshell(NULL), utf8texttype(0), popupcopies(),
       searchicon(NULL), openfoldericon(NULL), closedfoldericon(NULL), docicon(NULL),
       popupmenu(NULL), statusframe(NULL), detailslabel(NULL), editionlabel(NULL),
-      historylabel(NULL), detailsdamagetold(false), historydamagetold(false),
+      historylabel(NULL), splash(NULL), detailsdamagetold(false), historydamagetold(false),
+      treedamagetold(false),
       replacementoffered(false) {}
 
 Ordovis::Ordovis(FXApp* app)
     : FXMainWindow(app, "Morvane Ordovis 1.0", NULL, NULL, DECOR_ALL, 0, 0, 600, 400, 0, 0, 0, 0, 0, 0),
       utf8texttype(0),
+      splash(NULL),
       detailsdamagetold(false),
       historydamagetold(false),
+      treedamagetold(false),
       replacementoffered(false) {
   tooltip = new FXToolTip(app, 0);
 
@@ -197,7 +201,7 @@ Ordovis::Ordovis(FXApp* app)
   treeframe = new FXHorizontalFrame(tabbook, LAYOUT_FILL_X | LAYOUT_FILL_Y, 0, 0, 0, 0, 4, 4, 4, 4, 4, 4);
   FXHorizontalFrame* treesunken = new FXHorizontalFrame(
       treeframe, FRAME_SUNKEN | FRAME_THICK | LAYOUT_FILL_X | LAYOUT_FILL_Y, 0, 0, 0, 0, 0, 0, 0, 0, 4, 4);
-  tree = new CodeTreeList(treesunken, this, ID_TREE,
+  tree = new CodeTreeList(treesunken, this, this, ID_TREE,
                           TREELIST_SHOWS_LINES | TREELIST_SHOWS_BOXES | TREELIST_ROOT_BOXES |
                               FRAME_SUNKEN | FRAME_THICK | LAYOUT_FILL_X | LAYOUT_FILL_Y);
   tree->setNumVisible(20);
@@ -298,6 +302,7 @@ Ordovis::~Ordovis() {
   getApp()->removeTimeout(this, ID_CHECK_EDITION);
   getApp()->removeChore(this, ID_TELL_OPENING);
   clear();
+  delete splash;
   delete filemenu;
   delete helpmenu;
   delete editmenu;
@@ -324,6 +329,9 @@ void Ordovis::create() {
   if (!remembered.empty() && !ParseEditionKeyName(remembered, &shownkey)) forgetEdition(remembered);
   showEditionOpened();
   placeAsLastClosed();
+  // The splash of a start that waited for an import goes once the window is up.
+  delete splash;
+  splash = NULL;
   firstOfPage()->setFocus();
   getApp()->addTimeout(this, ID_CHECK_EDITION, kEditionCheckMilliseconds);
 }
@@ -385,11 +393,14 @@ FXString Ordovis::getAppPath() { return FXString(ExecutableDirectory().c_str());
 void Ordovis::init() {
   // Opened all at once under the folder's shared lock, so that no import replaces the files halfway
   // and the window shows one edition, and checked against their import's manifest; a damaged file is
-  // named, and the window opens with what it can read. A wait for an import is told on the console.
+  // named, and the window opens with what it can read. A wait for an import is told on the console
+  // (and at the start by the splash).
   ReaderWait wait;
-  wait.waiting = [](const std::string& folder) {
+  wait.waiting = [this](const std::string& folder) {
     std::printf("waiting for the import into %s to finish\n", folder.c_str());
     std::fflush(stdout);
+    // At the start, which takes no time else, the splash shows while the window waits.
+    if (!shown() && splash == NULL) showSplash();
   };
   databases.SetReaderWait(wait);
   showndir = getAppPath().text();
@@ -424,11 +435,23 @@ void Ordovis::init() {
 
 int Ordovis::clear() { return databases.Close(); }
 
+void Ordovis::showSplash() {
+  FXGIFImage* picture = new FXGIFImage(getApp(), start2, 0, 1, 1);
+  splash = new FXSplashWindow(getApp(), "", 3000, DECOR_BORDER | SPLASH_ONTOP, 0, 0, 480, 200);
+  splash->setImage(picture);
+  splash->setBackColor(kWhite);
+  splash->setWidth(picture->getWidth());
+  splash->setHeight(picture->getHeight());
+  splash->execute(PLACEMENT_SCREEN);
+  splash->flush();
+}
+
 int Ordovis::loadTree() {
-  const DatabaseOutcome walked = databases.Walk(*this);
-  if (!walked) std::printf("%s\n", walked.message.c_str());
-  std::fflush(stdout);
-  if (walked.damaged()) openingboxes.push_back(DamageBoxText(walked));
+  // Nothing of an edition shown before stays: its items, its walk, its damage told.
+  tree->clearTree();
+  treedamagetold = false;
+  const DatabaseOutcome walked = databases.WalkChapters(*this);
+  tellTreeWalk(walked);
   return walked ? 1 : 0;
 }
 
@@ -438,6 +461,22 @@ void Ordovis::forgetEdition(const std::string& name) {
   std::fflush(stdout);
   shownkey = EditionKey();
   getApp()->reg().deleteEntry(kSettingsSection, kEditionEntry);
+}
+
+void Ordovis::WalkTree(IndentedTree* walked) {
+  tellTreeWalk(databases.Walk(*walked));
+}
+
+void Ordovis::tellTreeWalk(const DatabaseOutcome& walked) {
+  if (walked || treedamagetold) return;
+  std::printf("%s\n", walked.message.c_str());
+  std::fflush(stdout);
+  if (!walked.damaged()) return;
+  treedamagetold = true;
+  // Shown when the window is idle: at the start once it is up, later once the level the walk was
+  // made for shows what could be read.
+  openingboxes.push_back(DamageBoxText(walked));
+  getApp()->addChore(this, ID_TELL_OPENING);
 }
 
 void Ordovis::showEditionOpened() {
@@ -537,7 +576,6 @@ bool Ordovis::askShowNewEdition() {
 
 void Ordovis::showNewEdition() {
   getApp()->beginWaitCursor();
-  tree->clearItems(FALSE);
   list->clearItems(FALSE);
   detailsdamagetold = false;
   historydamagetold = false;
@@ -547,41 +585,16 @@ void Ordovis::showNewEdition() {
 }
 
 void* Ordovis::AddItem(void* parent, unsigned kind, const char* code, const char* title) {
-  FXTreeItem* parent_item = static_cast<FXTreeItem*>(parent);
-  switch (kind) {
-    case kChapterEntry:
-      return addKapitelItem(parent_item, code, title);
-    case kGroupEntry:
-      return addGroupItem(parent_item, code, title);
-    case kNodeCodeEntry:
-      return addNodeCodeItem(parent_item, code, title);
-    default:
-      return addLeaveCodeItem(parent_item, code, title);
-  }
-}
-
-FXTreeItem* Ordovis::addKapitelItem(FXTreeItem* parent, const char* code, const char* title) {
-  return addItem(parent, kChapterEntry, code, title, openfoldericon, closedfoldericon);
-}
-
-FXTreeItem* Ordovis::addGroupItem(FXTreeItem* parent, const char* code, const char* title) {
-  return addItem(parent, kGroupEntry, code, title, openfoldericon, closedfoldericon);
-}
-
-FXTreeItem* Ordovis::addNodeCodeItem(FXTreeItem* parent, const char* code, const char* title) {
-  return addItem(parent, kNodeCodeEntry, code, title, openfoldericon, closedfoldericon);
-}
-
-FXTreeItem* Ordovis::addLeaveCodeItem(FXTreeItem* parent, const char* code, const char* title) {
-  return addItem(parent, kLeafCodeEntry, code, title, docicon, docicon);
-}
-
-FXTreeItem* Ordovis::addItem(FXTreeItem* parent, unsigned kind, const char* code, const char* title,
-                             FXIcon* open, FXIcon* closed) {
-  EntryInfo* info = NewEntryInfo(kind, code);
   SetEntryText(kind, code, title, &itemlatin1);
-  FXTreeItem* item = new TreeItem(itemlatin1, open, closed, info);
-  // Nothing listens to the tree's insert notice; sixteen thousand of them cost a fifth of the walk.
+  return appendEntry(static_cast<FXTreeItem*>(parent), kind, code, itemlatin1);
+}
+
+FXTreeItem* Ordovis::appendEntry(FXTreeItem* parent, unsigned kind, const char* code,
+                                 std::string_view text) {
+  const bool leaf = kind == kLeafCodeEntry;
+  FXTreeItem* item = new TreeItem(text, leaf ? docicon : openfoldericon,
+                                  leaf ? docicon : closedfoldericon, NewEntryInfo(kind, code));
+  if (parent == NULL) item->setHasItems(TRUE);
   return tree->appendItem(parent, item, FALSE);
 }
 
@@ -664,28 +677,13 @@ long Ordovis::onCmdShowHit(FXObject*, FXSelector, void* ptr) {
   const FXint index = static_cast<FXint>(reinterpret_cast<FXival>(ptr));
   if (index < 0 || index >= list->getNumItems()) return 1;
   const EntryInfo* info = static_cast<const EntryInfo*>(list->getItemData(index));
-  FXTreeItem* item = info != NULL ? findCodeItem(info->code) : NULL;
+  FXTreeItem* item = info != NULL ? tree->findCodeItem(info->code) : NULL;
   if (item == NULL) return 1;
   tabbook->setCurrent(kBrowserTab, TRUE);
   selectTreeItem(item);
   tree->makeItemVisible(item);  // opens its parents, and again after the tab's layout
   tree->setFocus();
   return 1;
-}
-
-FXTreeItem* Ordovis::findCodeItem(const FXString& code) const {
-  FXTreeItem* item = tree->getFirstItem();
-  while (item != NULL) {
-    const EntryInfo* info = static_cast<const EntryInfo*>(item->getData());
-    if (IsCode(info) && info->code == code) return item;
-    if (item->getFirst() != NULL) {
-      item = item->getFirst();
-      continue;
-    }
-    while (item != NULL && item->getNext() == NULL) item = item->getParent();
-    if (item != NULL) item = item->getNext();
-  }
-  return NULL;
 }
 
 // The list shows the title in a column the window may cut off: the tip shows code and title whole.

@@ -6,14 +6,14 @@
 // with the history of the code the copies act on, a status line with its details and the edition),
 // the menus and the context menu, the icons and the text offered on the clipboard. The edition
 // shown is the program folder's own, or one it keeps (editions/KEY) that the "&Ausgabe" menu chose,
-// remembered in FOX's registry. create() opens the databases, fills the
-// tree in one walk and shows the window where it was last (FOX's registry); what went wrong at the
-// opening is told in "Datafile" boxes once the window is up, and a window without a classification
-// says in its tree area and status line what is missing and how to import an edition. The databases
-// are only read, never written (an index file that was lost or damaged is rebuilt by the core as an
-// import replaces an edition, and said so on standard output). When an import replaces the edition
-// in the folder, the window says so and offers to show the new one; until then it keeps showing the
-// one it opened.
+// remembered in FOX's registry. create() opens the databases, shows the tree's chapters (the levels
+// below are made when first needed: CodeTreeList) and shows the window where it was last (FOX's
+// registry); what went wrong at the opening is told in "Datafile" boxes once the window is up, and
+// a window without a classification says in its tree area and status line what is missing and how
+// to import an edition. The databases are only read, never written (an index file that was lost or
+// damaged is rebuilt by the core as an import replaces an edition, and said so on standard output).
+// When an import replaces the edition in the folder, the window says so and offers to show the new
+// one; until then it keeps showing the one it opened.
 //
 // The keyboard reaches everything: Tab goes from the tab's header into its page (the tree; the
 // search field, the button and the result list) and back, the menus and tabs have mnemonics of
@@ -29,12 +29,16 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "app/CodeTreeList.h"
 #include "core/classificationdatabases.h"
 #include "core/codehistory.h"
 #include "core/edition.h"
 #include "core/keptfolders.h"
+
+class FXSplashWindow;
 
 class EntryInfo : public FX::FXObject {
  public:
@@ -67,6 +71,7 @@ EditionLabel LabelOfEdition(const Edition& edition, bool has_classification);
 
 class Ordovis : public FX::FXMainWindow,
                 private ClassificationTreeBuilder,
+                private CodeTreeList::Owner,
                 private SearchHitSink {
   FXDECLARE(Ordovis)
 
@@ -116,7 +121,8 @@ class Ordovis : public FX::FXMainWindow,
   long onCmdShowEdition(FX::FXObject*, FX::FXSelector, void*);
   // Now and then: whether an import replaced the edition shown, or changed what the folder keeps.
   long onTimeoutCheckEdition(FX::FXObject*, FX::FXSelector, void*);
-  // Once the window is up: the "Datafile" boxes of the opening, one after the other.
+  // Once the window is up: the "Datafile" boxes of the opening, one after the other; later those of
+  // a walk of the tree.
   long onChoreTellOpening(FX::FXObject*, FX::FXSelector, void*);
   long onMouseTreeRightRelease(FX::FXObject*, FX::FXSelector, void*);
   long onMouseListRightRelease(FX::FXObject*, FX::FXSelector, void*);
@@ -134,11 +140,16 @@ class Ordovis : public FX::FXMainWindow,
   // read-only, all at once under the folder's shared lock and checked against their import's
   // manifest; a lost or damaged index is rebuilt first where the folder may be written. A damaged
   // file is named on the console at once and in a "Datafile" box once the window is up.
+  // A wait for an import is told on the console, and at the start by the splash until the
+  // window is up.
   void init();
   // Closes the databases; the result of the last close.
   int clear();
-  // Fills the tree; 1 when the walk over the codes ran to its end. Damaged files are named on the
-  // console and in a "Datafile" box once the window is up; the tree keeps what was read before.
+  // The splash, shown at once, over the screen's middle.
+  void showSplash();
+  // Fills the tree anew with its top level, the chapters (the levels below come when first
+  // needed); 1 when that part of the walk ran to its end. Damaged files are named on the console and in a
+  // "Datafile" box once the window is up; the tree keeps what was read before.
   int loadTree();
   // Lists the codes that have every word of the search text in their code or title (the core's
   // search); 1 when there was a hit. Damage is told as by loadTree.
@@ -173,15 +184,18 @@ class Ordovis : public FX::FXMainWindow,
   void placeAsLastClosed();
   void keepPlace();
 
-  // The tree items; code and title are ISO-8859-1, either may be null.
-  FX::FXTreeItem* addKapitelItem(FX::FXTreeItem* parent, const char* code, const char* title);
-  FX::FXTreeItem* addGroupItem(FX::FXTreeItem* parent, const char* code, const char* title);
-  FX::FXTreeItem* addNodeCodeItem(FX::FXTreeItem* parent, const char* code, const char* title);
-  FX::FXTreeItem* addLeaveCodeItem(FX::FXTreeItem* parent, const char* code, const char* title);
-  FX::FXTreeItem* addItem(FX::FXTreeItem* parent, unsigned kind, const char* code, const char* title,
-                          FX::FXIcon* open, FX::FXIcon* closed);
-  // ClassificationTreeBuilder: the walk of loadTree hands over each item here.
+  // ClassificationTreeBuilder: the chapters' walk of loadTree hands over each of them here.
   virtual void* AddItem(void* parent, unsigned kind, const char* code, const char* title);
+  // CodeTreeList::Owner: the tree item of an entry, with its icons and EntryInfo, appended to the
+  // tree; a chapter shows the box of its level before the tree makes it.
+  virtual FX::FXTreeItem* appendEntry(FX::FXTreeItem* parent, unsigned kind, const char* code,
+                                      std::string_view text);
+  // The whole walk, the first time the tree needs a level below the chapters: damage is told as at
+  // the start, on the console and in a "Datafile" box, once for the edition shown.
+  virtual void WalkTree(IndentedTree* walked);
+  // The console line of a walk that did not run to its end, and the box for damage; nothing after
+  // the first damage of the edition shown (the chapters' walk and the whole walk may meet the same).
+  void tellTreeWalk(const DatabaseOutcome& walked);
   // SearchHitSink: searchIndex lists each hit here.
   virtual void AddHit(const char* code, const char* title);
 
@@ -208,8 +222,6 @@ class Ordovis : public FX::FXMainWindow,
   // Makes the item the current and only selected one, as a left click would.
   void selectTreeItem(FX::FXTreeItem* item);
   void selectListItem(FX::FXint index);
-  // The tree item of a code (not of a chapter or group), or null.
-  FX::FXTreeItem* findCodeItem(const FX::FXString& code) const;
   // The search field takes the focus with its text selected, so that typing replaces it.
   void focusSearchField();
   // The first and the last widget of the page in front that take the focus.
@@ -261,7 +273,7 @@ class Ordovis : public FX::FXMainWindow,
   FX::FXTextField* searchfield;
   FX::FXButton* searchbutton;
   FX::FXIconList* list;
-  FX::FXTreeList* tree;
+  CodeTreeList* tree;
   FX::FXText* notreetext;  // in the tree's place when there is no classification
   FX::FXToolBarShell* dragshell;
   std::string cliptext;  // ISO-8859-1, while the window holds the clipboard
@@ -274,7 +286,7 @@ class Ordovis : public FX::FXMainWindow,
   FX::FXGIFIcon* closedfoldericon;
   FX::FXGIFIcon* docicon;
   FX::FXMenuPane* popupmenu;
-  // A tree item's text before and after its conversion; they keep their room from item to item.
+  // A chapter's text before its conversion; it keeps its room from item to item.
   std::string itemlatin1;
   FX::FXHorizontalFrame* statusframe;
   FX::FXLabel* detailslabel;
@@ -285,6 +297,7 @@ class Ordovis : public FX::FXMainWindow,
   // without a classification.
   std::string unopened;
   std::vector<FX::FXString> openingboxes;  // the "Datafile" boxes still to show
+  FXSplashWindow* splash;  // while the start waits for an import
   bool detailsdamagetold;  // damage met reading the details was told (once)
   bool historydamagetold;  // and reading a history
   // The kept edition chosen, or an unknown key for the folder's own; and the folder opened.
@@ -295,6 +308,7 @@ class Ordovis : public FX::FXMainWindow,
   std::vector<KeptTransition> kepttransitions;
   std::vector<EditionChoice> editionchoices;  // the entries of "&Ausgabe", in their order
   std::unique_ptr<CodeHistory> history;  // of the kept folders, made when first needed
+  bool treedamagetold;  // damage met walking the tree was told (once)
   bool replacementoffered;  // the edition shown was replaced, and the new one offered (once)
 };
 

@@ -1,16 +1,14 @@
-// Starts the browser: the welcome dialog once per user, the splash while the classification is
-// loaded, then the main window (which tells what went wrong at the opening once the splash is gone)
-// until "&Beenden".
+// Starts the browser: the welcome dialog once per user, then the main window (which shows the
+// splash while its start waits for an import, and tells what went wrong at the opening once it is
+// up) until "&Beenden".
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "app/fox.h"
 
-#include "app/FXSplashWindow.h"
 #include "app/FirstStartWindow.h"
 #include "app/Ordovis.h"
-#include "app/pictures.h"
 
 namespace {
 
@@ -94,21 +92,7 @@ int main(int argc, char* argv[]) {
     application.reg().writeIntEntry(kSettingsSection, "firststart", 1);
   }
 
-  FX::FXGIFImage* picture = new FX::FXGIFImage(&application, start2, 0, 1, 1);
-  FXSplashWindow* splash =
-      new FXSplashWindow(&application, "", 3000, FX::DECOR_BORDER | SPLASH_ONTOP, 0, 0, 480, 200);
-  splash->setImage(picture);
-  splash->setBackColor(FXRGBA(255, 255, 255, 255));
-  splash->setWidth(picture->getWidth());
-  splash->setHeight(picture->getHeight());
-  splash->execute(FX::PLACEMENT_SCREEN);
-  splash->flush();
-
   Ordovis* window = new Ordovis(&application);
   window->create();
-
-  splash->hide();
-  delete splash;
-
   return application.run();
 }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Measures the browser with the full 2015 edition on a private Xvfb:
 #   - start: from starting the browser (welcome dialog already shown once) to the server mapping its
-#     main window, which happens only after the whole tree has been filled; the map is seen by a
+#     main window, which happens only after the databases are opened and checked and the tree shows
+#     its chapters (the levels below are made when first opened); the map is seen by a
 #     client watching the root window (xev), so the figure does not depend on a polling interval;
 #     with an OLD_BUILD_DIR the two browsers start in turns, on the same databases;
 #   - peak memory: the resident set's high-water mark (VmHWM) after start, copy and searches;

@@ -486,6 +486,18 @@ DatabaseOutcome ClassificationDatabases::Walk(ClassificationTreeBuilder& builder
   std::string message, file;
   const int whole = WalkClassification(Database(kKapitelDatabase), Database(kGroupDatabase),
                                        Database(kCodeDatabase), builder, &message, &file);
+  return WalkOutcome(whole, message, file);
+}
+
+DatabaseOutcome ClassificationDatabases::WalkChapters(ClassificationTreeBuilder& builder) {
+  std::string message, file;
+  const int whole = ::WalkChapters(Database(kKapitelDatabase), Database(kGroupDatabase),
+                                   Database(kCodeDatabase), builder, &message, &file);
+  return WalkOutcome(whole, message, file);
+}
+
+DatabaseOutcome ClassificationDatabases::WalkOutcome(int whole, const std::string& message,
+                                                     const std::string& file) const {
   if (whole) return DatabaseOutcome::Done();
   if (file.empty()) {
     DatabaseOutcome incomplete;

@@ -166,6 +166,11 @@ class ClassificationDatabases {
   // one look at the manifest's (or the code file's) place in the folder.
   bool EditionReplaced() const;
 
+  // The top level of the browser's tree alone (WalkChapters in
+  // classificationwalk.h): the chapters, with Walk's outcomes (below) for a
+  // missing index and for damage met on the way.
+  DatabaseOutcome WalkChapters(ClassificationTreeBuilder& builder);
+
   // The browser's tree (see classificationwalk.h): kDone when the walk over
   // the codes ran to its end and found the tree whole; kIncomplete with the
   // browser's console line ("No Index for Kapitel: 0") for a missing index;
@@ -282,6 +287,9 @@ class ClassificationDatabases {
   bool OpenDeferred(ClassificationDatabase which);
   // The edition from the manifest, else from the details.
   void TakeEdition();
+  // The outcome of a walk of the tree: whole (1), or its message and the
+  // file it names.
+  DatabaseOutcome WalkOutcome(int whole, const std::string& message, const std::string& file) const;
 
   std::string dir_;  // as given to Open
   std::unique_ptr<POD> pods_[kDatabaseCount];

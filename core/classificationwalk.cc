@@ -1,5 +1,6 @@
 #include "core/classificationwalk.h"
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -28,35 +29,15 @@ class Walk {
       : kapitel_(&kapiteldb),
         group_(&groupdb),
         code_(&codedb),
-        kapiteldb_(kapiteldb),
-        groupdb_(groupdb),
-        codedb_(codedb),
+        kapitel_index_(kapiteldb.Index(0)),
+        group_index_(groupdb.Index(0)),
+        code_index_(codedb.Index(0)),
         builder_(builder),
         message_(message),
         damaged_file_(damaged_file) {}
 
   int Run() {
-    gxBtree* kapitel_index = kapiteldb_.Index(0);
-    gxBtree* group_index = groupdb_.Index(0);
-    gxBtree* code_index = codedb_.Index(0);
-    if (kapitel_index == nullptr) return Missing("Kapitel");
-    if (group_index == nullptr) return Missing("Group");
-    if (code_index == nullptr) return Missing("Codes");
-    // An error left from before the walk must not be taken for one of its steps.
-    for (gxBtree* index : {kapitel_index, group_index, code_index}) {
-      index->SetDatabaseError(gxErrNone);
-    }
-    // The node forms step on within the node read last instead of
-    // descending from the root for every key.
-    BtreeNode kapitel_node(kapitel_index->KeySize(), kapitel_index->NodeOrder());
-    BtreeNode group_node(group_index->KeySize(), group_index->NodeOrder());
-    BtreeNode code_node(code_index->KeySize(), code_index->NodeOrder());
-    if (Step(kapitel_index, kKapitelDatabase, kapitel_key_, nullptr, kapitel_node, kapitel_) < 0 ||
-        Step(group_index, kGroupDatabase, group_key_, nullptr, group_node, group_) < 0) {
-      return 0;
-    }
-    int code_read =
-        Step(code_index, kCodeDatabase, code_key_, nullptr, code_node, code_);
+    int code_read = Begin();
     if (code_read < 0) return 0;
     current_chapter_ = kapitel_.CodeView();
     current_group_ = group_.CodeView();
@@ -71,13 +52,11 @@ class Walk {
       }
       PlaceCode();
       last_code_ = code_.CodeView();
-      code_read =
-          Step(code_index, kCodeDatabase, code_key_, &code_compare_, code_node, code_);
+      code_read = Step(code_index_, kCodeDatabase, code_key_, &code_compare_, *code_node_, code_);
       if (code_read < 0) return 0;
       if (code_read == 0) break;
       if (current_chapter_ != code_.StringView(ICD10Code::kChapterField)) {
-        const int read = Step(kapitel_index, kKapitelDatabase, kapitel_key_, &kapitel_compare_,
-                              kapitel_node, kapitel_);
+        const int read = NextChapter();
         if (read < 0) return 0;
         if (read > 0) {
           chapter_item_ = Add(nullptr, kChapterEntry, kapitel_);
@@ -85,7 +64,7 @@ class Walk {
         }
       }
       if (current_group_ != code_.StringView(ICD10Code::kGroupField)) {
-        const int read = Step(group_index, kGroupDatabase, group_key_, &group_compare_, group_node, group_);
+        const int read = NextGroup();
         if (read < 0) return 0;
         if (read > 0) {
           parents_[CodePlacement::kGroup] = Add(chapter_item_, kGroupEntry, group_);
@@ -94,13 +73,60 @@ class Walk {
         }
       }
     }
-    return CheckEnd(kapitel_index, group_index, code_index, codes, kapitel_node, group_node);
+    return CheckEnd(codes);
+  }
+
+  // The top level alone: Run's first steps, then every chapter of the
+  // index, as Run hands them over when it finds the tree whole.
+  int RunChapters() {
+    const int code_read = Begin();
+    if (code_read < 0) return 0;
+    Add(nullptr, kChapterEntry, kapitel_);
+    // An edition without codes shows its first chapter alone.
+    if (code_read == 0) return 1;
+    for (;;) {
+      const int read = NextChapter();
+      if (read <= 0) return read == 0 ? 1 : 0;
+      Add(nullptr, kChapterEntry, kapitel_);
+    }
   }
 
  private:
+  // The walk's beginning: each index there and at its first key, the first
+  // chapter, group and code read. The step of the codes (1: a first code, 0:
+  // an empty edition), or -1 when the walk cannot go on (the reason noted).
+  int Begin() {
+    if (kapitel_index_ == nullptr) return Missing("Kapitel");
+    if (group_index_ == nullptr) return Missing("Group");
+    if (code_index_ == nullptr) return Missing("Codes");
+    // An error left from before the walk must not be taken for one of its steps.
+    for (gxBtree* index : {kapitel_index_, group_index_, code_index_}) {
+      index->SetDatabaseError(gxErrNone);
+    }
+    // The node forms step on within the node read last instead of
+    // descending from the root for every key.
+    kapitel_node_.reset(new BtreeNode(kapitel_index_->KeySize(), kapitel_index_->NodeOrder()));
+    group_node_.reset(new BtreeNode(group_index_->KeySize(), group_index_->NodeOrder()));
+    code_node_.reset(new BtreeNode(code_index_->KeySize(), code_index_->NodeOrder()));
+    if (Step(kapitel_index_, kKapitelDatabase, kapitel_key_, nullptr, *kapitel_node_, kapitel_) < 0 ||
+        Step(group_index_, kGroupDatabase, group_key_, nullptr, *group_node_, group_) < 0) {
+      return -1;
+    }
+    return Step(code_index_, kCodeDatabase, code_key_, nullptr, *code_node_, code_);
+  }
+
+  int NextChapter() {
+    return Step(kapitel_index_, kKapitelDatabase, kapitel_key_, &kapitel_compare_, *kapitel_node_,
+                kapitel_);
+  }
+
+  int NextGroup() {
+    return Step(group_index_, kGroupDatabase, group_key_, &group_compare_, *group_node_, group_);
+  }
+
   int Missing(const char* what) {
     *message_ = std::string("No Index for ") + what + ": 0";
-    return 0;
+    return -1;
   }
 
   void Damage(const char* file, const std::string& what) {
@@ -155,22 +181,20 @@ class Walk {
 
   // After the last code: every code of the index was walked, and no
   // chapter or group is left over (each has codes).
-  int CheckEnd(gxBtree* kapitel_index, gxBtree* group_index, gxBtree* code_index, long codes,
-               BtreeNode& kapitel_node, BtreeNode& group_node) {
-    if (codes != code_index->NumKeys()) {
+  int CheckEnd(long codes) {
+    if (codes != code_index_->NumKeys()) {
       Damage(IndexFileName(kCodeDatabase), "the index counts " +
-                                               std::to_string(code_index->NumKeys()) +
+                                               std::to_string(code_index_->NumKeys()) +
                                                " codes, the walk met " + std::to_string(codes));
       return 0;
     }
     if (codes == 0) return 1;  // an empty edition shows one empty chapter and group
-    const int chapter = Step(kapitel_index, kKapitelDatabase, kapitel_key_, &kapitel_compare_,
-                             kapitel_node, kapitel_);
+    const int chapter = NextChapter();
     if (chapter != 0) {
       if (chapter > 0) Damage(IndexFileName(kKapitelDatabase), "chapters follow the last code's");
       return 0;
     }
-    const int group = Step(group_index, kGroupDatabase, group_key_, &group_compare_, group_node, group_);
+    const int group = NextGroup();
     if (group != 0) {
       if (group > 0) Damage(IndexFileName(kGroupDatabase), "groups follow the last code's");
       return 0;
@@ -204,9 +228,10 @@ class Walk {
   ICD10KapitelKey kapitel_key_, kapitel_compare_;
   ICD10GroupKey group_key_, group_compare_;
   ICD10CodeKey code_key_, code_compare_;
-  POD& kapiteldb_;
-  POD& groupdb_;
-  POD& codedb_;
+  gxBtree* const kapitel_index_;
+  gxBtree* const group_index_;
+  gxBtree* const code_index_;
+  std::unique_ptr<BtreeNode> kapitel_node_, group_node_, code_node_;  // made by Begin
   ClassificationTreeBuilder& builder_;
   std::string* const message_;
   std::string* const damaged_file_;
@@ -248,4 +273,12 @@ int WalkClassification(POD& kapiteldb, POD& groupdb, POD& codedb,
   damaged_file->clear();
   Walk walk(kapiteldb, groupdb, codedb, builder, message, damaged_file);
   return walk.Run();
+}
+
+int WalkChapters(POD& kapiteldb, POD& groupdb, POD& codedb, ClassificationTreeBuilder& builder,
+                 std::string* message, std::string* damaged_file) {
+  message->clear();
+  damaged_file->clear();
+  Walk walk(kapiteldb, groupdb, codedb, builder, message, damaged_file);
+  return walk.RunChapters();
 }

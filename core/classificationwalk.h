@@ -57,4 +57,16 @@ int WalkClassification(POD& kapiteldb, POD& groupdb, POD& codedb,
                        ClassificationTreeBuilder& builder, std::string* message,
                        std::string* damaged_file);
 
+// The top level of that tree alone, for a window that makes the levels
+// below when they are first needed: the walk's first steps (the first
+// chapter, group and code), then every chapter of the chapter index in key
+// order, each handed over as WalkClassification hands it over when it finds
+// the tree whole (an edition without codes: its first chapter alone). The
+// result, message and damaged file are WalkClassification's for a missing
+// index and for damage met on these steps; what only the codes tell (a code
+// under a chapter or group it does not name, fewer codes than the index
+// counts) is the whole walk's to find.
+int WalkChapters(POD& kapiteldb, POD& groupdb, POD& codedb, ClassificationTreeBuilder& builder,
+                 std::string* message, std::string* damaged_file);
+
 #endif  // ORDOVIS_CORE_CLASSIFICATIONWALK_H_

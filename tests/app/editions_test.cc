@@ -101,18 +101,7 @@ class EditionsTest : public MainWindowTest {
   }
 
   // The tree item of a chapter, group or code (ISO-8859-1), or null.
-  FX::FXTreeItem* Item(const char* code) {
-    for (FX::FXTreeItem* item = tree->getFirstItem(); item != nullptr;) {
-      if (static_cast<EntryInfo*>(item->getData())->code == code) return item;
-      if (item->getFirst() != nullptr) {
-        item = item->getFirst();
-        continue;
-      }
-      while (item != nullptr && item->getNext() == nullptr) item = item->getParent();
-      if (item != nullptr) item = item->getNext();
-    }
-    return nullptr;
-  }
+  FX::FXTreeItem* Item(const char* code) { return tree->findCodeItem(code); }
 
   void SelectInTree(const char* code) {
     tabbook->setCurrent(0, TRUE);

@@ -938,9 +938,103 @@ case_damaged_index() {
     fail "no console line naming data3.ndx: $(cat "$work/stdout")"
 }
 
+# The tree's levels are made when first opened: by a double click (a chapter), a click on the box
+# (a group) and the Right key (a code). The rows then shown, read one by one with Ctrl+C, are those
+# that ordovis-query --tree gives for the same folder with these three levels open. Typing a code
+# finds it in a level never opened.
+case_tree_levels() {
+  local query=${case_args[0]}
+  install_browser
+  local window
+  start_main_window
+  xdotool mousemove --window "$window" 150 "$(tree_row_y 0)" click --repeat 2 --delay 80 1
+  sleep 0.3
+  xdotool mousemove --window "$window" 33 "$(tree_row_y 1)" click 1  # the box of the first group
+  sleep 0.3
+  xdotool mousemove --window "$window" 200 "$(tree_row_y 3)" click 1  # its second code
+  xdotool key Right
+  sleep 0.3
+  shot tree-levels
+  local code='(none)' previous row=0
+  "$query" --data "$work/app" --tree | awk -v open="$first_chapter_code A00-A09 A02.-" '
+    BEGIN { n = split(open, o, " "); for (i = 1; i <= n; i++) opened[o[i]] = 1 }
+    {
+      match($0, /^ */)
+      depth = RLENGTH / 2
+      code = substr($0, RLENGTH + 1)
+      sub(/ - .*/, "", code)
+      shown = 1
+      for (d = 0; d < depth; d++) if (!opened[above[d]]) shown = 0
+      above[depth] = code
+      if (shown) print code
+    }' >"$work/expected"
+  [ "$(sed -n 5p "$work/expected")" = 'A02.0' ] || fail "the tree's own listing: $(cat "$work/expected")"
+  mark_clipboard "$code"
+  xdotool key Home
+  while read -r expected; do
+    previous=$code
+    xdotool key ctrl+c
+    code=$(clipboard_after "$previous")
+    [ "$code" = "$expected" ] || fail "row $row shows $code, the walk $expected"
+    xdotool key Down
+    row=$((row + 1))
+  done <"$work/expected"
+  xdotool key ctrl+c
+  expect_clipboard_kept "$code" "a row after the last one the walk gives"
+  # Typed: a code of a level never opened becomes current, its path open.
+  xdotool type --delay 30 'E11.9'
+  xdotool key ctrl+c
+  expect_clipboard 'E11.9-' "E11.9 typed in the tree"
+  sleep 1.2  # the tree forgets what was typed
+  xdotool key Left ctrl+c
+  expect_clipboard 'E11.-' "Left from the code typed for"
+  shot tree-typed
+  quit_browser "$window"
+}
+
+# A code record of the third chapter damaged in a folder of an older import, which has no manifest
+# to catch it at the start (nor details): the window opens without a box; opening a level runs the
+# walk, which names the file on the console and in one "Datafile" box, and the tree shows what
+# could be read: the first chapter whole, the third chapter's first group, no level below the
+# chapters after it. Opening more levels tells nothing more.
+case_damaged_codes_on_open() {
+  install_browser
+  rm "$work/app/ordovis.manifest" "$work/app"/data4.*
+  local at
+  at=$(grep -obUa 'M00\.06' "$work/app/data3.dat" | head -n1 | cut -d: -f1)
+  [ -n "$at" ] || fail "no code M00.06 in data3.dat"
+  # The length of its code string, before the string.
+  printf '\xff\xff\xff\x7f' | dd of="$work/app/data3.dat" bs=1 seek=$((at - 4)) conv=notrunc status=none
+  local window
+  start_main_window
+  sleep 0.5
+  if xdotool search --onlyvisible --name '^Datafile$' >/dev/null 2>&1; then fail "a box at the start"; fi
+  xdotool mousemove --window "$window" 150 "$(tree_row_y 0)" click --repeat 2 --delay 80 1
+  close_datafile_box damaged-codes-on-open
+  wait_window_gone 'Datafile' "closing the box of the walk"
+  focus "$window"
+  # The rows: the first chapter and its two groups, the second chapter, the third.
+  xdotool mousemove --window "$window" 200 "$(tree_row_y 1)" click 1
+  xdotool key ctrl+c
+  expect_clipboard 'A00-A09' "the first chapter's first group, read before the damage"
+  xdotool key Down Down Down Right Down ctrl+c
+  expect_clipboard 'M00-M03' "the third chapter's first group, read before the damage"
+  xdotool key Right Down ctrl+c
+  expect_clipboard 'M00.-' "its first code, read before the damage"
+  xdotool key End Right Down ctrl+c
+  expect_clipboard 'Z20-Z29' "the last chapter, which the walk did not reach, opened"
+  sleep 0.5
+  shot damaged-codes-opened
+  if xdotool search --onlyvisible --name '^Datafile$' >/dev/null 2>&1; then fail "a second box"; fi
+  quit_browser "$window"
+  [ "$(grep -c "^$work/app/data3.dat: damaged: " "$work/stdout")" -eq 1 ] ||
+    fail "not one console line naming data3.dat: $(cat "$work/stdout")"
+}
+
 # An import that holds the program folder (here the script itself, by the folder's exclusive lock,
-# as a stopped import would): the browser says on its console that it waits, gives up after the
-# time ORDOVIS_WAIT_SECONDS sets, says so in a "Datafile" box and opens with what it reads.
+# as a stopped import would): the browser says on its console that it waits, shows the splash
+# meanwhile, gives up after the time ORDOVIS_WAIT_SECONDS sets, says so in a "Datafile" box over
+# its window (the splash gone) and opens with what it reads.
 case_import_holds_folder() {
   install_browser
   skip_welcome
@@ -949,7 +1043,15 @@ case_import_holds_folder() {
   exec {lock}<"$work/app"
   flock -x "$lock" || fail "the folder could not be locked"
   start_browser env ORDOVIS_WAIT_SECONDS=1
+  local i
+  for i in $(seq 100); do
+    [ -n "$(splash_window)" ] && break
+    sleep 0.02
+  done
+  [ -n "$(splash_window)" ] || fail "no splash while the browser waits"
+  shot import-holds-folder-splash
   close_datafile_box import-holds-folder
+  [ -z "$(splash_window)" ] || fail "the splash stays with the box"
   exec {lock}<&-
   local window
   window=$(wait_window 'Morvane Ordovis 1.0')
@@ -1805,6 +1907,8 @@ case "$case_name" in
   files_unchanged) case_files_unchanged ;;
   changed_file) case_changed_file ;;
   damaged_index) case_damaged_index ;;
+  damaged_codes_on_open) case_damaged_codes_on_open ;;
+  tree_levels) case_tree_levels ;;
   import_holds_folder) case_import_holds_folder ;;
   read_only) case_read_only ;;
   menu_bar_floats) case_menu_bar_floats ;;

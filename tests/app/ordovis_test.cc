@@ -1,6 +1,7 @@
 #include "app/Ordovis.h"
 
 #include <gtest/gtest.h>
+#include <fxkeys.h>
 #include <dirent.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,8 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "app/CodeTreeList.h"
 #include "core/classificationdatabases.h"
 #include "core/indentedtree.h"
+#include "app/pictures.h"
 #include "core/utf8.h"
 #include "tests/app/windowparts.h"
 #include "tests/app/xvfbdisplay.h"
@@ -37,6 +40,18 @@ bool DetailsFileOpen() {
   return open;
 }
 
+// A key pressed and released as the display sends it to the widget.
+void PressKeyOn(FX::FXWindow* widget, FX::FXuint code, FX::FXuint state, const char* text) {
+  FX::FXEvent key;
+  key.code = code;
+  key.state = state;
+  key.text = text;
+  key.type = FX::SEL_KEYPRESS;
+  widget->handle(widget, FXSEL(FX::SEL_KEYPRESS, 0), &key);
+  key.type = FX::SEL_KEYRELEASE;
+  widget->handle(widget, FXSEL(FX::SEL_KEYRELEASE, 0), &key);
+}
+
 class OrdovisTest : public MainWindowTest {
  protected:
   void SetUp() override { OpenWindow(); }
@@ -45,14 +60,7 @@ class OrdovisTest : public MainWindowTest {
 
   // A key pressed and released as the display sends it to the window.
   void PressKey(FX::FXuint code, FX::FXuint state = 0, const char* text = "") {
-    FX::FXEvent key;
-    key.code = code;
-    key.state = state;
-    key.text = text;
-    key.type = FX::SEL_KEYPRESS;
-    window->handle(window, FXSEL(FX::SEL_KEYPRESS, 0), &key);
-    key.type = FX::SEL_KEYRELEASE;
-    window->handle(window, FXSEL(FX::SEL_KEYRELEASE, 0), &key);
+    PressKeyOn(window, code, state, text);
   }
 
   // Searches for the UTF-8 text on the search tab and returns the rows of the result list.
@@ -83,26 +91,64 @@ class OrdovisTest : public MainWindowTest {
 
   std::string StatusDetails() { return ::StatusDetails(window); }
 
+  // The tree item of a code, made with the levels above it (not opened), as a hit shown makes it.
+  FX::FXTreeItem* CodeItem(const char* code) {
+    FX::FXTreeItem* item = tree->findCodeItem(code);
+    EXPECT_NE(item, nullptr) << code;
+    return item;
+  }
+
+  // The lines of the core's walk of the window's folder in UTF-8, as ordovis-query --tree prints
+  // them: two blanks a level, then the item's text.
+  std::vector<std::string> WalkedLines() {
+    ClassificationDatabases databases;
+    for (const DatabaseOpening& db :
+         databases.Open(window->getAppPath().text(), OpeningPolicy::kQueryTree).databases) {
+      EXPECT_TRUE(db.opened()) << db.data_file;
+    }
+    IndentedTree walk;
+    const DatabaseOutcome whole = databases.Walk(walk);
+    EXPECT_TRUE(whole) << whole.message;
+    std::vector<std::string> lines;
+    for (const std::string& line : walk.Lines()) lines.push_back(Utf8FromLatin1(line));
+    return lines;
+  }
 };
 
-TEST_F(OrdovisTest, TreeIsWhatTheCoreWalks) {
-  ClassificationDatabases databases;
-  for (const DatabaseOpening& db :
-       databases.Open(window->getAppPath().text(), OpeningPolicy::kQueryTree).databases) {
-    ASSERT_TRUE(db.opened()) << db.data_file;
-  }
-  IndentedTree walk;
-  const DatabaseOutcome whole = databases.Walk(walk);
-  ASSERT_TRUE(whole) << whole.message;
-  std::vector<std::string> walked;
-  for (const std::string& line : walk.Lines()) walked.push_back(Utf8FromLatin1(line));
+// The depth of an item: 0 on the top level.
+int Depth(const FX::FXTreeItem* item) {
+  int depth = 0;
+  for (const FX::FXTreeItem* p = item->getParent(); p != nullptr; p = p->getParent()) ++depth;
+  return depth;
+}
 
-  // The window's items depth-first in the same form, two blanks a level.
+// Whether the tree draws the box of a level to open (or close) beside the item.
+bool ShowsBox(const FX::FXTreeItem* item) { return item->getFirst() != nullptr || item->hasItems(); }
+
+// At the start the tree holds the chapters alone; each level opened shows exactly the children the
+// core's walk gives, and each item shows a box before it is opened exactly where the walk gives it
+// children.
+TEST_F(OrdovisTest, TreeIsWhatTheCoreWalks) {
+  const std::vector<std::string> walked = WalkedLines();
+  ASSERT_GT(walked.size(), 10u);
+  std::vector<std::string> chapters;
+  for (const std::string& line : walked) {
+    if (line[0] != ' ') chapters.push_back(line);
+  }
   std::vector<std::string> shown;
+  for (FX::FXTreeItem* item = tree->getFirstItem(); item != nullptr; item = item->getNext()) {
+    shown.push_back(item->getText().text());
+    EXPECT_EQ(item->getFirst(), nullptr) << "a level made at the start below " << shown.back();
+  }
+  EXPECT_EQ(shown, chapters);
+
+  // Every level opened as FOX opens one (keys, mouse, a hit shown), depth-first.
+  shown.clear();
+  std::vector<bool> boxes;
   for (FX::FXTreeItem* item = tree->getFirstItem(); item != nullptr;) {
-    int depth = 0;
-    for (FX::FXTreeItem* p = item->getParent(); p != nullptr; p = p->getParent()) ++depth;
-    shown.push_back(std::string(2 * depth, ' ') + item->getText().text());
+    shown.push_back(std::string(2 * Depth(item), ' ') + item->getText().text());
+    boxes.push_back(ShowsBox(item));
+    tree->expandTree(item, TRUE);
     if (item->getFirst() != nullptr) {
       item = item->getFirst();
       continue;
@@ -111,15 +157,22 @@ TEST_F(OrdovisTest, TreeIsWhatTheCoreWalks) {
     if (item != nullptr) item = item->getNext();
   }
   EXPECT_EQ(shown, walked);
-  ASSERT_GT(shown.size(), 10u);
+  ASSERT_EQ(boxes.size(), walked.size());
+  for (size_t i = 0; i < walked.size(); ++i) {
+    const bool children = i + 1 < walked.size() &&
+                          walked[i + 1].find_first_not_of(' ') > walked[i].find_first_not_of(' ');
+    EXPECT_EQ(boxes[i], children) << walked[i];
+  }
   EXPECT_EQ(shown[0], "A00-B98 - Bestimmte Infektionskrankheiten und Parasitosen (Auswahl)");
 }
 
 TEST_F(OrdovisTest, ItemsCarryKindAndCode) {
   FX::FXTreeItem* chapter = tree->getFirstItem();
-  FX::FXTreeItem* group = chapter->getFirst();
-  FX::FXTreeItem* node = group->getFirst();
-  FX::FXTreeItem* leaf = node->getFirst();
+  FX::FXTreeItem* node = CodeItem("A00.-");
+  FX::FXTreeItem* group = node->getParent();
+  FX::FXTreeItem* leaf = CodeItem("A00.0");
+  ASSERT_EQ(group->getParent(), chapter);
+  ASSERT_EQ(leaf->getParent(), node);
   const struct {
     FX::FXTreeItem* item;
     FX::FXuint kind;
@@ -141,12 +194,12 @@ TEST_F(OrdovisTest, StatusLineNamesTheCodeOfTheTabInFront) {
   EXPECT_FALSE(DetailsFileOpen());
   EXPECT_EQ(StatusDetails(), "");
   FX::FXTreeItem* chapter = tree->getFirstItem();
-  FX::FXTreeItem* node = chapter->getFirst()->getFirst();  // A00.-
+  FX::FXTreeItem* node = CodeItem("A00.-");
   tree->setCurrentItem(node, TRUE);
   EXPECT_EQ(StatusDetails(),
             "A00.-: nicht zur Verschl\xC3\xBCsselung zugelassen, kein kodierbarer Endpunkt");
   EXPECT_TRUE(DetailsFileOpen());
-  tree->setCurrentItem(node->getFirst(), TRUE);  // A00.0
+  tree->setCurrentItem(CodeItem("A00.0"), TRUE);
   EXPECT_EQ(StatusDetails(), "A00.0: zur Verschl\xC3\xBCsselung zugelassen");
   tree->setCurrentItem(chapter, TRUE);
   EXPECT_EQ(StatusDetails(), "");
@@ -158,7 +211,7 @@ TEST_F(OrdovisTest, StatusLineNamesTheCodeOfTheTabInFront) {
   EXPECT_EQ(StatusDetails(), "M14.2*: nur als Sternschl\xC3\xBCsselnummer");
 
   // The tree's item behind the search tab does not show, nor the list's behind the tree.
-  tree->setCurrentItem(node->getFirst(), TRUE);
+  tree->setCurrentItem(CodeItem("A00.0"), TRUE);
   EXPECT_EQ(StatusDetails(), "M14.2*: nur als Sternschl\xC3\xBCsselnummer");
   tabbook->setCurrent(0, TRUE);
   EXPECT_EQ(StatusDetails(), "A00.0: zur Verschl\xC3\xBCsselung zugelassen");
@@ -222,7 +275,7 @@ TEST_F(OrdovisTest, TheEditionMenuHoldsTheSampleAndNoHistoryIsShown) {
   EXPECT_TRUE(MenuTitle(window, "Ausgabe")->isEnabled());
   FX::FXLabel* history = HistoryLine(window);
   ASSERT_NE(history, nullptr);
-  tree->setCurrentItem(tree->getFirstItem()->getFirst()->getFirst()->getFirst(), TRUE);  // A00.0
+  tree->setCurrentItem(CodeItem("A00.0"), TRUE);
   EXPECT_FALSE(history->shown());
   EXPECT_STREQ(history->getText().text(), "");
 }
@@ -265,8 +318,7 @@ TEST_F(OrdovisTest, TitleColumnFillsTheListsWidth) {
 TEST_F(OrdovisTest, TheTreeDoesNotScrollSidewaysToShowAnItem) {
   window->resize(300, window->getHeight());
   ASSERT_TRUE(XvfbDisplay::RunUntil([this] { return tree->getViewportWidth() < 300; }));
-  FX::FXTreeItem* chapter = tree->getFirstItem();
-  FX::FXTreeItem* code = chapter->getFirst()->getFirst()->getNext()->getFirst();  // A02.0
+  FX::FXTreeItem* code = CodeItem("A02.0");
   ASSERT_GT(code->getWidth(tree), tree->getViewportWidth());
   tree->setCurrentItem(code, TRUE);
   tree->makeItemVisible(code);
@@ -332,6 +384,228 @@ TEST_F(OrdovisTest, HitIsShownInTheTree) {
     EXPECT_TRUE(tree->isItemExpanded(parent)) << parent->getText().text();
   }
   EXPECT_EQ(FocusWidget(), tree);
+}
+
+// A tree list filled at once as the core walks it, with the window's icons and labels: the tree as
+// the window filled it before it made its levels when first needed, the yardstick of its
+// behaviour. It has the size of the window's tree, in a window of its own.
+class WholeTree : public ClassificationTreeBuilder {
+ public:
+  WholeTree(FX::FXTreeList* like, const std::string& dir) {
+    FX::FXApp* app = XvfbDisplay::App();
+    const FX::FXColor transparency = FXRGBA(192, 192, 192, 255);
+    open_ = new FX::FXGIFIcon(app, minifolderopen, transparency, 0, 1, 1);
+    closed_ = new FX::FXGIFIcon(app, minifolderclosed, transparency, 0, 1, 1);
+    doc_ = new FX::FXGIFIcon(app, minidoc, transparency, 0, 1, 1);
+    shell_ = new FX::FXMainWindow(app, "whole tree", nullptr, nullptr, FX::DECOR_ALL, 0, 0,
+                                  like->getWidth(), like->getHeight(), 0, 0, 0, 0, 0, 0);
+    list = new FX::FXTreeList(shell_, nullptr, 0,
+                              like->getListStyle() | FX::LAYOUT_FIX_WIDTH | FX::LAYOUT_FIX_HEIGHT,
+                              0, 0, like->getWidth(), like->getHeight());
+    ClassificationDatabases databases;
+    databases.Open(dir, OpeningPolicy::kQueryTree);
+    EXPECT_TRUE(databases.Walk(*this));
+    shell_->create();
+    for (FX::FXIcon* icon : {open_, closed_, doc_}) icon->create();
+    shell_->show(FX::PLACEMENT_SCREEN);
+    XvfbDisplay::RunUntil([this] { return shell_->shown() && list->getViewportHeight() > 100; });
+  }
+  ~WholeTree() override {
+    delete shell_;
+    for (FX::FXIcon* icon : {open_, closed_, doc_}) delete icon;
+  }
+
+  void* AddItem(void* parent, unsigned kind, const char* code, const char* title) override {
+    FX::FXIcon* open = kind == kLeafCodeEntry ? doc_ : open_;
+    FX::FXIcon* closed = kind == kLeafCodeEntry ? doc_ : closed_;
+    const std::string label = Utf8FromLatin1(EntryText(kind, code, title));
+    return list->appendItem(static_cast<FX::FXTreeItem*>(parent), FX::FXString(label.c_str()), open,
+                            closed, nullptr, FALSE);
+  }
+
+  FX::FXTreeList* list;
+
+ private:
+  FX::FXMainWindow* shell_;
+  FX::FXGIFIcon* open_;
+  FX::FXGIFIcon* closed_;
+  FX::FXGIFIcon* doc_;
+};
+
+// What a tree list shows: its visible rows (two blanks a level, the box, the label; the current
+// item marked "*", the selected ones "s", the expanded ones "e"), and how far down it is scrolled
+// (the window's tree never scrolls sideways to show an item, a plain one does).
+std::string Shown(FX::FXTreeList* list) {
+  std::string rows = "scrolled to " + std::to_string(list->getYPosition()) + "\n";
+  for (FX::FXTreeItem* item = list->getFirstItem(); item != nullptr;) {
+    rows += std::string(2 * Depth(item), ' ') +
+            (!ShowsBox(item) ? "   " : item->isExpanded() ? "[-]" : "[+]") + item->getText().text() +
+            (item == list->getCurrentItem() ? " *" : "") + (item->isSelected() ? " s" : "") +
+            (item->isExpanded() ? " e" : "") + "\n";
+    if (item->getFirst() != nullptr && item->isExpanded()) {
+      item = item->getFirst();
+      continue;
+    }
+    while (item != nullptr && item->getNext() == nullptr) item = item->getParent();
+    if (item != nullptr) item = item->getNext();
+  }
+  return rows;
+}
+
+// Clicks (twice: a double click) with the left button on the visible row of a tree list: on its
+// box when there is one and `box` is set, else on its label.
+void TreeClick(FX::FXTreeList* list, int row, bool box, int clicks) {
+  list->layout();
+  FX::FXTreeItem* item = nullptr;
+  int y = 0;
+  for (int seen = -1; y < list->getViewportHeight() && seen < row; ++y) {
+    FX::FXTreeItem* at = list->getItemAt(100, y);
+    if (at != nullptr && at != item) {
+      item = at;
+      ++seen;
+    }
+  }
+  ASSERT_NE(item, nullptr) << "no row " << row;
+  y += list->getItemHeight(item) / 2 - 1;
+  int x = 100;
+  for (int bx = 0; box && bx < 100; ++bx) {
+    if (list->hitItem(item, bx, y) == 3) {
+      x = bx;
+      break;
+    }
+  }
+  FX::FXEvent click;
+  click.win_x = x;
+  click.win_y = y;
+  click.code = FX::LEFTBUTTON;
+  for (int count = 1; count <= clicks; ++count) {
+    click.click_count = count;
+    click.type = FX::SEL_LEFTBUTTONPRESS;
+    list->handle(list, FXSEL(FX::SEL_LEFTBUTTONPRESS, 0), &click);
+    click.type = FX::SEL_LEFTBUTTONRELEASE;
+    list->handle(list, FXSEL(FX::SEL_LEFTBUTTONRELEASE, 0), &click);
+  }
+}
+
+// A step of TreeBehavesAsOneFilledAtOnce.
+struct TreeStep {
+  enum Kind { kKey, kLookupEnds, kBoxClick, kDoubleClick, kClick } kind;
+  FX::FXuint code;   // of a key
+  const char* text;  // of a key
+  int row;           // of a click
+};
+TreeStep Key(FX::FXuint code, const char* text = "") { return {TreeStep::kKey, code, text, 0}; }
+TreeStep Typed(char c) {
+  static char texts[256][2];
+  texts[static_cast<unsigned char>(c)][0] = c;
+  return {TreeStep::kKey, static_cast<FX::FXuint>(static_cast<unsigned char>(c)),
+          texts[static_cast<unsigned char>(c)], 0};
+}
+// FOX's lookup forgets what was typed after a while: at once here.
+TreeStep LookupEnds() { return {TreeStep::kLookupEnds, 0, "", 0}; }
+TreeStep BoxClick(int row) { return {TreeStep::kBoxClick, 0, "", row}; }
+TreeStep DoubleClick(int row) { return {TreeStep::kDoubleClick, 0, "", row}; }
+TreeStep Click(int row) { return {TreeStep::kClick, 0, "", row}; }
+
+// The tree behaves as one filled at once: the same keys (arrows, Home, End, the Page keys, Return,
+// +, -, typing to find an item in a level never opened) and clicks (a box, a double click) give
+// the same rows, current item, selection and scroll position after each step.
+TEST_F(OrdovisTest, TreeBehavesAsOneFilledAtOnce) {
+  WholeTree whole(tree, window->getAppPath().text());
+  FX::FXTreeList* lists[] = {tree, whole.list};
+  std::vector<TreeStep> steps = {
+      Key(FX::KEY_Home),   Key(FX::KEY_Down),       Key(FX::KEY_Down),     Key(FX::KEY_Right),
+      Key(FX::KEY_Right),  Key(FX::KEY_Right),      Key(FX::KEY_Down),     Key(FX::KEY_Return, "\r"),
+      Key(FX::KEY_Down),   Key(FX::KEY_Right),      Key(FX::KEY_Left),     Key(FX::KEY_Left),
+      Key(FX::KEY_Left),   Key(FX::KEY_End),        Key(FX::KEY_Return, "\r"), Key(FX::KEY_Prior),
+      Key(FX::KEY_Next),   Key(FX::KEY_Up),         Key(FX::KEY_plus, "+"), Key(FX::KEY_KP_Add, "+"),
+      Key(FX::KEY_minus, "-"), Key(FX::KEY_Up),     Key(FX::KEY_Return, "\r"), Key(FX::KEY_Return, "\r"),
+  };
+  // Typed: each text from where the last one left the tree, codes of levels never opened among them.
+  for (const char* text : {"E11.9", "A02.21", "a", "S09", "M14.2", "Z", "E10.1"}) {
+    steps.push_back(LookupEnds());
+    for (const char* c = text; *c != '\0'; ++c) steps.push_back(Typed(*c));
+  }
+  for (const TreeStep& step :
+       {LookupEnds(), Key(FX::KEY_Home), BoxClick(0), BoxClick(0), DoubleClick(3), BoxClick(4),
+        Click(6), DoubleClick(6), BoxClick(5), Key(FX::KEY_Next), Key(FX::KEY_End), BoxClick(1),
+        DoubleClick(2), Key(FX::KEY_Down), Key(FX::KEY_Return, "\r")}) {
+    steps.push_back(step);
+  }
+  EXPECT_EQ(Shown(tree), Shown(whole.list)) << "at the start";
+  for (size_t i = 0; i < steps.size(); ++i) {
+    const TreeStep& step = steps[i];
+    for (FX::FXTreeList* list : lists) {
+      switch (step.kind) {
+        case TreeStep::kKey:
+          PressKeyOn(list, step.code, 0, step.text);
+          break;
+        case TreeStep::kLookupEnds:
+          list->handle(list, FXSEL(FX::SEL_TIMEOUT, FX::FXTreeList::ID_LOOKUPTIMER), nullptr);
+          break;
+        default:
+          TreeClick(list, step.row, step.kind == TreeStep::kBoxClick,
+                    step.kind == TreeStep::kDoubleClick ? 2 : 1);
+      }
+    }
+    ASSERT_EQ(Shown(tree), Shown(whole.list)) << "step " << i;
+  }
+}
+
+// A hit in a level never opened is shown in the tree with its path open, at any depth.
+TEST_F(OrdovisTest, HitInALevelNeverOpenedOpensItsPath) {
+  for (const char* code : {"E10.10", "M14.2*", "S09", "U80.0!", "Z20.1"}) {
+    std::vector<std::string> rows = Search(code);
+    ASSERT_FALSE(rows.empty()) << code;
+    ASSERT_EQ(rows[0].substr(0, rows[0].find('\t')), code);
+    EXPECT_EQ(window->handle(list, FXSEL(FX::SEL_DOUBLECLICKED, Ordovis::ID_LIST), nullptr), 1);
+    EXPECT_EQ(tabbook->getCurrent(), 0);
+    FX::FXTreeItem* item = tree->getCurrentItem();
+    ASSERT_NE(item, nullptr) << code;
+    EXPECT_EQ(std::string(item->getText().text()).rfind(std::string(code) + " - ", 0), 0u)
+        << item->getText().text();
+    EXPECT_TRUE(tree->isItemSelected(item)) << code;
+    for (FX::FXTreeItem* parent = item->getParent(); parent != nullptr; parent = parent->getParent()) {
+      EXPECT_TRUE(tree->isItemExpanded(parent)) << parent->getText().text();
+    }
+    EXPECT_TRUE(tree->isItemVisible(item)) << code;
+  }
+}
+
+// The copies of an item of a level just opened by keys: the code, the billing code, the title.
+TEST_F(OrdovisTest, CopiesOfAnItemOfALevelJustOpened) {
+  tabbook->setCurrent(0);
+  tree->setFocus();
+  tree->setCurrentItem(tree->getFirstItem());
+  // The second chapter, its group, its first code and that code's first subordinate code.
+  for (FX::FXuint key : {FX::KEY_Down, FX::KEY_Right, FX::KEY_Right, FX::KEY_Right, FX::KEY_Right,
+                         FX::KEY_Right, FX::KEY_Right, FX::KEY_Right}) {
+    PressKey(key);
+  }
+  ASSERT_NE(tree->getCurrentItem(), nullptr);
+  EXPECT_STREQ(tree->getCurrentItem()->getText().text(),
+               "E10.1- - Diabetes mellitus, Typ 1: Mit Ketoazidose");
+  const struct {
+    FX::FXSelector id;
+    const char* copied;
+  } copies[] = {
+      {Ordovis::ID_COPY_CODE, "E10.1-"},
+      {Ordovis::ID_COPY_BILLING, "E10.1"},
+      {Ordovis::ID_COPY_TEXT, "Diabetes mellitus, Typ 1: Mit Ketoazidose"},
+      {Ordovis::ID_COPY_CODETEXT, "E10.1- - Diabetes mellitus, Typ 1: Mit Ketoazidose"},
+  };
+  for (const auto& c : copies) {
+    EXPECT_EQ(Send(FX::SEL_COMMAND, c.id), 1) << c.copied;
+    EXPECT_EQ(Clipboard(FX::FXWindow::utf8Type), c.copied);
+  }
+  // Its group, freshly made: only the range is copied. Left closes an open level, else goes up.
+  for (int i = 0; i < 4; ++i) PressKey(FX::KEY_Left);
+  EXPECT_STREQ(tree->getCurrentItem()->getText().text(), "E10-E14 - Diabetes mellitus");
+  EXPECT_EQ(Send(FX::SEL_COMMAND, Ordovis::ID_COPY_CODE), 1);
+  EXPECT_EQ(Clipboard(FX::FXWindow::utf8Type), "E10-E14");
+  EXPECT_EQ(Send(FX::SEL_COMMAND, Ordovis::ID_COPY_BILLING), 1);
+  EXPECT_EQ(Send(FX::SEL_COMMAND, Ordovis::ID_COPY_CODETEXT), 1);
+  EXPECT_EQ(Clipboard(FX::FXWindow::utf8Type), "E10-E14");
 }
 
 // Takes the text a tool tip would be given.
@@ -467,7 +741,7 @@ TEST_F(OrdovisTest, CopiesFromTheTree) {
   EXPECT_EQ(Send(FX::SEL_COMMAND, Ordovis::ID_COPY_TEXT), 1);
   EXPECT_EQ(Clipboard(FX::FXWindow::utf8Type), "A00-B98");
 
-  FX::FXTreeItem* code = chapter->getFirst()->getFirst()->getNext()->getFirst();  // A02.0
+  FX::FXTreeItem* code = CodeItem("A02.0");
   tree->setCurrentItem(code);
   EXPECT_EQ(Send(FX::SEL_COMMAND, Ordovis::ID_COPY_CODETEXT), 1);
   // No target has a terminating zero: STRING is ISO-8859-1, the UTF-8 targets UTF-8, and
@@ -511,7 +785,7 @@ TEST_F(OrdovisTest, BillingCopyWritesTheCodeWithoutMarks) {
   tree->setCurrentItem(tree->getFirstItem());
   EXPECT_EQ(Send(FX::SEL_COMMAND, Ordovis::ID_COPY_BILLING), 1);
   EXPECT_EQ(Clipboard(FX::FXWindow::utf8Type), "A00.0 G01 U69.4");
-  tree->setCurrentItem(tree->getFirstItem()->getFirst()->getFirst());  // A00.-
+  tree->setCurrentItem(CodeItem("A00.-"));
   EXPECT_EQ(Send(FX::SEL_COMMAND, Ordovis::ID_COPY_BILLING), 1);
   EXPECT_EQ(Clipboard(FX::FXWindow::utf8Type), "A00");
 }
@@ -535,7 +809,7 @@ TEST_F(OrdovisTest, ShortcutsAreAcceleratorsOfTheWindow) {
   // Ctrl+Shift+C on a code of the tree.
   tabbook->setCurrent(0);
   tree->setFocus();
-  tree->setCurrentItem(tree->getFirstItem()->getFirst()->getFirst());  // A00.-
+  tree->setCurrentItem(CodeItem("A00.-"));
   PressKey(FX::KEY_C, ctrl | shift, "C");
   EXPECT_EQ(Clipboard(FX::FXWindow::utf8Type), "A00");
   PressKey(FX::KEY_c, ctrl, "c");

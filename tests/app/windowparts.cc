@@ -70,7 +70,7 @@ void MainWindowTest::OpenWindow() {
   delete window;
   window = new Ordovis(XvfbDisplay::App());
   window->create();
-  tree = static_cast<FX::FXTreeList*>(FindWidget(window, FXMETACLASS(FX::FXTreeList)));
+  tree = static_cast<CodeTreeList*>(FindWidget(window, FXMETACLASS(CodeTreeList)));
   list = static_cast<FX::FXIconList*>(FindWidget(window, FXMETACLASS(FX::FXIconList)));
   field = static_cast<FX::FXTextField*>(FindWidget(window, FXMETACLASS(FX::FXTextField)));
   tabbook = static_cast<FX::FXTabBook*>(FindWidget(window, FXMETACLASS(FX::FXTabBook)));

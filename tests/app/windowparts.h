@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/CodeTreeList.h"
 #include "app/Ordovis.h"
 #include "app/fox.h"
 
@@ -37,7 +38,7 @@ class MainWindowTest : public ::testing::Test {
   void OpenWindow();
 
   Ordovis* window = nullptr;
-  FX::FXTreeList* tree = nullptr;
+  CodeTreeList* tree = nullptr;
   FX::FXIconList* list = nullptr;
   FX::FXTextField* field = nullptr;
   FX::FXTabBook* tabbook = nullptr;

@@ -32,12 +32,19 @@ class WalkTest : public ::testing::Test {
   // Opens the three databases as the browser does and walks them; the
   // browser's console line for a walk that stopped goes to *console. The
   // core itself writes nothing, on either stream.
-  int Walk(std::string* console = nullptr) {
+  int Walk(std::string* console = nullptr) { return WalkWith(&ClassificationDatabases::Walk, console); }
+  // The top level alone, as the window walks it at its start.
+  int WalkChapters(std::string* console = nullptr) {
+    return WalkWith(&ClassificationDatabases::WalkChapters, console);
+  }
+  int WalkWith(DatabaseOutcome (ClassificationDatabases::*walk)(ClassificationTreeBuilder&),
+               std::string* console) {
+    recorder_.items.clear();
     ClassificationDatabases databases;
     openings_ = databases.Open(folder_.dir(), OpeningPolicy::kSelfCheck).databases;
     ::testing::internal::CaptureStdout();
     ::testing::internal::CaptureStderr();
-    const DatabaseOutcome walked = databases.Walk(recorder_);
+    const DatabaseOutcome walked = (databases.*walk)(recorder_);
     std::fflush(stdout);
     std::fflush(stderr);
     EXPECT_EQ("", ::testing::internal::GetCapturedStdout());
@@ -99,12 +106,90 @@ TEST_F(WalkTest, PlacesChaptersGroupsAndThreeLevelsOfCodes) {
             recorder_.items);
 }
 
+// The items of the top level among the recorded ones.
+std::vector<std::string> TopLevel(const std::vector<std::string>& items) {
+  std::vector<std::string> top;
+  for (const std::string& item : items) {
+    if (item.rfind("0 ", 0) == 0) top.push_back(item);
+  }
+  return top;
+}
+
+// The chapters alone are the whole walk's top level: every chapter, one with codes after a code
+// that cannot be read too (the chapters' walk reads the first code only); without codes the first
+// chapter alone, without chapters a hyphen.
+TEST_F(WalkTest, TheChaptersAreTheTopLevelOfTheWholeWalk) {
+  WriteStandardChaptersAndGroups();
+  std::vector<FAU> codes = folder_.WriteCodes({{"A00", "Eins", "3", "A00-B99", "A00-A09", 'T'},
+                                               {"B00", "Zwei", "3", "A00-B99", "B00-B09", 'T'},
+                                               {"U00", "Drei", "3", "U00-U99", "U00-U49", 'T'}});
+  ASSERT_EQ(1, Walk());
+  const std::vector<std::string> top = TopLevel(recorder_.items);
+  ASSERT_EQ(2u, top.size());
+  EXPECT_EQ(1, WalkChapters());
+  EXPECT_EQ(top, recorder_.items);
+  folder_.DamageObject(kCodeDatabase, codes[1]);
+  EXPECT_EQ(1, WalkChapters());
+  EXPECT_EQ(top, recorder_.items);
+  std::string console;
+  EXPECT_EQ(0, Walk(&console));
+  EXPECT_NE(std::string::npos, console.find("after code A00")) << console;
+}
+
+TEST_F(WalkTest, WithoutCodesTheChaptersAreTheFirstAlone) {
+  WriteStandardChaptersAndGroups();
+  folder_.WriteCodes({});
+  EXPECT_EQ(1, Walk());
+  EXPECT_EQ((std::vector<std::string>{"0 3 A00-B99 - Infektionen", "1 2 A00-A09 - Darm"}),
+            recorder_.items);
+  EXPECT_EQ(1, WalkChapters());
+  EXPECT_EQ(std::vector<std::string>{"0 3 A00-B99 - Infektionen"}, recorder_.items);
+}
+
+// What the chapters' walk meets on its way is told as the whole walk tells it: a missing index, a
+// first record that cannot be read.
+TEST_F(WalkTest, TheChaptersWalkTellsWhatItMeetsAsTheWholeWalk) {
+  std::string walked, chapters;
+  folder_.WriteChapters({{"A00-B99", "Infektionen"}});
+  EXPECT_EQ(0, WalkChapters(&chapters));
+  EXPECT_EQ("No Index for Group: 0", chapters);
+  std::vector<FAU> groups = folder_.WriteGroups({{"A00-A09", "Darm"}});
+  EXPECT_EQ(0, WalkChapters(&chapters));
+  EXPECT_EQ("No Index for Codes: 0", chapters);
+  folder_.WriteCodes({{"A00", "Eins", "3", "A00-B99", "A00-A09", 'T'}});
+  folder_.DamageObject(kGroupDatabase, groups[0]);
+  EXPECT_EQ(0, Walk(&walked));
+  EXPECT_EQ(0, WalkChapters(&chapters));
+  EXPECT_EQ(walked, chapters);
+  EXPECT_NE(std::string::npos, chapters.find(folder_.DataPath(kGroupDatabase))) << chapters;
+  EXPECT_TRUE(recorder_.items.empty());
+}
+
+TEST_F(WalkTest, AChapterThatCannotBeReadStopsTheChaptersWalk) {
+  std::string chapters;
+  std::vector<FAU> written = folder_.WriteChapters(
+      {{"A00-A99", "Erstes"}, {"B00-B99", "Zweites"}, {"C00-C99", "Drittes"}});
+  folder_.WriteGroups({{"A00-A09", "a"}, {"B00-B09", "b"}, {"C00-C09", "c"}});
+  folder_.WriteCodes({{"A00", "Eins", "3", "A00-A99", "A00-A09", 'T'},
+                      {"B00", "Zwei", "3", "B00-B99", "B00-B09", 'T'}});
+  folder_.DamageObject(kKapitelDatabase, written[1]);
+  // No code is named (the chapters' walk reads the first code alone); the chapters before stay.
+  EXPECT_EQ(0, WalkChapters(&chapters));
+  EXPECT_EQ(folder_.DataPath(kKapitelDatabase) +
+                ": damaged: Error reading the object: Database exception: Wrong object type",
+            chapters);
+  EXPECT_EQ(std::vector<std::string>{"0 3 A00-A99 - Erstes"}, recorder_.items);
+}
+
 TEST_F(WalkTest, ThreeEmptyDatabasesGiveOneHyphenWithOneChild) {
   folder_.WriteChapters({});
   folder_.WriteGroups({});
   folder_.WriteCodes({});
   EXPECT_EQ(1, Walk());
   EXPECT_EQ((std::vector<std::string>{"0 3 -", "1 2 -"}), recorder_.items);
+  // The chapters alone: the hyphen.
+  EXPECT_EQ(1, WalkChapters());
+  EXPECT_EQ(std::vector<std::string>{"0 3 -"}, recorder_.items);
 }
 
 TEST_F(WalkTest, LevelFourBeforeAnyLevelThreeGoesUnderItsGroup) {
