@@ -20,6 +20,9 @@
 # browser's shape, starts in the same rounds; each browser's start is given as a ratio of the
 # medians against it, wall and CPU, which is what of the start is the browser's own.
 #
+# EDITION=FOLDER sets the edition (default: the 2015 edition's folder), INDEX=FILE an alphabetical
+# index imported with it (its search is the same one the bench times: "diabetes").
+#
 # Usage: bench/gui_bench.sh [BUILD_DIR] [RUNS] [OLD_BUILD_DIR]   (default: build, 5, none)
 set -euo pipefail
 
@@ -27,7 +30,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}
 runs=${2:-5}
 old_build=${3:-}
-edition="$root/../shared/data/icd10gm2015"
+edition=${EDITION:-$root/../shared/data/icd10gm2015}
+index=${INDEX:-}  # an alphabetical index imported with the edition
 importer="$build/tools/ordovis-import"
 kept=${KEPT:-}
 browsers=("$build/app/ordovis")
@@ -60,7 +64,7 @@ for i in "${!browsers[@]}"; do
   mkdir -p "$work/app$i"
   own_importer=$(dirname "${browsers[$i]}")/../tools/ordovis-import
   if [ -x "$own_importer" ]; then
-    "$own_importer" --quiet -o "$work/app$i" "$edition"
+    "$own_importer" --quiet -o "$work/app$i" "$edition" ${index:+"$index"}
   else
     cp "$work"/app0/data* "$work"/app0/ordovis.manifest "$work/app$i/"
   fi

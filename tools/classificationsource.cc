@@ -514,12 +514,12 @@ bool NamesAlphabeticalIndex(const std::string& path) {
   if (!IsDirectory(path) && !IsZipFile(path)) {
     return ClassifySourceFileName(path) == kAlphabeticalIndexFile;
   }
+  // The archives in it are searched for an edition too: a folder that holds
+  // an edition's archive beside the index is the edition's.
   Archives archives;
   Found found;
   std::string ignored;
-  const std::vector<SourceFileKind> kinds = {kChapterFile, kGroupFile, kCodeFile,
-                                             kAlphabeticalIndexFile};
-  return ScanSource(path, kinds, &archives, &found, &ignored) &&
+  return ScanSource(path, kEditionKinds, &archives, &found, &ignored) &&
          !found.files[kAlphabeticalIndexFile].empty() && found.files[kCodeFile].empty();
 }
 

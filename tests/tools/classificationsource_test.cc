@@ -488,6 +488,8 @@ TEST_F(SourceFolderTest, FindsTheAlphabeticalIndexByItsName) {
   Put("both.zip", ZipBytes(dir_, Join(edition, {{index, "i;both"}})));
   Put("two.zip", ZipBytes(dir_, {{"a/" + index, "i;a"}, {"b/" + index, "i;b"}}));
   Put("edition.zip", ZipBytes(dir_, edition));
+  Put("downloads/x1gmt2017.zip", ZipBytes(dir_, edition));
+  Put("downloads/" + index, "i;downloads");
   Put("renamed.txt", "1|1|1|A00|||Cholera\r\n");
   const struct {
     std::string path;
@@ -503,6 +505,8 @@ TEST_F(SourceFolderTest, FindsTheAlphabeticalIndexByItsName) {
       {"both.zip", false, index, "i;both"},
       {"two.zip", true, "", "more than one alphabetical index: a/" + index + ", b/" + index},
       {"edition.zip", false, "", "no alphabetical index found"},
+      // So is a folder of the edition's archive beside its index.
+      {"downloads", false, "downloads/" + index, "i;downloads"},
       // A file is read as it is, whatever its name; only its first line
       // tells it (LooksLikeAlphabeticalIndex).
       {"renamed.txt", false, "renamed.txt", "1|1|1|A00|||Cholera\r\n"},
