@@ -115,12 +115,14 @@ class Findings {
   std::string* error_;
 };
 
-// A piece of the code file's decoded text, whole lines, and what reading
-// it gave: the pieces of a full edition are read at once.
+// A piece of the code file, whole lines, and what reading it gave: the
+// pieces of a full edition are decoded and read at once.
 struct CodePiece {
-  std::string_view text;
+  std::string_view text;  // decoded; or the file's bytes, until the piece decodes them
+  std::string decoded;    // text's room where the piece decodes its bytes
   int first_line = 1;
   size_t lines = 0;
+  bool decodes = true;    // the bytes decode (and hold no NUL byte)
   bool read = false;
   std::vector<ClassificationCode> codes;
   std::vector<std::string> warnings;
@@ -259,18 +261,41 @@ class Parser : public Findings {
          std::vector<std::string>* warnings, std::string* error)
       : Findings(warnings, error), source_(source), out_(out) {}
 
+  // The three files are decoded, then read: a file that does not decode
+  // is refused before any is read. The code file, in an encoding that
+  // decodes line by line, is decoded in the pieces it is read in, at once;
+  // where a piece does not decode, the whole file is decoded for the
+  // message, as it would have been first.
   bool Run(const std::string& encoding) {
-    std::string chapters, groups, codes;
-    return Decode(source_.chapters, encoding, &chapters) &&
-           Decode(source_.groups, encoding, &groups) &&
-           Decode(source_.codes, encoding, &codes) &&
-           ReadLines(chapters, 1, [this](const Line& l) { return ReadChapter(l); }) &&
-           ReadChaptersEnd() &&
-           ReadLines(groups, 1, [this](const Line& l) { return ReadGroup(l); }) &&
-           ReadGroupsEnd() && ReadCodes(codes);
+    std::string chapters, groups;
+    if (!Decode(source_.chapters, encoding, &chapters) ||
+        !Decode(source_.groups, encoding, &groups)) {
+      return false;
+    }
+    const std::string codes_encoding =
+        encoding.empty() ? DetectEncoding(source_.codes.bytes) : encoding;
+    std::string codes;
+    if (!DecodesByLines(codes_encoding)) {
+      return Decode(source_.codes, codes_encoding, &codes) && ReadHeads(chapters, groups) &&
+             ReadCodes(codes, nullptr, true);
+    }
+    const bool heads_read = ReadHeads(chapters, groups);
+    const std::string heads_error = *error_;
+    if (ReadCodes(source_.codes.bytes, &codes_encoding, heads_read)) return true;
+    if (!codes_undecoded_) {
+      if (!heads_read) *error_ = heads_error;
+      return false;
+    }
+    // Decoded whole, the file is refused as the piece refused it (should it
+    // decode whole after all, it is read as a file of another encoding is).
+    if (!Decode(source_.codes, codes_encoding, &codes)) return false;
+    if (!heads_read) {
+      *error_ = heads_error;
+      return false;
+    }
+    return ReadCodes(codes, nullptr, true);
   }
 
- private:
   // Decodes the file; a NUL byte, which no field holds and which would cut
   // a stored string short, is an error at its line and field.
   bool Decode(const SourceFile& file, const std::string& encoding,
@@ -284,6 +309,14 @@ class Parser : public Findings {
     const int line = 1 + static_cast<int>(std::count(begin, begin + from, '\n'));
     const int field = 1 + static_cast<int>(std::count(begin + from, begin + nul, ';'));
     return Fail(file, line, "field " + std::to_string(field) + ": a NUL byte");
+  }
+
+  // The chapters, then the groups.
+  bool ReadHeads(const std::string& chapters, const std::string& groups) {
+    return ReadLines(chapters, 1, [this](const Line& l) { return ReadChapter(l); }) &&
+           ReadChaptersEnd() &&
+           ReadLines(groups, 1, [this](const Line& l) { return ReadGroup(l); }) &&
+           ReadGroupsEnd();
   }
 
   bool ReadChapter(const Line& l) {
@@ -372,16 +405,43 @@ class Parser : public Findings {
 
   // The first line's number of fields tells the layout; the pieces of the
   // file are read at once, and what they give joined in the file's order:
-  // the codes, the warnings up to the first error, and that error.
-  bool ReadCodes(const std::string& text) {
+  // the codes, the warnings up to the first error, and that error. With
+  // `raw_encoding`, text is the file's bytes in that encoding (one that
+  // decodes by lines), which the pieces decode first, at once; a piece that
+  // does not decode sets codes_undecoded_ and fails the reading, and no
+  // piece is read. Else text is decoded. The lines are read only where
+  // `read_lines` is set (the chapters and groups were read).
+  bool ReadCodes(std::string_view text, const std::string* raw_encoding, bool read_lines) {
     const SourceFile& f = source_.codes;
+    std::vector<CodePiece> pieces = CutIntoPieces(text);
+    std::vector<std::function<void()>> jobs;
+    if (raw_encoding != nullptr) {
+      for (size_t i = 0; i < pieces.size(); ++i) {
+        CodePiece& piece = pieces[i];
+        jobs.push_back([raw_encoding, &piece, i] {
+          piece.decodes = DecodePieceToLatin1(piece.text, *raw_encoding, i == 0, &piece.decoded) &&
+                          piece.decoded.find('\0') == std::string::npos;
+          piece.text = piece.decoded;
+        });
+      }
+      RunConcurrently(jobs);
+      for (const CodePiece& piece : pieces) {
+        if (!piece.decodes) {
+          codes_undecoded_ = true;
+          return false;
+        }
+      }
+    }
+    if (!read_lines) return false;
     size_t fields = 0;
     int layout_line = 0;
-    ReadLines(text, 1, [&fields, &layout_line](const Line& l) {
-      fields = l.field_count();
-      layout_line = l.number;
-      return false;
-    });
+    for (size_t i = 0; i < pieces.size() && layout_line == 0; ++i) {
+      ReadLines(pieces[i].text, pieces[i].first_line, [&fields, &layout_line](const Line& l) {
+        fields = l.field_count();
+        layout_line = l.number;
+        return false;
+      });
+    }
     if (layout_line == 0) return Fail(f, 1, "no codes in the file");
     const CodeFileLayout* layout = CodeFileLayoutWithFields(fields);
     if (layout == nullptr) {
@@ -390,8 +450,7 @@ class Parser : public Findings {
                       " fields; the known layouts have " + KnownCodeFileFieldCounts() + " fields");
     }
     out_->code_layout = layout;
-    std::vector<CodePiece> pieces = CutIntoPieces(text);
-    std::vector<std::function<void()>> jobs;
+    jobs.clear();
     for (CodePiece& piece : pieces) {
       jobs.push_back([this, &f, layout, layout_line, &piece] {
         piece.codes.reserve(piece.lines);
@@ -419,6 +478,7 @@ class Parser : public Findings {
   Classification* out_;
   ChapterIndex chapter_index_;
   GroupIndex group_index_;
+  bool codes_undecoded_ = false;  // a piece of the code file did not decode
 };
 
 }  // namespace

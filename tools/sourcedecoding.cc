@@ -362,6 +362,33 @@ bool DecodeToLatin1(const std::string& bytes, const std::string& encoding,
   return DecodeWithIconv(bytes, encoding, file_name, latin1, error);
 }
 
+bool DecodesByLines(const std::string& encoding) {
+  const std::string name = Upper(encoding);
+  for (const char* known : {"UTF-8", "UTF8", "ISO-8859-1", "ISO8859-1", "LATIN1", "WINDOWS-1252",
+                            "CP1252", "CP850", "IBM850", "850", "CP437", "IBM437", "437"}) {
+    if (name == known) return true;
+  }
+  return false;
+}
+
+bool DecodePieceToLatin1(std::string_view bytes, const std::string& encoding, bool file_start,
+                         std::string* latin1) {
+  const std::string name = Upper(encoding);
+  if (name == "UTF-8" || name == "UTF8") {
+    size_t begin = 0;
+    while (file_start && bytes.compare(begin, 3, "\xEF\xBB\xBF") == 0) begin += 3;
+    size_t stop;
+    return Latin1FromUtf8(bytes.data() + begin, bytes.size() - begin, latin1, &stop);
+  }
+  if (name == "ISO-8859-1" || name == "ISO8859-1" || name == "LATIN1") {
+    latin1->assign(bytes);
+    return true;
+  }
+  std::string ignored;
+  return DecodesByLines(name) &&
+         DecodeToLatin1(std::string(bytes), name, std::string(), latin1, &ignored);
+}
+
 std::string_view TrimBlanks(std::string_view s) {
   // Nearly every field has no blank at either end.
   if (s.empty() || (s.front() != ' ' && s.front() != '\t' && s.back() != ' ' && s.back() != '\t')) {

@@ -38,6 +38,20 @@ bool DecodeToLatin1(const std::string& bytes, const std::string& encoding,
 // (a byte at 0x80..0x9F) or "ISO-8859-1".
 const char* DetectEncoding(const std::string& bytes);
 
+// Whether `encoding` (as DetectEncoding names it, or another spelling of
+// UTF-8, ISO-8859-1, Windows-1252 or DOS code page 850 or 437) decodes a
+// byte, or a UTF-8 sequence, at a time: a file cut where its lines end then
+// decodes piece by piece into what the whole file decodes into.
+bool DecodesByLines(const std::string& encoding);
+
+// Decodes a piece of a file in such an encoding: whole lines, the first of
+// them the file's first where `file_start` (its byte-order marks are taken
+// off as DecodeToLatin1 takes them off). False, with nothing said, where
+// the whole file's decoding fails in this piece: its caller decodes the
+// whole file for the message.
+bool DecodePieceToLatin1(std::string_view bytes, const std::string& encoding, bool file_start,
+                         std::string* latin1);
+
 // A field of a decoded line without the blanks and tabs around it: some
 // editions pad their fields.
 std::string_view TrimBlanks(std::string_view field);

@@ -530,13 +530,19 @@ std::string LargeFileCode(int i) {
 }
 
 SourceFile LargeCodeFile(int lines, const std::set<int>& level_zero,
-                         const std::set<int>& unknown_chapter) {
+                         const std::set<int>& unknown_chapter, const std::set<int>& bad_byte = {},
+                         const std::set<int>& nul_byte = {}) {
   std::string text;
   for (int i = 0; i < lines; ++i) {
     const std::string code = LargeFileCode(i);
+    // In UTF-8 ("\xC3\x9C" is "\xDC"), with a byte that is none or a NUL in its title where asked.
+    const std::string title = std::string("\xC3\x9C") + "ber den Titel " + code +
+                              (bad_byte.count(i) ? "\xFF" : "") +
+                              (nul_byte.count(i) ? std::string(1, '\0') : "") +
+                              ", so lang wie die der Ausgaben";
     text += InLayout(std::string(level_zero.count(i) ? "0" : "5") + ";T;X;" +
                          (unknown_chapter.count(i) ? "99" : "01") + ";A00;" + code + ";" + code +
-                         ";" + code + ";Ein Titel, der so lang ist wie die der Ausgaben " + code,
+                         ";" + code + ";" + title,
                      30);
     if (i % 1000 == 999) text += "\r\n";
   }
@@ -559,40 +565,65 @@ TEST(ClassificationParserTest, ALargeFileReadsAsFromItsStartToItsEnd) {
   const int kLines = 8000;  // some 1.6 MB, four pieces
   struct Case {
     const char* name;
-    std::set<int> level_zero, unknown_chapter;
+    std::set<int> level_zero, unknown_chapter, bad_byte, nul_byte;
+    bool chapters_broken;
   };
   const Case cases[] = {
-      {"WarningsInEveryPiece", {0, 1999, 2000, 4001, 6500, kLines - 1}, {}},
-      {"ErrorsInTwoPieces", {10, 2500, 6500}, {3999, 7000}},
-      {"ErrorOnTheLastLine", {5}, {kLines - 1}},
-      {"ErrorOnTheFirstLine", {7000}, {0}},
+      {"WarningsInEveryPiece", {0, 1999, 2000, 4001, 6500, kLines - 1}, {}, {}, {}, false},
+      {"ErrorsInTwoPieces", {10, 2500, 6500}, {3999, 7000}, {}, {}, false},
+      {"ErrorOnTheLastLine", {5}, {kLines - 1}, {}, {}, false},
+      {"ErrorOnTheFirstLine", {7000}, {0}, {}, {}, false},
+      // The whole file decodes before anything is read: its decoding is
+      // refused first, also in a later piece.
+      {"AByteThatIsNoneInALaterPiece", {50}, {100}, {6000}, {}, true},
+      {"ANulByteInALaterPiece", {50}, {100}, {}, {5000}, false},
+      {"ChaptersRefusedBeforeTheCodes", {50}, {100}, {}, {}, true},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
-    ClassificationSource s = MakeSource({});
-    s.codes = LargeCodeFile(kLines, test.level_zero, test.unknown_chapter);
+    ClassificationSource s = MakeSource(test.chapters_broken
+                                            ? std::vector<Edit>{{0, "02;Zweites Kapitel", "02"}}
+                                            : std::vector<Edit>{});
+    s.codes = LargeCodeFile(kLines, test.level_zero, test.unknown_chapter, test.bad_byte,
+                            test.nul_byte);
     Classification c;
     std::vector<std::string> warnings;
     std::string error;
     const bool read = ReadClassificationText(s, "", &c, &warnings, &error);
-    const int first_error = test.unknown_chapter.empty() ? kLines : *test.unknown_chapter.begin();
+    std::string expected_error;
+    int first_error = kLines;
+    if (!test.bad_byte.empty()) {
+      expected_error = "kodes.txt:" + std::to_string(LargeFileLine(*test.bad_byte.begin())) +
+                       ": invalid UTF-8 byte 0xFF";
+      first_error = -1;
+    } else if (!test.nul_byte.empty()) {
+      expected_error = "kodes.txt:" + std::to_string(LargeFileLine(*test.nul_byte.begin())) +
+                       ": field 9: a NUL byte";
+      first_error = -1;
+    } else if (test.chapters_broken) {
+      expected_error = "kapitel.txt:2: field 2 (title): missing";
+      first_error = -1;
+    } else if (!test.unknown_chapter.empty()) {
+      first_error = *test.unknown_chapter.begin();
+      expected_error = "kodes.txt:" + std::to_string(LargeFileLine(first_error)) +
+                       ": field 4 (chapter): chapter \"99\" is not defined in the chapter file";
+    }
     std::vector<std::string> expected_warnings;
     for (int i : test.level_zero) {
       if (i < first_error) expected_warnings.push_back(LevelZeroWarning(i));
     }
     EXPECT_EQ(expected_warnings, warnings);
-    if (test.unknown_chapter.empty()) {
+    if (expected_error.empty()) {
       ASSERT_TRUE(read) << error;
       ASSERT_EQ(static_cast<size_t>(kLines), c.codes.size());
       for (int i = 0; i < kLines; ++i) {
         ASSERT_EQ(LargeFileCode(i), c.codes[i].code);
         ASSERT_EQ(LargeFileLine(i), c.codes[i].line);
+        ASSERT_EQ(0u, c.codes[i].title.find("\xDC" "ber den Titel")) << c.codes[i].title;
       }
     } else {
       EXPECT_FALSE(read);
-      EXPECT_EQ("kodes.txt:" + std::to_string(LargeFileLine(first_error)) +
-                    ": field 4 (chapter): chapter \"99\" is not defined in the chapter file",
-                error);
+      EXPECT_EQ(expected_error, error);
     }
   }
 }
