@@ -390,19 +390,24 @@ long Ordovis::onCmdHelpTip(FXObject*, FXSelector, void*) {
 
 FXString Ordovis::getAppPath() { return FXString(ExecutableDirectory().c_str()); }
 
+// A wait for an import that holds a folder: told on the console, and at the start, which takes no
+// time else, by the splash.
+ReaderWait Ordovis::readerWait() {
+  ReaderWait wait;
+  wait.waiting = [this](const std::string& folder) {
+    std::printf("waiting for the import into %s to finish\n", folder.c_str());
+    std::fflush(stdout);
+    if (!shown() && splash == NULL) showSplash();
+  };
+  return wait;
+}
+
 void Ordovis::init() {
   // Opened all at once under the folder's shared lock, so that no import replaces the files halfway
   // and the window shows one edition, and checked against their import's manifest; a damaged file is
   // named, and the window opens with what it can read. A wait for an import is told on the console
   // (and at the start by the splash).
-  ReaderWait wait;
-  wait.waiting = [this](const std::string& folder) {
-    std::printf("waiting for the import into %s to finish\n", folder.c_str());
-    std::fflush(stdout);
-    // At the start, which takes no time else, the splash shows while the window waits.
-    if (!shown() && splash == NULL) showSplash();
-  };
-  databases.SetReaderWait(wait);
+  databases.SetReaderWait(readerWait());
   showndir = getAppPath().text();
   KeptEdition kept;
   if (shownkey.known()) {
@@ -1033,6 +1038,7 @@ void Ordovis::showHistory(const EntryInfo* info) {
   if (IsCode(info)) {
     if (history == nullptr) {
       history.reset(new CodeHistory(getAppPath().text(), ManifestCheck::kChecked));
+      history->SetReaderWait(readerWait());
     }
     CodeLine line;
     const DatabaseOutcome found = history->History(Latin1(info->code), shownkey, &line);

@@ -132,6 +132,9 @@ class Ordovis : public FX::FXMainWindow,
   long onChangedTree(FX::FXObject*, FX::FXSelector, void*);
   long onChangedList(FX::FXObject*, FX::FXSelector, void*);
 
+  // How a folder an import holds is waited for: said on the console, and at the start by the
+  // splash.
+  ReaderWait readerWait();
   // The directory of the running executable with a trailing "/", or "" when it is unknown.
   FX::FXString getAppPath();
   // Opens the databases of the edition shown (the folder's own, or the kept one chosen while it is

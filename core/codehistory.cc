@@ -119,6 +119,7 @@ DatabaseOutcome CodeHistory::OpenFolder(const std::string& dir, OpeningPolicy po
   std::unique_ptr<ClassificationDatabases>& slot = opened_[dir];
   if (slot == nullptr) {
     std::unique_ptr<ClassificationDatabases> databases(new ClassificationDatabases);
+    databases->SetReaderWait(reader_wait_);
     const OpeningReport report = databases->Open(dir, policy, check_);
     if (report.check.damaged()) return report.check;
     for (const DatabaseOpening& db : report.databases) {

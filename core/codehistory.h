@@ -27,6 +27,7 @@
 
 #include "core/classificationdatabases.h"
 #include "core/edition.h"
+#include "core/editionreplacement.h"
 #include "core/keptfolders.h"
 #include "core/transitionentry.h"
 
@@ -119,6 +120,10 @@ class CodeHistory {
   // kept transition joins (the gap); kDamaged as for History.
   DatabaseOutcome Map(const std::string& code, int from, int to, CodeMapping* mapping);
 
+  // How a folder that an import holds is waited for (editionreplacement.h),
+  // for the folders opened from now on: its caller says that it waits.
+  void SetReaderWait(const ReaderWait& wait) { reader_wait_ = wait; }
+
  private:
   struct Step;
   // The folder of the edition, and whether it is kept or the folder's own.
@@ -158,6 +163,7 @@ class CodeHistory {
 
   std::string dir_;
   ManifestCheck check_;
+  ReaderWait reader_wait_;
   std::vector<KeptEdition> editions_;
   std::vector<KeptTransition> transitions_;
   EditionKey own_key_;  // of the folder's own edition, from its manifest

@@ -195,18 +195,23 @@ void PrintTree(const IndentedTree& tree) {
   });
 }
 
+// A wait for an import that holds a folder, said on standard error.
+ReaderWait QueryReaderWait() {
+  ReaderWait wait;
+  wait.waiting = [](const std::string& folder) {
+    std::fprintf(stderr, "ordovis-query: waiting for the import into %s to finish\n",
+                 folder.c_str());
+  };
+  return wait;
+}
+
 // Opens the databases as a query does (read-only: a query leaves the files
 // as they are; checked against their import's manifest when `verify`);
 // false, with a line on standard error, when the check or the opening of
 // one of those it needs fails.
 bool Open(ClassificationDatabases& databases, const std::string& dir, OpeningPolicy policy,
           bool verify) {
-  ReaderWait wait;
-  wait.waiting = [](const std::string& folder) {
-    std::fprintf(stderr, "ordovis-query: waiting for the import into %s to finish\n",
-                 folder.c_str());
-  };
-  databases.SetReaderWait(wait);
+  databases.SetReaderWait(QueryReaderWait());
   const OpeningReport report = databases.Open(
       dir, policy, verify ? ManifestCheck::kChecked : ManifestCheck::kUnchecked);
   if (report.check.damaged()) {
@@ -446,6 +451,7 @@ std::string HistoryText(const CodeLine& line) {
 int History(const std::string& dir, const EditionKey& edition, bool verify,
             const std::string& code) {
   CodeHistory history(dir, verify ? ManifestCheck::kChecked : ManifestCheck::kUnchecked);
+  history.SetReaderWait(QueryReaderWait());
   CodeLine line;
   const DatabaseOutcome found = history.History(code, edition, &line);
   if (found.damaged()) {
@@ -462,6 +468,7 @@ int History(const std::string& dir, const EditionKey& edition, bool verify,
 
 int Map(const std::string& dir, bool verify, const std::string& code, int from, int to) {
   CodeHistory history(dir, verify ? ManifestCheck::kChecked : ManifestCheck::kUnchecked);
+  history.SetReaderWait(QueryReaderWait());
   CodeMapping mapping;
   const DatabaseOutcome found = history.Map(code, from, to, &mapping);
   if (!found && found.what != DatabaseOutcome::kNothing) {

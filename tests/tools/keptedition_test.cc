@@ -12,6 +12,7 @@
 
 #include "core/classificationdatabases.h"
 #include "core/codehistory.h"
+#include "core/folderlock.h"
 #include "core/keptfolders.h"
 #include "tests/support/filebytes.h"
 #include "tests/support/scratchdir.h"
@@ -222,6 +223,29 @@ TEST_F(KeptEditionTest, HistoriesThroughThreeEditions) {
   }
   CodeLine line;
   EXPECT_EQ(DatabaseOutcome::kNothing, history.History("B99", EditionKey(), &line).what);
+}
+
+// A history waits for an import that holds a kept folder as any reader
+// does: it says so, and gives up after the time it is given.
+TEST_F(KeptEditionTest, AHistoryWaitsForAnImportThatHoldsATransition) {
+  ImportAll();
+  std::vector<KeptTransition> kept = ListKeptTransitions(dir());
+  ASSERT_FALSE(kept.empty());
+  FolderLock import;  // as an import holds the folder while it puts its files in place
+  std::string error;
+  ASSERT_TRUE(import.Lock(kept[0].dir, FolderLock::kExclusive, &error)) << error;
+  CodeHistory history(dir(), ManifestCheck::kChecked);
+  ReaderWait wait;
+  wait.seconds = 1;
+  std::vector<std::string> told;
+  wait.waiting = [&told](const std::string& folder) { told.push_back(folder); };
+  history.SetReaderWait(wait);
+  CodeLine line;
+  const DatabaseOutcome found = history.History("A00.9", EditionKey(), &line);
+  EXPECT_TRUE(found.damaged());
+  EXPECT_NE(std::string::npos, found.message.find("has not finished within 1 second"))
+      << found.message;
+  EXPECT_EQ(std::vector<std::string>{kept[0].dir}, told);
 }
 
 TEST_F(KeptEditionTest, AGapInTheTransitionsIsNamed) {
