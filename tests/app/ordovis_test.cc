@@ -42,7 +42,7 @@ bool DetailsFileOpen() {
 
 // A key pressed and released as the display sends it to the widget.
 void PressKeyOn(FX::FXWindow* widget, FX::FXuint code, FX::FXuint state, const char* text) {
-  FX::FXEvent key;
+  FX::FXEvent key{};  // zeroed: FOX reads fields such as state and moved that a test does not set
   key.code = code;
   key.state = state;
   key.text = text;
@@ -474,7 +474,7 @@ void TreeClick(FX::FXTreeList* list, int row, bool box, int clicks) {
       break;
     }
   }
-  FX::FXEvent click;
+  FX::FXEvent click{};
   click.win_x = x;
   click.win_y = y;
   click.code = FX::LEFTBUTTON;
