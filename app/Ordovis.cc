@@ -36,8 +36,9 @@ const FXColor kIconTransparency = FXRGBA(192, 192, 192, 255);
 const FXint kBrowserTab = 0;
 const FXint kSearchTab = 1;
 const FXint kSearchButtonWidth = 70;  // at least; more when the label needs it
-// Wide enough for its header and for the longest code, "B95.4-!", beside its icon.
-const FXint kCodeColumnWidth = 80;
+// The count of hits beside the button is as wide as this text, whatever the count: the search bar
+// never moves.
+const char kWidestHitCount[] = "00.000 Treffer";
 // How often the window looks whether an import replaced the edition it shows: a stat of one file.
 const FXuint kEditionCheckMilliseconds = 2000;
 // The smallest window a stored place may give; a larger one is made to fit the screen.
@@ -83,13 +84,14 @@ EntryInfo* NewEntryInfo(FXuint kind, const char* code) {
 
 bool IsCode(const EntryInfo* info) { return info != NULL && info->kind <= kLeafCodeEntry; }
 
-// Every code the entry carries, its own first.
+// Every code the entry carries: an index hit's as its entry gives them, any other's own.
 std::vector<std::string> CodesOf(const EntryInfo& info) {
-  std::vector<std::string> codes(1, Latin1(info.code));
-  for (FXint i = 1;; ++i) {
-    const FXString more = info.othercodes.section(' ', i);
-    if (more.empty()) break;
-    codes.push_back(Latin1(more));
+  if (info.entrycodes.empty()) return {Latin1(info.code)};
+  std::vector<std::string> codes;
+  for (FXint i = 0;; ++i) {
+    const FXString code = info.entrycodes.section(' ', i);
+    if (code.empty()) break;
+    codes.push_back(Latin1(code));
   }
   return codes;
 }
@@ -107,6 +109,14 @@ bool IsAscii(const std::string& text) {
 }
 
 }  // namespace
+
+FXString HitCountText(FXint hits) {
+  if (hits <= 0) return FXString();
+  // German digits in groups of three, "16.123".
+  std::string digits = std::to_string(hits);
+  for (size_t i = digits.size(); i > 3; i -= 3) digits.insert(i - 3, ".");
+  return FXString((digits + " Treffer").c_str());
+}
 
 FXDEFMAP(Ordovis) OrdovisMap[] = {
   FXMAPFUNC(SEL_COMMAND, Ordovis::ID_EXIT, Ordovis::onCmdExit),
@@ -142,7 +152,7 @@ Ordovis::Ordovis()
     : tooltip(NULL), menubar(NULL), filemenu(NULL), editmenu(NULL), editionmenu(NULL),
       editiontitle(NULL), helpmenu(NULL), tabbook(NULL), browsertab(NULL), searchtab(NULL),
       searchbar(NULL), listframe(NULL), treeframe(NULL), searchfield(NULL), searchbutton(NULL),
-      list(NULL), tree(NULL), notreetext(NULL), dragshell(NULL), utf8texttype(0), popupcopies(),
+      hitcount(NULL), list(NULL), tree(NULL), notreetext(NULL), dragshell(NULL), utf8texttype(0), popupcopies(),
       searchicon(NULL), openfoldericon(NULL), closedfoldericon(NULL), docicon(NULL),
       popupmenu(NULL), statusframe(NULL), detailslabel(NULL), editionlabel(NULL),
       historylabel(NULL), splash(NULL), detailsdamagetold(false), historydamagetold(false),
@@ -225,11 +235,12 @@ Ordovis::Ordovis(FXApp* app)
                               BUTTON_INITIAL | BUTTON_DEFAULT | ICON_BEFORE_TEXT | FRAME_RAISED | FRAME_THICK |
                                   LAYOUT_FIX_WIDTH,
                               0, 0, kSearchButtonWidth, 25, 2, 2, 2, 2);
+  // Its width fits kWidestHitCount once the font is known (create).
+  hitcount = new FXLabel(searchbar, "", NULL, LAYOUT_FIX_WIDTH | LAYOUT_CENTER_Y | JUSTIFY_LEFT,
+                         0, 0, 0, 0, 4, 0, 0, 0);
   listframe = new FXHorizontalFrame(searchpage, FRAME_SUNKEN | FRAME_THICK | LAYOUT_FILL_X | LAYOUT_FILL_Y,
                                     0, 0, 0, 0, 0, 0, 0, 0, 4, 4);
   list = new ResultList(listframe, this, ID_LIST, LAYOUT_FILL_X | LAYOUT_FILL_Y);
-  list->appendHeader("Code", NULL, kCodeColumnWidth);
-  list->appendHeader("Titel", NULL, 0);  // as wide as the list leaves it
 
   createMenu();
   addShortcuts();
@@ -322,6 +333,7 @@ void Ordovis::create() {
   tooltip->create();  // made after the application was created, so not created with it
   utf8texttype = getApp()->registerDragType("text/plain;charset=utf-8");
   searchbutton->setWidth(FXMAX(kSearchButtonWidth, searchbutton->getDefaultWidth()));
+  hitcount->setWidth(hitcount->getFont()->getTextWidth(kWidestHitCount) + hitcount->getPadLeft());
   detailslabel->setHeight(detailslabel->getFont()->getFontHeight());
   historylabel->setHeight(historylabel->getFont()->getFontHeight());
   const std::string remembered =
@@ -582,6 +594,7 @@ bool Ordovis::askShowNewEdition() {
 void Ordovis::showNewEdition() {
   getApp()->beginWaitCursor();
   list->clearItems(FALSE);
+  hitcount->setText(FXString());
   detailsdamagetold = false;
   historydamagetold = false;
   replacementoffered = false;
@@ -610,11 +623,17 @@ long Ordovis::onCmdStartSearch(FXObject*, FXSelector, void*) {
   if (tabbook->getCurrent() != kSearchTab) return 1;
   list->clearItems(FALSE);
   getApp()->beginWaitCursor();
-  if (searchIndex() == 0) {
+  const FXint hits = searchIndex();
+  hitcount->setText(HitCountText(hits));
+  if (hits == 0) {
     list->appendItem("\tKeine Ergebnis", NULL, NULL, NULL, FALSE);
     list->update();
+    showCurrentDetails();
+  } else {
+    // As a click would: the status line describes it (notified), and the keys move on from it.
+    selectListItem(0);
+    list->makeItemVisible(0);
   }
-  showCurrentDetails();
   getApp()->endWaitCursor();
   return 1;
 }
@@ -691,7 +710,8 @@ long Ordovis::onCmdShowHit(FXObject*, FXSelector, void* ptr) {
   return 1;
 }
 
-// The list shows the title in a column the window may cut off: the tip shows code and title whole.
+// The list shows the title and the index's entry in columns the window may cut off: the tip shows
+// code and title whole, and the entry on a line of its own.
 long Ordovis::onQueryListTip(FXObject* sender, FXSelector, void*) {
   FXint x, y;
   FXuint buttons;
@@ -700,19 +720,21 @@ long Ordovis::onQueryListTip(FXObject* sender, FXSelector, void*) {
   if (index < 0 || list->getItemData(index) == NULL) return 0;
   const FXString row = list->getItemText(index);
   FXString tip = row.section('\t', 0) + " - " + row.section('\t', 1);
+  const FXString entry = row.section('\t', 2);
+  if (!entry.empty()) tip += "\nVerzeichnis: " + entry;
   sender->handle(this, FXSEL(SEL_COMMAND, ID_SETSTRINGVALUE), &tip);
   return 1;
 }
 
 int Ordovis::searchIndex() {
-  const FXString text = searchfield->getText();
-  const DatabaseOutcome found = databases.Search(Latin1(text), *this);
-  // Replaced since the window opened, the edition's codes were searched
-  // without its index; the check of the edition offers the new one.
-  if (found.what == DatabaseOutcome::kReplaced) return list->getNumItems() > 0 ? 1 : 0;
-  if (!found.damaged()) return found ? 1 : 0;
-  tellDamage(found);
-  return list->getNumItems() > 0 ? 1 : 0;
+  const std::string text = Latin1(searchfield->getText());  // UTF-8, as FOX holds it
+  // The empty text lists every code through its title: the list keeps its two columns.
+  list->showEntryColumn(!ClassificationDatabases::ListsEveryCode(text) && databases.HasIndex());
+  // Replaced since the window opened, the edition's codes are searched without its index
+  // (kReplaced): the check of the edition offers the new one.
+  const DatabaseOutcome found = databases.Search(text, *this);
+  if (found.damaged()) tellDamage(found);
+  return list->getNumItems();
 }
 
 void Ordovis::tellDamage(const DatabaseOutcome& damage) {
@@ -722,10 +744,28 @@ void Ordovis::tellDamage(const DatabaseOutcome& damage) {
 }
 
 void Ordovis::AddHit(const char* code, const char* title) {
-  EntryInfo* info = NewEntryInfo(kLeafCodeEntry, code);
   std::string row = code != NULL ? code : "";
   row += '\t';
   if (title != NULL) row += title;
+  appendHit(row, NewEntryInfo(kLeafCodeEntry, code));
+}
+
+void Ordovis::AddIndexHit(const char* code, const char* title, const char* index_text,
+                          const char* index_codes) {
+  EntryInfo* info = NewEntryInfo(kLeafCodeEntry, code);
+  info->entrytext = index_text;
+  info->entrycodes = index_codes;
+  std::string row = code != NULL ? code : "";
+  row += '\t';
+  if (title != NULL) row += title;
+  row += '\t';
+  row += info->entrytext.text();
+  // One code is the row's own; several are the entry's coding as a whole.
+  if (info->entrycodes.find(' ') >= 0) row += " (" + Latin1(info->entrycodes) + ")";
+  appendHit(row, info);
+}
+
+void Ordovis::appendHit(const std::string& row, EntryInfo* info) {
   list->appendItem(Ui(row), docicon, docicon, info, FALSE);
 }
 
@@ -786,7 +826,13 @@ int Ordovis::copybilling(EntryInfo* info) {
   return 1;
 }
 
+// A hit through the index gives the entry's text it was found by: the coder's own wording, which
+// the title of its code generalises.
 int Ordovis::copytext(EntryInfo* info) {
+  if (info != NULL && !info->entrytext.empty()) {
+    takeClipboard(Latin1(info->entrytext));
+    return 1;
+  }
   std::string code, title;
   if (lookUpCode(info, &code, &title)) takeClipboard(title);
   return 1;

@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "app/CodeTreeList.h"
+#include "app/ResultList.h"
 #include "core/classificationdatabases.h"
 #include "core/codehistory.h"
 #include "core/edition.h"
@@ -47,9 +48,10 @@ class EntryInfo : public FX::FXObject {
 
   FX::FXuint kind;    // 0 node code, 1 leaf code or search hit, 2 group, 3 chapter
   FX::FXString code;  // the record's code, ISO-8859-1 as stored
-  // A hit's codes after the first (the star code of a dagger code, ...), each after a blank
-  // (" G01*"); "" for an entry of one code.
-  FX::FXString othercodes;
+  // Of a hit through an entry of the alphabetical index: the entry's text, and its codes as the
+  // index writes them, blank between two ("A01.0+ G01*"); both "" for any other item.
+  FX::FXString entrytext;
+  FX::FXString entrycodes;
 };
 
 // Owns every EntryInfo the program makes; emptied by a static destructor at exit.
@@ -59,6 +61,10 @@ extern FX::FXArray<FX::FXObject*> gb;
 // window was when it was last closed, and the kept edition chosen ("edition", its key's name;
 // none for the folder's own).
 extern const char kSettingsSection[];
+
+// What the search bar says of a search's hits, in UTF-8 as FOX takes it: "1 Treffer",
+// "37 Treffer", "16.123 Treffer"; nothing for none, which the list's one row says.
+FX::FXString HitCountText(FX::FXint hits);
 
 // What the window calls an edition, in UTF-8 as FOX takes it, and the tip that goes with it: the
 // sample that it is not for coding, an edition whose year the import could not tell that it is
@@ -154,8 +160,10 @@ class Ordovis : public FX::FXMainWindow,
   // needed); 1 when that part of the walk ran to its end. Damaged files are named on the console and in a
   // "Datafile" box once the window is up; the tree keeps what was read before.
   int loadTree();
-  // Lists the codes that have every word of the search text in their code or title (the core's
-  // search); 1 when there was a hit. Damage is told as by loadTree.
+  // Lists the codes that have every word of the search text in their code or title, or in the
+  // text of an entry of the alphabetical index that finds them (the core's search), with the
+  // column "Verzeichnis" where the folder has the index and the text has words; returns the
+  // number of hits. Damage is told as by loadTree.
   int searchIndex();
   // The "Datafile" box for damage a walk, search or lookup met, in German.
   void showDamage(const DatabaseOutcome& damage);
@@ -199,8 +207,13 @@ class Ordovis : public FX::FXMainWindow,
   // The console line of a walk that did not run to its end, and the box for damage; nothing after
   // the first damage of the edition shown (the chapters' walk and the whole walk may meet the same).
   void tellTreeWalk(const DatabaseOutcome& walked);
-  // SearchHitSink: searchIndex lists each hit here.
+  // SearchHitSink: searchIndex lists each hit here, one through the index with its entry's text,
+  // and its codes after it where there are several ("Typhus-Meningitis (A01.0+ G01*)").
   virtual void AddHit(const char* code, const char* title);
+  virtual void AddIndexHit(const char* code, const char* title, const char* index_text,
+                           const char* index_codes);
+  // A row of the list: its text (ISO-8859-1, columns separated by tabs) and what it carries.
+  void appendHit(const std::string& row, EntryInfo* info);
 
   int copycode(EntryInfo* info);
   int copybilling(EntryInfo* info);
@@ -275,7 +288,8 @@ class Ordovis : public FX::FXMainWindow,
   FX::FXHorizontalFrame* treeframe;
   FX::FXTextField* searchfield;
   FX::FXButton* searchbutton;
-  FX::FXIconList* list;
+  FX::FXLabel* hitcount;  // beside the button: HitCountText of the last search
+  ResultList* list;
   CodeTreeList* tree;
   FX::FXText* notreetext;  // in the tree's place when there is no classification
   FX::FXToolBarShell* dragshell;

@@ -548,6 +548,11 @@ DatabaseOutcome ClassificationDatabases::Search(const std::string& text_utf8,
   return hits > 0 ? DatabaseOutcome::Done() : DatabaseOutcome::Nothing();
 }
 
+bool ClassificationDatabases::ListsEveryCode(const std::string& text_utf8) {
+  std::string latin1;
+  return SearchTextLatin1(text_utf8, &latin1) && SearchWords(latin1).empty();
+}
+
 DatabaseOutcome ClassificationDatabases::SearchPhrase(const std::string& text_utf8,
                                                       SearchHitSink& sink) {
   std::string latin1;

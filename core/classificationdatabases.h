@@ -195,6 +195,10 @@ class ClassificationDatabases {
   // without it): the hits found are handed on all the same.
   DatabaseOutcome Search(const std::string& text_utf8, SearchHitSink& sink);
 
+  // Whether Search lists every code for the text, through its title: a
+  // text without words.
+  static bool ListsEveryCode(const std::string& text_utf8);
+
   // The search of the first rule: the whole text as one piece of the code
   // or title, whatever its case (phrasematcher.h), in the order of the code
   // index as the walk meets them; the index is not read.

@@ -11,7 +11,11 @@
 #   editions.png     a copy of the browser beside the publisher's editions 2014 to 2016 and their
 #                    transitions (imported from ORDOVIS_SHARED_DIR, by default ../shared beside the
 #                    checkout; left out without them): 2014 chosen in "Ausgabe", the menu open, and
-#                    A04.7 in the tree with the history line saying that 2016 split it.
+#                    A04.7 in the tree with the history line saying that 2016 split it;
+#   index-search.png a copy of the browser beside the publisher's edition 2010 imported with its
+#                    alphabetical index (likewise left out without them): "Salmonellen" searched,
+#                    the column "Verzeichnis" with the entries that found the hits, the count of
+#                    hits beside the button, the first hit selected.
 # The pictures are kept in the repository; run this when the window's look changes.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -105,12 +109,34 @@ window=$(main_window)
 picture "$window" no-data
 stop
 
+# Whether the shared files named are all there; else the picture named first is left out.
+shared_files() {  # picture, files...
+  local picture=$1 f
+  shift
+  for f in "$@"; do
+    [ -f "$f" ] || { echo "no $f: $picture left out"; return 1; }
+  done
+}
+
+indexed=("$shared/data/icd10gm2010/x1gma2010.zip"
+         "$shared/data/icd10gm2010/icd10gm2010alpha_edv_ascii_20091030.txt")
+if shared_files index-search.png "${indexed[@]}"; then
+  mkdir "$work/indexed"
+  cp "$browser" "$work/indexed/ordovis"
+  "$build/tools/ordovis-import" --quiet -o "$work/indexed" "${indexed[@]}"
+  start "$work/indexed/ordovis"
+  window=$(main_window)
+  xdotool key ctrl+f
+  xdotool type --delay 20 'Salmonellen'
+  xdotool key Return
+  picture "$window" index-search
+  stop
+fi
+
 editions=("$shared/data/icd10gm2014/x1gma2014-20131015.zip" "$shared/data/icd10gm2015/x1gmt2015.zip"
           "$shared/data/icd10gm2016/x1gmt2016.zip" "$shared/data/ueberleitung/x1gut2015.zip"
           "$shared/data/ueberleitung/x1gut2016.zip")
-for f in "${editions[@]}"; do
-  [ -f "$f" ] || { echo "no $f: editions.png left out"; exit 0; }
-done
+shared_files editions.png "${editions[@]}" || exit 0
 mkdir "$work/kept"
 cp "$browser" "$work/kept/ordovis"
 "$build/tools/ordovis-import" --quiet -o "$work/kept" "${editions[@]}"

@@ -58,8 +58,8 @@ convert -size 400x300 xc:white -fill "$mist" -draw 'rectangle 0,0 400,58' "${dia
   -fill "$teal" -annotate +18+124 '•' -annotate +18+156 '•' -annotate +18+188 '•' -annotate +18+220 '•' \
   -annotate +18+238 '•' \
   -fill "$ink" \
-  -annotate +32+124 'Strg+F oder Alt+S: Suche. Code oder Textstück' \
-  -annotate +32+140 'eingeben, dann die Eingabetaste drücken.' \
+  -annotate +32+124 'Strg+F, Alt+S: Suche nach Code, Titel oder Eintrag' \
+  -annotate +32+140 'im Alphabetischen Verzeichnis, dann Eingabetaste.' \
   -annotate +32+156 'Tab führt in den Baum und die Trefferliste: Pfeile,' \
   -annotate +32+172 'Pos1, Ende, Bild auf/ab; Eingabe öffnet, schließt.' \
   -annotate +32+188 'Strg+C kopiert den Code (E11.9-), Strg+Umschalt+C' \

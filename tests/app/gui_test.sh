@@ -1783,6 +1783,90 @@ case_search_edition() {
   quit_browser "$window"
 }
 
+# The codes of an entry (blank between two) as billing data writes them: without the dagger, star,
+# exclamation mark and dash ("A01.0+ G01*" -> "A01.0 G01", "A00.-" -> "A00").
+billing_codes() {  # codes
+  local code out=()
+  for code in $1; do out+=("$(sed -E 's/[-+*!.]+$//' <<<"$code")"); done
+  echo "${out[*]}"
+}
+
+# The light pixels in a part of the main window: in a selected row, the text.
+light() {  # window, width x height + x + y
+  import -window "$1" "$work/window.png" || fail "no picture of the window"
+  convert "$work/window.png" -crop "$2" +repage -colorspace Gray -threshold 50% \
+    -format '%[fx:round(mean*w*h)]' info:
+}
+# The count of hits beside the "Suchen" button, and the column "Verzeichnis" of the first row.
+hit_count_ink() { ink "$1" 96x16+494+63; }
+first_entry_light() { light "$1" 160x10+400+123; }
+
+# The table of searches on the 2010 edition with its alphabetical index
+# (tests/core/edition2010_index_searches.txt), each text typed into the search field and Return:
+# the first hit is selected at once (Tab Tab from the field, and Ctrl+C copies it); the column
+# "Verzeichnis" shows the entry of a hit through the index and is empty for one through its code or
+# title; "Text kopieren" gives that entry, or the title "Text und Code kopieren" gives with the
+# code; Ctrl+Shift+C all the entry's codes in billing form ("A01.0 G01" for "A01.0+ G01*"). The
+# count of hits shows beside the button, and none with "Keine Ergebnis". Return on a hit through
+# the index shows its code in the tree.
+case_index_search() {
+  local import=${case_args[0]} table=${case_args[1]} shared=${ORDOVIS_SHARED_DIR:-} source
+  local edition=$shared/data/icd10gm2010/x1gma2010.zip
+  local index=$shared/data/icd10gm2010/icd10gm2010alpha_edv_ascii_20091030.txt
+  for source in "$edition" "$index"; do
+    if [ -z "$shared" ] || [ ! -f "$source" ]; then
+      [ "${CI:-}" != true ] || fail "a shared file is missing: $source"
+      echo "skipped: a shared file is missing: $source (ORDOVIS_SHARED_DIR=$shared)"
+      exit 77
+    fi
+  done
+  mkdir -p "$work/app" "$work/home"
+  chmod 777 "$work/home"
+  cp "$executable" "$work/app/ordovis"
+  "$import" --quiet -o "$work/app" "$edition" "$index" || fail "the import of 2010 and its index failed"
+  local window line text code entry codes code_text expected
+  start_main_window
+  open_search_tab "$window"
+  while IFS= read -r line; do
+    case "$line" in '#'* | '') continue ;; esac
+    IFS=$'\t' read -r text code entry codes _ <<<"$line"
+    search_for "$window" "$text"
+    mark_clipboard '(none)'
+    xdotool key Tab Tab ctrl+c
+    expect_clipboard "$code" "the first hit of \"$text\", copied from the list"
+    [ "$(hit_count_ink "$window")" -gt 30 ] || fail "no count of the hits of \"$text\""
+    edit_menu_command "$window" $copy_code_text
+    code_text=$(clipboard_after "$code")
+    [ "${code_text#"$code - "}" != "$code_text" ] ||
+      fail "\"Text und Code kopieren\" of the first hit of \"$text\" gave \"$code_text\""
+    edit_menu_command "$window" $copy_text
+    if [ "$entry" = - ]; then
+      expect_clipboard "${code_text#"$code - "}" "\"Text kopieren\" of the first hit of \"$text\""
+      [ "$(first_entry_light "$window")" -eq 0 ] ||
+        fail "the column Verzeichnis of the title hit of \"$text\" shows a text"
+      codes=$code
+    else
+      expect_clipboard "$entry" "\"Text kopieren\" of the first hit of \"$text\""
+      [ "$(first_entry_light "$window")" -gt 20 ] ||
+        fail "the column Verzeichnis of the first hit of \"$text\" is empty"
+    fi
+    [ "$text" != Typhus-Meningitis ] || shot index-search
+    expected=$(billing_codes "$codes")
+    xdotool key ctrl+shift+c
+    expect_clipboard "$expected" "Ctrl+Shift+C on the first hit of \"$text\""
+  done <"$table"
+
+  search_for "$window" zqxjzqxj
+  [ "$(hit_count_ink "$window")" -eq 0 ] || fail "a count of hits beside \"Keine Ergebnis\""
+  search_for "$window" Typhus-Meningitis
+  mark_clipboard '(none)'
+  xdotool key Tab Tab Return
+  sleep 0.3
+  xdotool key ctrl+c
+  expect_clipboard A01.0 "Return on the hit of \"Typhus-Meningitis\": the code current in the tree"
+  quit_browser "$window"
+}
+
 # The browser's command line: an argument the toolkit does not take is refused with a line that
 # names it and status 2, before any display is opened; a display that cannot be opened is named by
 # the toolkit, with status 1; the toolkit's own options pass through to the main window.
@@ -1918,6 +2002,7 @@ case "$case_name" in
   replaced_edition) case_replaced_edition ;;
   unknown_year) case_unknown_year ;;
   kept_editions) case_kept_editions ;;
+  index_search) case_index_search ;;
   command_line) case_command_line ;;
   *) fail "unknown case" ;;
 esac

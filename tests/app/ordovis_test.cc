@@ -295,6 +295,7 @@ TEST_F(OrdovisTest, TitleColumnFillsTheListsWidth) {
   EXPECT_GE(list->getHeaderSize(0), list->getHeader()->getItem(0)->getWidth(list->getHeader()));
   EXPECT_EQ(list->getHeaderSize(1), list->getViewportWidth() - 80);
   Search("cholera");
+  EXPECT_EQ(list->getNumHeaders(), 2);  // the sample has no alphabetical index: no "Verzeichnis"
   EXPECT_EQ(list->getHeaderSize(0), 80);
   EXPECT_EQ(list->getHeaderSize(1), list->getViewportWidth() - 80);
   Search("");  // every code: a vertical scroll bar
@@ -777,7 +778,7 @@ TEST_F(OrdovisTest, BillingCopyWritesTheCodeWithoutMarks) {
     EXPECT_EQ(Clipboard(FX::FXWindow::stringType), c.billing) << c.search;
   }
   Search("A00.0");
-  static_cast<EntryInfo*>(list->getItemData(0))->othercodes = " G01* U69.4!";
+  static_cast<EntryInfo*>(list->getItemData(0))->entrycodes = "A00.0+ G01* U69.4!";
   EXPECT_EQ(Send(FX::SEL_COMMAND, Ordovis::ID_COPY_BILLING), 1);
   EXPECT_EQ(Clipboard(FX::FXWindow::utf8Type), "A00.0 G01 U69.4");
 
