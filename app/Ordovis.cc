@@ -753,13 +753,12 @@ void Ordovis::AddHit(const char* code, const char* title) {
 void Ordovis::AddIndexHit(const char* code, const char* title, const char* index_text,
                           const char* index_codes) {
   EntryInfo* info = NewEntryInfo(kLeafCodeEntry, code);
-  info->entrytext = index_text;
   info->entrycodes = index_codes;
   std::string row = code != NULL ? code : "";
   row += '\t';
   if (title != NULL) row += title;
   row += '\t';
-  row += info->entrytext.text();
+  if (index_text != NULL) row += index_text;
   // One code is the row's own; several are the entry's coding as a whole.
   if (info->entrycodes.find(' ') >= 0) row += " (" + Latin1(info->entrycodes) + ")";
   appendHit(row, info);
@@ -826,13 +825,7 @@ int Ordovis::copybilling(EntryInfo* info) {
   return 1;
 }
 
-// A hit through the index gives the entry's text it was found by: the coder's own wording, which
-// the title of its code generalises.
 int Ordovis::copytext(EntryInfo* info) {
-  if (info != NULL && !info->entrytext.empty()) {
-    takeClipboard(Latin1(info->entrytext));
-    return 1;
-  }
   std::string code, title;
   if (lookUpCode(info, &code, &title)) takeClipboard(title);
   return 1;

@@ -48,9 +48,8 @@ class EntryInfo : public FX::FXObject {
 
   FX::FXuint kind;    // 0 node code, 1 leaf code or search hit, 2 group, 3 chapter
   FX::FXString code;  // the record's code, ISO-8859-1 as stored
-  // Of a hit through an entry of the alphabetical index: the entry's text, and its codes as the
-  // index writes them, blank between two ("A01.0+ G01*"); both "" for any other item.
-  FX::FXString entrytext;
+  // Of a hit through an entry of the alphabetical index: the entry's codes as the index writes
+  // them, blank between two ("A01.0+ G01*"); "" for any other item.
   FX::FXString entrycodes;
 };
 

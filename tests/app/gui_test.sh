@@ -1805,8 +1805,8 @@ first_entry_light() { light "$1" 160x10+400+123; }
 # (tests/core/edition2010_index_searches.txt), each text typed into the search field and Return:
 # the first hit is selected at once (Tab Tab from the field, and Ctrl+C copies it); the column
 # "Verzeichnis" shows the entry of a hit through the index and is empty for one through its code or
-# title; "Text kopieren" gives that entry, or the title "Text und Code kopieren" gives with the
-# code; Ctrl+Shift+C all the entry's codes in billing form ("A01.0 G01" for "A01.0+ G01*"). The
+# title; "Text kopieren" gives the title "Text und Code kopieren" gives with the code, for a hit
+# through the index too; Ctrl+Shift+C all the entry's codes in billing form ("A01.0 G01" for "A01.0+ G01*"). The
 # count of hits shows beside the button, and none with "Keine Ergebnis". Return on a hit through
 # the index shows its code in the tree.
 case_index_search() {
@@ -1840,13 +1840,12 @@ case_index_search() {
     [ "${code_text#"$code - "}" != "$code_text" ] ||
       fail "\"Text und Code kopieren\" of the first hit of \"$text\" gave \"$code_text\""
     edit_menu_command "$window" $copy_text
+    expect_clipboard "${code_text#"$code - "}" "\"Text kopieren\" of the first hit of \"$text\""
     if [ "$entry" = - ]; then
-      expect_clipboard "${code_text#"$code - "}" "\"Text kopieren\" of the first hit of \"$text\""
       [ "$(first_entry_light "$window")" -eq 0 ] ||
         fail "the column Verzeichnis of the title hit of \"$text\" shows a text"
       codes=$code
     else
-      expect_clipboard "$entry" "\"Text kopieren\" of the first hit of \"$text\""
       [ "$(first_entry_light "$window")" -gt 20 ] ||
         fail "the column Verzeichnis of the first hit of \"$text\" is empty"
     fi

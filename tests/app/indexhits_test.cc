@@ -157,7 +157,7 @@ TEST_F(IndexHitsTest, TheCountIsShownAndTheFirstHitSelected) {
   }
   Search("cholera");
   list->setFocus();
-  FX::FXEvent down;
+  FX::FXEvent down{};
   down.code = FX::KEY_Down;
   down.state = 0;
   list->handle(list, FXSEL(FX::SEL_KEYPRESS, 0), &down);
@@ -182,8 +182,8 @@ TEST(HitCountTextTest, GroupsTheDigitsAsGermanDoes) {
   for (const auto& c : cases) EXPECT_STREQ(HitCountText(c.hits).text(), c.text) << c.hits;
 }
 
-// A hit through the index copies its code, its code and title as any hit, the entry's text as
-// its text, and for billing all the entry's codes; a hit through its title as before.
+// A hit through the index copies its code, its title and its code with its title as any hit, and
+// for billing all the entry's codes; a hit through its title as before.
 TEST_F(IndexHitsTest, TheCopiesOfAHitThroughTheIndex) {
   const struct {
     const char* text;
@@ -193,13 +193,13 @@ TEST_F(IndexHitsTest, TheCopiesOfAHitThroughTheIndex) {
     const char* billing;
   } cases[] = {
       {"Arthropathie", "E10.1-", "E10.1- - Diabetes mellitus, Typ 1: Mit Ketoazidose",
-       "Arthropathie bei Typ-1-Diabetes mit Ketoazidose", "E10.1 M14.2"},
+       "Diabetes mellitus, Typ 1: Mit Ketoazidose", "E10.1 M14.2"},
       {"Staphylokokkenarthritis", "M00.0-",
-       "M00.0- - Gelenkentz\xC3\xBCndung durch Staphylokokken", "Staphylokokkenarthritis",
-       "M00.0 B95.6"},
+       "M00.0- - Gelenkentz\xC3\xBCndung durch Staphylokokken",
+       "Gelenkentz\xC3\xBCndung durch Staphylokokken", "M00.0 B95.6"},
       {"Brechdurchfall", "A09",
        "A09 - Durchfall und Magen-Darm-Entz\xC3\xBCndung, vermutlich infekti\xC3\xB6s",
-       "Brechdurchfall", "A09"},
+       "Durchfall und Magen-Darm-Entz\xC3\xBCndung, vermutlich infekti\xC3\xB6s", "A09"},
       {"cholera", "A00.-", "A00.- - Cholera", "Cholera", "A00"},
   };
   for (const auto& c : cases) {
