@@ -20,14 +20,27 @@ static_assert(gxdFPTRPieceSize == gxdFPTRReadOnlyWindowSize,
 
 namespace {
 
-// open(2), after asking the fault hook.
+// open(2), after asking the fault hook. A named pipe would keep the
+// opening waiting for a writer (O_NONBLOCK, which changes nothing for a
+// regular file, lets it go on) and then reads as no file does: it is
+// refused (EINVAL), as is a folder (EISDIR). A device is taken as it is
+// (a test takes /dev/full for a full disk).
 int OpenFile(const char* fname, int flags) {
   if (gxdFaultCheck(gxdOpOpen) != gxdGoOn) return -1;
   int fd;
   do {
-    fd = open(fname, flags | O_CLOEXEC, 0666);
+    fd = open(fname, flags | O_NONBLOCK | O_CLOEXEC, 0666);
   } while (fd < 0 && errno == EINTR);
-  return fd;
+  if (fd < 0) return -1;
+  struct stat st;
+  const int refused = fstat(fd, &st) != 0 ? errno
+                      : S_ISDIR(st.st_mode)  ? EISDIR
+                      : S_ISFIFO(st.st_mode) ? EINVAL
+                                             : 0;
+  if (refused == 0) return fd;
+  close(fd);
+  errno = refused;
+  return -1;
 }
 
 gxdFPTR* NewHandle(int fd, int read_only) {

@@ -82,7 +82,8 @@ const std::size_t gxdFPTRWindowSize = 65536;
 const std::size_t gxdFPTRReadOnlyWindowSize = 32768;
 
 // Creates or truncates fname for reading and writing ("w+b").  Returns a new
-// handle, or null.
+// handle, or null.  Here and in gxdFPTROpen a named pipe is refused at once
+// (errno EINVAL), instead of waiting for a writer, and a folder (EISDIR).
 gxdFPTR* gxdFPTRCreate(const char* fname);
 
 // Mode 0 opens for reading ("rb"), any other mode for reading and writing

@@ -1,6 +1,9 @@
 #include "engine/gxdfptr.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -57,6 +60,32 @@ TEST_F(FilePointerTest, OpenModes) {
   EXPECT_EQ(gxdFPTRClose(rw), 0);
   EXPECT_EQ(ReadFileBytes(path), (Bytes{'x', 2, 3}));
   EXPECT_EQ(gxdFPTROpen(Path("missing").c_str(), gxOpenReadOnly), nullptr);
+}
+
+// A named pipe or a folder in a database file's place is refused at once:
+// opening a pipe that no one writes would wait for ever, and neither reads
+// as a file.
+TEST_F(FilePointerTest, OnlyRegularFilesOpen) {
+  const std::string pipe = Path("pipe");
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  // Held open for writing first, so that a layer that opens pipes does not
+  // wait and fails this test instead.
+  const int writer = open(pipe.c_str(), O_RDWR | O_NONBLOCK);
+  ASSERT_GE(writer, 0);
+  gxdFPTR* held = gxdFPTROpen(pipe.c_str(), gxOpenReadOnly);
+  gxdFPTRClose(held);
+  close(writer);
+  ASSERT_EQ(held, nullptr);
+  const std::string folder = Path("folder");
+  ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+  for (const std::string& path : {pipe, folder}) {
+    for (gxDatabaseAccessMode mode : {gxOpenReadOnly, gxOpenReadWrite}) {
+      errno = 0;
+      EXPECT_EQ(gxdFPTROpen(path.c_str(), mode), nullptr) << path << " " << mode;
+      EXPECT_NE(errno, 0) << path;
+    }
+    EXPECT_EQ(gxdFPTRCreate(path.c_str()), nullptr) << path;
+  }
 }
 
 // A read-only handle has a window of its own size and reads past the
