@@ -1,7 +1,7 @@
 // Fuzzes the classification records with an arbitrary data file: ReadObject
-// of each record class at addresses taken from the input and at every
-// object the file's walk finds (the index database's runs also taken
-// apart), the index check (CompareIndex) against a
+// and ReadInPlace of each record class at addresses taken from the input
+// and at every object the file's walk finds (the index database's runs also
+// taken apart), the index check (CompareIndex) against a
 // sound index, the find without index (a scan over the blocks) and the
 // rebuild of an index from the data file.
 #include <stddef.h>
@@ -49,6 +49,9 @@ void ReadAt(POD& pod, const std::vector<FAU>& addresses) {
   for (FAU address : addresses) {
     record.ReadObject(address);
     record.clear();
+    // In place as the walks read, with as many of the kind's strings as
+    // there are views for.
+    record.ReadInPlace(address, ICD10Record::kMostViewedStrings);
   }
   record.CompareIndex(0);
 }
