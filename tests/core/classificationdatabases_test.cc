@@ -20,14 +20,19 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void WriteTinyEdition(TestDatabaseFolder& folder, const char* edition = "ICD-10-GM 2015",
-                      char usage = 'P') {
+// One chapter, two groups, three codes.
+void WriteTinyTree(TestDatabaseFolder& folder) {
   folder.WriteChapters({{"A00-B99", "Infektionen"}});
   folder.WriteGroups({{"A00-A09", "Darm"}, {"B00-B09", "Haut"}});
   folder.WriteCodes({{"A00.-", "Cholera", "3", "A00-B99", "A00-A09", 'N'},
                      {"A00.0", "Cholera durch den klassischen Erreger", "4", "A00-B99",
                       "A00-A09", 'T'},
                      {"A02.0", "Darmentz\xFCndung", "4", "A00-B99", "A00-A09", 'T'}});
+}
+
+void WriteTinyEdition(TestDatabaseFolder& folder, const char* edition = "ICD-10-GM 2015",
+                      char usage = 'P') {
+  WriteTinyTree(folder);
   folder.WriteDetails(edition, {"A00.-", "A00.0", "A02.0"}, usage);
 }
 
@@ -43,14 +48,7 @@ void Vouch(const TestDatabaseFolder& folder, int year = 2015) {
 
 class ClassificationDatabasesTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    folder_.WriteChapters({{"A00-B99", "Infektionen"}});
-    folder_.WriteGroups({{"A00-A09", "Darm"}, {"B00-B09", "Haut"}});
-    folder_.WriteCodes({{"A00.-", "Cholera", "3", "A00-B99", "A00-A09", 'N'},
-                        {"A00.0", "Cholera durch den klassischen Erreger", "4", "A00-B99",
-                         "A00-A09", 'T'},
-                        {"A02.0", "Darmentz\xFCndung", "4", "A00-B99", "A00-A09", 'T'}});
-  }
+  void SetUp() override { WriteTinyTree(folder_); }
 
   std::vector<DatabaseOpening> Open(OpeningPolicy policy) {
     return databases_.Open(folder_.dir(), policy).databases;

@@ -81,11 +81,7 @@ class TestDatabaseFolder {
   void WriteDetails(const char* edition, const std::vector<const char*>& codes, char usage = 'P') {
     POD pod;
     Create(pod, kDetailsDatabase);
-    ICD10Edition record(&pod);
-    record.code = const_cast<char*>(kEditionRecordCode);
-    record.title = const_cast<char*>(edition);
-    EXPECT_EQ(gxErrNone, record.Write());
-    record.code = record.title = nullptr;
+    WriteEditionRecord(pod, edition);
     ICD10Details details(&pod);
     CodeDetails letters;
     letters.usage_295 = letters.usage_301 = usage;
@@ -105,11 +101,7 @@ class TestDatabaseFolder {
                               const std::vector<std::vector<ICD10IndexCode>>& runs) {
     POD pod;
     Create(pod, kIndexDatabase);
-    ICD10Edition record(&pod);
-    record.code = const_cast<char*>(kEditionRecordCode);
-    record.title = const_cast<char*>(edition);
-    EXPECT_EQ(gxErrNone, record.Write());
-    record.code = record.title = nullptr;
+    WriteEditionRecord(pod, edition);
     std::vector<FAU> addresses;
     std::vector<std::string> numbers;
     for (const std::vector<ICD10IndexCode>& codes : runs) {
@@ -142,6 +134,16 @@ class TestDatabaseFolder {
   }
 
  private:
+  // The record that names the edition, which the details and the index
+  // database both begin with.
+  static void WriteEditionRecord(POD& pod, const char* edition) {
+    ICD10Edition record(&pod);
+    record.code = const_cast<char*>(kEditionRecordCode);
+    record.title = const_cast<char*>(edition);
+    EXPECT_EQ(gxErrNone, record.Write());
+    record.code = record.title = nullptr;
+  }
+
   // Opens the database as the importer does, creating what is missing.
   void Create(POD& pod, ClassificationDatabase which) {
     ASSERT_EQ(gxErrNone, OpenCatalogueDatabase(pod, dir_, which, gxOpenReadWrite));
