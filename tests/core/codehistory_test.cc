@@ -1,8 +1,12 @@
 // The window's short German history of a code ("Verlauf"), from the items
-// of a history as the core reads them.
+// of a history as the core reads them; and what a history reads of an
+// edition's folder.
 #include "core/codehistory.h"
 
 #include <gtest/gtest.h>
+
+#include "core/classificationmanifest.h"
+#include "tests/core/testdatabases.h"
 
 namespace {
 
@@ -88,4 +92,30 @@ TEST(HistoryInBriefTest, SaysWhereTheCodeCameFromAndWhereItGoes) {
   }
 }
 
+// A history reads the edition's codes alone: damage in its alphabetical
+// index, which only the search reads, leaves the history whole.
+TEST(CodeHistoryTest, ReadsTheCodesOfTheEditionAlone) {
+  TestDatabaseFolder folder;
+  folder.WriteChapters({{"A00-B99", "Infektionen"}});
+  folder.WriteGroups({{"A00-A09", "Darm"}});
+  folder.WriteCodes({{"A00.0", "Cholera", "4", "A00-B99", "A00-A09", 'T'}});
+  folder.WriteIndex("ICD-10-GM 2015", {{{"A00.0", "Cholera", {}}}});
+  EditionKey key;
+  key.year = 2015;
+  ClassificationManifest manifest;
+  std::string error;
+  ASSERT_TRUE(manifest.Measure(folder.dir(), EditionOfKey(key), &error)) << error;
+  ASSERT_TRUE(manifest.Write(folder.dir() + ClassificationManifest::kFileName, &error)) << error;
+  // Not as the manifest vouches, though of its size: the file header's first byte.
+  PatchBytes(folder.DataPath(kIndexDatabase), 0, {'X'});
+
+  CodeHistory history(folder.dir(), ManifestCheck::kChecked);
+  CodeLine line;
+  const DatabaseOutcome found = history.History("a000", EditionKey(), &line);
+  EXPECT_EQ(DatabaseOutcome::kDone, found.what) << found.message;
+  EXPECT_EQ("A00.0", line.code);
+  EXPECT_EQ(2015, line.year);
+}
+
 }  // namespace
+
