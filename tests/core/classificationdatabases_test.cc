@@ -36,16 +36,6 @@ void WriteTinyEdition(TestDatabaseFolder& folder, const char* edition = "ICD-10-
   folder.WriteDetails(edition, {"A00.-", "A00.0", "A02.0"}, usage);
 }
 
-// The manifest an import writes for the folder's files.
-void Vouch(const TestDatabaseFolder& folder, int year = 2015) {
-  EditionKey key;
-  key.year = year;
-  ClassificationManifest manifest;
-  std::string error;
-  ASSERT_TRUE(manifest.Measure(folder.dir(), EditionOfKey(key), &error)) << error;
-  ASSERT_TRUE(manifest.Write(folder.dir() + ClassificationManifest::kFileName, &error)) << error;
-}
-
 class ClassificationDatabasesTest : public ::testing::Test {
  protected:
   void SetUp() override { WriteTinyTree(folder_); }
@@ -206,7 +196,7 @@ class IndexRepairTest : public ::testing::Test {
  protected:
   void SetUp() override {
     WriteTinyEdition(folder_);
-    Vouch(folder_);
+    folder_.WriteManifest(2015);
   }
 
   OpeningReport OpenAs(OpeningPolicy policy) {
@@ -358,7 +348,7 @@ TEST_F(IndexRepairTest, TwoBrowsersStartingAtOnceRebuildOnce) {
 TEST(OneEditionTest, AReplacedEditionIsNoticedAndNeverMixedIn) {
   TestDatabaseFolder folder;
   WriteTinyEdition(folder, "ICD-10-GM 2015", 'P');
-  Vouch(folder, 2015);
+  folder.WriteManifest(2015);
   ClassificationDatabases databases, read_before;
   ASSERT_TRUE(databases.Open(folder.dir(), OpeningPolicy::kBrowser).check);
   ASSERT_TRUE(read_before.Open(folder.dir(), OpeningPolicy::kBrowser).check);
@@ -371,7 +361,7 @@ TEST(OneEditionTest, AReplacedEditionIsNoticedAndNeverMixedIn) {
   fs::create_directory(temp);
   TestDatabaseFolder newer;
   WriteTinyEdition(newer, "ICD-10-GM 2004", 'V');
-  Vouch(newer, 2004);
+  newer.WriteManifest(2004);
   for (const std::string& name : EditionFileNames()) {
     if (fs::exists(newer.dir() + name)) fs::copy_file(newer.dir() + name, temp + name);
   }

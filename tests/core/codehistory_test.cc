@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include "core/classificationmanifest.h"
 #include "tests/core/testdatabases.h"
 
 namespace {
@@ -100,12 +99,7 @@ TEST(CodeHistoryTest, ReadsTheCodesOfTheEditionAlone) {
   folder.WriteGroups({{"A00-A09", "Darm"}});
   folder.WriteCodes({{"A00.0", "Cholera", "4", "A00-B99", "A00-A09", 'T'}});
   folder.WriteIndex("ICD-10-GM 2015", {{{"A00.0", "Cholera", {}}}});
-  EditionKey key;
-  key.year = 2015;
-  ClassificationManifest manifest;
-  std::string error;
-  ASSERT_TRUE(manifest.Measure(folder.dir(), EditionOfKey(key), &error)) << error;
-  ASSERT_TRUE(manifest.Write(folder.dir() + ClassificationManifest::kFileName, &error)) << error;
+  folder.WriteManifest(2015);
   // Not as the manifest vouches, though of its size: the file header's first byte.
   PatchBytes(folder.DataPath(kIndexDatabase), 0, {'X'});
 

@@ -9,7 +9,9 @@
 #include <gtest/gtest.h>
 
 #include "core/catalogueopening.h"
+#include "core/classificationmanifest.h"
 #include "core/codedetailsrecord.h"
+#include "core/edition.h"
 #include "records/icd10code.h"
 #include "records/icd10details.h"
 #include "records/icd10edition.h"
@@ -40,6 +42,17 @@ class TestDatabaseFolder {
   const std::string& dir() const { return dir_; }
   std::string DataPath(ClassificationDatabase w) const { return dir_ + DataFileName(w); }
   std::string IndexPath(ClassificationDatabase w) const { return dir_ + IndexFileName(w); }
+
+  // The manifest an import writes for the folder's files, naming the
+  // edition of the year.
+  void WriteManifest(int year) const {
+    EditionKey key;
+    key.year = year;
+    ClassificationManifest manifest;
+    std::string error;
+    ASSERT_TRUE(manifest.Measure(dir_, EditionOfKey(key), &error)) << error;
+    ASSERT_TRUE(manifest.Write(dir_ + ClassificationManifest::kFileName, &error)) << error;
+  }
 
   // Writes the records; returns the object address of each, in order.
   std::vector<FAU> WriteChapters(const std::vector<TestNamed>& chapters) {
