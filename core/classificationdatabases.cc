@@ -190,6 +190,8 @@ std::vector<ClassificationDatabase> ClassificationDatabases::Needed(OpeningPolic
       return {kCodeDatabase, kIndexDatabase};
     case OpeningPolicy::kQueryCode:
       return {kCodeDatabase, kDetailsDatabase};
+    case OpeningPolicy::kQueryCodes:
+      return {kCodeDatabase};
     case OpeningPolicy::kQueryTransition:
       return CatalogueDatabases(kTransitionFolder);
     default:

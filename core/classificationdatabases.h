@@ -118,10 +118,12 @@ enum class OpeningPolicy {
   // against the manifest first and each piece as it is read. The tree needs
   // chapters, groups and codes; a search the codes and the alphabetical
   // index (a search started as a process of its own spends a good part of
-  // its time opening files); a code's lookup the codes and the details.
+  // its time opening files); a code's lookup the codes and the details; a
+  // code's history (codehistory.h) the codes alone.
   kQueryTree,
   kQuerySearch,
   kQueryCode,
+  kQueryCodes,
   // A transition's folder, as the queries open an edition's: both its
   // databases, read-only, checked against its manifest.
   kQueryTransition,

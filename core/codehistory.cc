@@ -135,7 +135,7 @@ DatabaseOutcome CodeHistory::OpenFolder(const std::string& dir, OpeningPolicy po
 
 DatabaseOutcome CodeHistory::EditionDatabases(const std::string& dir,
                                               ClassificationDatabases** opened) {
-  return OpenFolder(dir, OpeningPolicy::kQuerySearch, opened);
+  return OpenFolder(dir, OpeningPolicy::kQueryCodes, opened);
 }
 
 DatabaseOutcome CodeHistory::TransitionDatabases(const TransitionKey& key,

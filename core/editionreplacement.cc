@@ -77,9 +77,6 @@ bool IsImportFolderName(const std::string& name) {
          name.find('/') == std::string::npos;
 }
 
-// Reads dir's journal: its temporary folder's name into *folder, or why the
-// journal is refused into *error (it cannot be read, is not a file, or is
-// damaged).
 // The words of a journal's line.
 std::vector<std::string> JournalWords(const std::string& line) {
   std::vector<std::string> words;
@@ -111,6 +108,9 @@ bool TakeJournalNames(std::vector<std::string> words, std::vector<std::string>* 
   return true;
 }
 
+// Reads dir's journal: its temporary folder's name into *folder and the
+// files it names into *names, or why the journal is refused into *error (it
+// cannot be read, is not a file, or is damaged).
 JournalState ReadJournal(const std::string& dir, std::string* folder,
                          std::vector<std::string>* names, std::string* error) {
   std::string path = dir + kReplacementJournalName;

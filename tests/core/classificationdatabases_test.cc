@@ -20,37 +20,25 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void WriteTinyEdition(TestDatabaseFolder& folder, const char* edition = "ICD-10-GM 2015",
-                      char usage = 'P') {
+// One chapter, two groups, three codes.
+void WriteTinyTree(TestDatabaseFolder& folder) {
   folder.WriteChapters({{"A00-B99", "Infektionen"}});
   folder.WriteGroups({{"A00-A09", "Darm"}, {"B00-B09", "Haut"}});
   folder.WriteCodes({{"A00.-", "Cholera", "3", "A00-B99", "A00-A09", 'N'},
                      {"A00.0", "Cholera durch den klassischen Erreger", "4", "A00-B99",
                       "A00-A09", 'T'},
                      {"A02.0", "Darmentz\xFCndung", "4", "A00-B99", "A00-A09", 'T'}});
-  folder.WriteDetails(edition, {"A00.-", "A00.0", "A02.0"}, usage);
 }
 
-// The manifest an import writes for the folder's files.
-void Vouch(const TestDatabaseFolder& folder, int year = 2015) {
-  EditionKey key;
-  key.year = year;
-  ClassificationManifest manifest;
-  std::string error;
-  ASSERT_TRUE(manifest.Measure(folder.dir(), EditionOfKey(key), &error)) << error;
-  ASSERT_TRUE(manifest.Write(folder.dir() + ClassificationManifest::kFileName, &error)) << error;
+void WriteTinyEdition(TestDatabaseFolder& folder, const char* edition = "ICD-10-GM 2015",
+                      char usage = 'P') {
+  WriteTinyTree(folder);
+  folder.WriteDetails(edition, {"A00.-", "A00.0", "A02.0"}, usage);
 }
 
 class ClassificationDatabasesTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    folder_.WriteChapters({{"A00-B99", "Infektionen"}});
-    folder_.WriteGroups({{"A00-A09", "Darm"}, {"B00-B09", "Haut"}});
-    folder_.WriteCodes({{"A00.-", "Cholera", "3", "A00-B99", "A00-A09", 'N'},
-                        {"A00.0", "Cholera durch den klassischen Erreger", "4", "A00-B99",
-                         "A00-A09", 'T'},
-                        {"A02.0", "Darmentz\xFCndung", "4", "A00-B99", "A00-A09", 'T'}});
-  }
+  void SetUp() override { WriteTinyTree(folder_); }
 
   std::vector<DatabaseOpening> Open(OpeningPolicy policy) {
     return databases_.Open(folder_.dir(), policy).databases;
@@ -208,7 +196,7 @@ class IndexRepairTest : public ::testing::Test {
  protected:
   void SetUp() override {
     WriteTinyEdition(folder_);
-    Vouch(folder_);
+    folder_.WriteManifest(2015);
   }
 
   OpeningReport OpenAs(OpeningPolicy policy) {
@@ -360,7 +348,7 @@ TEST_F(IndexRepairTest, TwoBrowsersStartingAtOnceRebuildOnce) {
 TEST(OneEditionTest, AReplacedEditionIsNoticedAndNeverMixedIn) {
   TestDatabaseFolder folder;
   WriteTinyEdition(folder, "ICD-10-GM 2015", 'P');
-  Vouch(folder, 2015);
+  folder.WriteManifest(2015);
   ClassificationDatabases databases, read_before;
   ASSERT_TRUE(databases.Open(folder.dir(), OpeningPolicy::kBrowser).check);
   ASSERT_TRUE(read_before.Open(folder.dir(), OpeningPolicy::kBrowser).check);
@@ -373,7 +361,7 @@ TEST(OneEditionTest, AReplacedEditionIsNoticedAndNeverMixedIn) {
   fs::create_directory(temp);
   TestDatabaseFolder newer;
   WriteTinyEdition(newer, "ICD-10-GM 2004", 'V');
-  Vouch(newer, 2004);
+  newer.WriteManifest(2004);
   for (const std::string& name : EditionFileNames()) {
     if (fs::exists(newer.dir() + name)) fs::copy_file(newer.dir() + name, temp + name);
   }

@@ -1,8 +1,11 @@
 // The window's short German history of a code ("Verlauf"), from the items
-// of a history as the core reads them.
+// of a history as the core reads them; and what a history reads of an
+// edition's folder.
 #include "core/codehistory.h"
 
 #include <gtest/gtest.h>
+
+#include "tests/core/testdatabases.h"
 
 namespace {
 
@@ -88,4 +91,25 @@ TEST(HistoryInBriefTest, SaysWhereTheCodeCameFromAndWhereItGoes) {
   }
 }
 
+// A history reads the edition's codes alone: damage in its alphabetical
+// index, which only the search reads, leaves the history whole.
+TEST(CodeHistoryTest, ReadsTheCodesOfTheEditionAlone) {
+  TestDatabaseFolder folder;
+  folder.WriteChapters({{"A00-B99", "Infektionen"}});
+  folder.WriteGroups({{"A00-A09", "Darm"}});
+  folder.WriteCodes({{"A00.0", "Cholera", "4", "A00-B99", "A00-A09", 'T'}});
+  folder.WriteIndex("ICD-10-GM 2015", {{{"A00.0", "Cholera", {}}}});
+  folder.WriteManifest(2015);
+  // Not as the manifest vouches, though of its size: the file header's first byte.
+  PatchBytes(folder.DataPath(kIndexDatabase), 0, {'X'});
+
+  CodeHistory history(folder.dir(), ManifestCheck::kChecked);
+  CodeLine line;
+  const DatabaseOutcome found = history.History("a000", EditionKey(), &line);
+  EXPECT_EQ(DatabaseOutcome::kDone, found.what) << found.message;
+  EXPECT_EQ("A00.0", line.code);
+  EXPECT_EQ(2015, line.year);
+}
+
 }  // namespace
+

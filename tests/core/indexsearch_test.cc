@@ -169,12 +169,7 @@ TEST_F(IndexSearchTest, ADamagedRunIsNamed) {
 // folder still holds the edition it shows: replaced before, the search reads
 // the shown edition's codes alone and says so; the new files are not read.
 TEST_F(IndexSearchTest, TheWindowSearchesNoIndexOfAnotherEdition) {
-  EditionKey key;
-  key.year = 2010;
-  ClassificationManifest manifest;
-  std::string error;
-  ASSERT_TRUE(manifest.Measure(folder_.dir(), EditionOfKey(key), &error)) << error;
-  ASSERT_TRUE(manifest.Write(folder_.dir() + ClassificationManifest::kFileName, &error)) << error;
+  folder_.WriteManifest(2010);
   ClassificationDatabases window;
   ASSERT_TRUE(window.Open(folder_.dir(), OpeningPolicy::kBrowser).check);
 
@@ -188,6 +183,7 @@ TEST_F(IndexSearchTest, TheWindowSearchesNoIndexOfAnotherEdition) {
     }
   }
   bool committed = false;
+  std::string error;
   ASSERT_TRUE(ReplaceEdition(folder_.dir(), temp, &committed, &error)) << error;
 
   HitRecorder recorder;
@@ -202,13 +198,11 @@ TEST_F(IndexSearchTest, TheWindowSearchesNoIndexOfAnotherEdition) {
 // piece changed when it is read; the search then searches the codes and
 // says why the index was left out.
 TEST_F(IndexSearchTest, TheManifestVouchesForTheIndex) {
-  EditionKey key;
-  key.year = 2010;
+  folder_.WriteManifest(2010);
   ClassificationManifest manifest;
   std::string error;
-  ASSERT_TRUE(manifest.Measure(folder_.dir(), EditionOfKey(key), &error)) << error;
+  ASSERT_EQ(ClassificationManifest::kWhole, manifest.Read(folder_.dir(), &error)) << error;
   ASSERT_TRUE(manifest.Names(kIndexDatabase));
-  ASSERT_TRUE(manifest.Write(folder_.dir() + ClassificationManifest::kFileName, &error)) << error;
   EXPECT_EQ(3u, Search("herzinfarkt").size());
 
   const std::string data5 = folder_.DataPath(kIndexDatabase);

@@ -9,7 +9,9 @@
 #include <gtest/gtest.h>
 
 #include "core/catalogueopening.h"
+#include "core/classificationmanifest.h"
 #include "core/codedetailsrecord.h"
+#include "core/edition.h"
 #include "records/icd10code.h"
 #include "records/icd10details.h"
 #include "records/icd10edition.h"
@@ -40,6 +42,17 @@ class TestDatabaseFolder {
   const std::string& dir() const { return dir_; }
   std::string DataPath(ClassificationDatabase w) const { return dir_ + DataFileName(w); }
   std::string IndexPath(ClassificationDatabase w) const { return dir_ + IndexFileName(w); }
+
+  // The manifest an import writes for the folder's files, naming the
+  // edition of the year.
+  void WriteManifest(int year) const {
+    EditionKey key;
+    key.year = year;
+    ClassificationManifest manifest;
+    std::string error;
+    ASSERT_TRUE(manifest.Measure(dir_, EditionOfKey(key), &error)) << error;
+    ASSERT_TRUE(manifest.Write(dir_ + ClassificationManifest::kFileName, &error)) << error;
+  }
 
   // Writes the records; returns the object address of each, in order.
   std::vector<FAU> WriteChapters(const std::vector<TestNamed>& chapters) {
@@ -81,11 +94,7 @@ class TestDatabaseFolder {
   void WriteDetails(const char* edition, const std::vector<const char*>& codes, char usage = 'P') {
     POD pod;
     Create(pod, kDetailsDatabase);
-    ICD10Edition record(&pod);
-    record.code = const_cast<char*>(kEditionRecordCode);
-    record.title = const_cast<char*>(edition);
-    EXPECT_EQ(gxErrNone, record.Write());
-    record.code = record.title = nullptr;
+    WriteEditionRecord(pod, edition);
     ICD10Details details(&pod);
     CodeDetails letters;
     letters.usage_295 = letters.usage_301 = usage;
@@ -105,11 +114,7 @@ class TestDatabaseFolder {
                               const std::vector<std::vector<ICD10IndexCode>>& runs) {
     POD pod;
     Create(pod, kIndexDatabase);
-    ICD10Edition record(&pod);
-    record.code = const_cast<char*>(kEditionRecordCode);
-    record.title = const_cast<char*>(edition);
-    EXPECT_EQ(gxErrNone, record.Write());
-    record.code = record.title = nullptr;
+    WriteEditionRecord(pod, edition);
     std::vector<FAU> addresses;
     std::vector<std::string> numbers;
     for (const std::vector<ICD10IndexCode>& codes : runs) {
@@ -142,6 +147,16 @@ class TestDatabaseFolder {
   }
 
  private:
+  // The record that names the edition, which the details and the index
+  // database both begin with.
+  static void WriteEditionRecord(POD& pod, const char* edition) {
+    ICD10Edition record(&pod);
+    record.code = const_cast<char*>(kEditionRecordCode);
+    record.title = const_cast<char*>(edition);
+    EXPECT_EQ(gxErrNone, record.Write());
+    record.code = record.title = nullptr;
+  }
+
   // Opens the database as the importer does, creating what is missing.
   void Create(POD& pod, ClassificationDatabase which) {
     ASSERT_EQ(gxErrNone, OpenCatalogueDatabase(pod, dir_, which, gxOpenReadWrite));
