@@ -1080,7 +1080,7 @@ void Ordovis::showHistory(const EntryInfo* info) {
       history->SetReaderWait(readerWait());
     }
     CodeLine line;
-    const DatabaseOutcome found = history->History(Latin1(info->code), shownkey, &line);
+    const DatabaseOutcome found = history->History(Latin1(info->code), historyEdition(), &line);
     const std::string brief = found ? HistoryInBrief(line) : "";
     if (!brief.empty()) {
       text = Ui("Verlauf: " + brief);
@@ -1091,6 +1091,17 @@ void Ordovis::showHistory(const EntryInfo* info) {
   }
   historylabel->setText(text);
   historylabel->setTipText(text);
+}
+
+// By its key where it is kept: the folder's own files are another edition's once an import has
+// replaced them, while the window goes on showing the one it opened.
+EditionKey Ordovis::historyEdition() const {
+  if (shownkey.known()) return shownkey;
+  const EditionKey& own = databases.edition().key;
+  for (const KeptEdition& e : kepteditions) {
+    if (own.known() && e.key == own) return own;
+  }
+  return EditionKey();
 }
 
 void Ordovis::selectTreeItem(FXTreeItem* item) {

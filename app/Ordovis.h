@@ -271,6 +271,8 @@ class Ordovis : public FX::FXMainWindow,
   void fillEditionMenu();
   // The history line: info's history in brief from the kept transitions, or nothing.
   void showHistory(const EntryInfo* info);
+  // The edition the history follows a code of: the one shown.
+  EditionKey historyEdition() const;
 
   FX::FXToolTip* tooltip;
   FX::FXMenuBar* menubar;

@@ -290,6 +290,28 @@ TEST_F(EditionsTest, AnImportReplacingTheKeptEditionShownIsOffered) {
   EXPECT_EQ(CopiedText(), "Cholera, neu gefasst");
 }
 
+// Declined, an import that replaces the folder's own edition leaves the history line with the
+// edition shown: the code's history in 2018, not that of the new 2019 files, which have no A03.0.
+TEST_F(EditionsTest, TheHistoryLineFollowsTheEditionShownAfterAReplacementDeclined) {
+  Remove("2019");
+  Remove("2018-2019");
+  OpenWindow();
+  ASSERT_EQ(StatusEdition(window), "ICD-10-GM 2018");
+  SelectInTree("A03.0");
+  EXPECT_EQ(History(), "Verlauf: unver\xC3\xA4ndert 2017-2018");
+  Import(kept_fixture::WriteTransition(sources_.Path(), 2019));
+  Import(kept_fixture::WriteEdition(sources_.Path(), 2019));
+  BoxCloser no(0);
+  XvfbDisplay::App()->addTimeout(&no, 0, 200);
+  CheckFolder();  // the new edition offered, and declined
+  XvfbDisplay::App()->removeTimeout(&no, 0);
+  ASSERT_EQ(no.boxes, 1);
+  CheckFolder();  // what the folder keeps changed
+  EXPECT_EQ(StatusEdition(window), "ICD-10-GM 2018");
+  EXPECT_EQ(History(), "Verlauf: 2019 ersetzt durch A03.1");
+  EXPECT_EQ(CopiedText(), "Shigellose durch S. dysenteriae");
+}
+
 // A transition found damaged when the history reads it: the line says so, the console and a box
 // name the file, once.
 TEST_F(EditionsTest, AHistoryThatCannotBeReadIsToldOnce) {
