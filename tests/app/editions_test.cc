@@ -24,31 +24,6 @@ namespace {
 
 const char kEditionEntry[] = "edition";
 
-// Closes the modal box that is up when its timeout comes, keeping the box's text; answer is what
-// the box returns (1: its default button).
-class BoxCloser : public FX::FXObject {
- public:
-  explicit BoxCloser(int answer = 0) : answer_(answer) {}
-  long handle(FX::FXObject*, FX::FXSelector, void*) override {
-    FX::FXWindow* box = XvfbDisplay::App()->getModalWindow();
-    if (box == nullptr) return 1;
-    for (FX::FXWindow* w = FindWidget(box, FXMETACLASS(FX::FXLabel)); w != nullptr;
-         w = w->getNext()) {
-      if (w->isMemberOf(FXMETACLASS(FX::FXLabel))) {
-        text += static_cast<FX::FXLabel*>(w)->getText().text();
-      }
-    }
-    ++boxes;
-    XvfbDisplay::App()->stopModal(box, answer_);
-    return 1;
-  }
-  std::string text;
-  int boxes = 0;
-
- private:
-  int answer_;
-};
-
 class EditionsTest : public MainWindowTest {
  protected:
   // The window reads the folder of its executable: the editions and transitions are imported
@@ -110,15 +85,6 @@ class EditionsTest : public MainWindowTest {
     tree->setCurrentItem(item, TRUE);
   }
 
-  std::vector<std::string> Search(const char* text) {
-    tabbook->setCurrent(1, TRUE);
-    field->setText(text);
-    window->handle(window, FXSEL(FX::SEL_COMMAND, Ordovis::ID_SEARCH_FIELD), nullptr);
-    std::vector<std::string> rows;
-    for (int i = 0; i < list->getNumItems(); ++i) rows.push_back(list->getItemText(i).text());
-    return rows;
-  }
-
   // The history line as it shows: "<none>" while it is hidden.
   std::string History() {
     FX::FXLabel* line = HistoryLine(window);
@@ -128,14 +94,7 @@ class EditionsTest : public MainWindowTest {
 
   std::string CopiedText() {
     window->handle(window, FXSEL(FX::SEL_COMMAND, Ordovis::ID_COPY_TEXT), nullptr);
-    FX::FXuchar* data = nullptr;
-    FX::FXuint size = 0;
-    if (!window->getDNDData(FX::FROM_CLIPBOARD, FX::FXWindow::utf8Type, data, size)) {
-      return "<none>";
-    }
-    std::string text(reinterpret_cast<char*>(data), size);
-    FXFREE(&data);
-    return text;
+    return Clipboard();
   }
 
   // Lets the window look at its folder, as it does now and then.

@@ -58,27 +58,10 @@ class IndexHitsTest : public MainWindowTest {
 
   long Send(FX::FXSelector id) { return window->handle(window, FXSEL(FX::SEL_COMMAND, id), nullptr); }
 
-  // Searches for the UTF-8 text as Return in the field does; the rows of the result list.
-  std::vector<std::string> Search(const char* utf8) {
-    tabbook->setCurrent(1, TRUE);
-    field->setText(utf8);
-    EXPECT_EQ(Send(Ordovis::ID_SEARCH_FIELD), 1);
-    std::vector<std::string> rows;
-    for (int i = 0; i < list->getNumItems(); ++i) rows.push_back(list->getItemText(i).text());
-    return rows;
-  }
-
   // What a copy of the current hit puts on the clipboard, in UTF-8.
   std::string Copied(FX::FXSelector id) {
     if (Send(id) != 1) return "<not done>";
-    FX::FXuchar* data = nullptr;
-    FX::FXuint size = 0;
-    if (!window->getDNDData(FX::FROM_CLIPBOARD, FX::FXWindow::utf8Type, data, size)) {
-      return "<none>";
-    }
-    std::string text(reinterpret_cast<char*>(data), size);
-    FXFREE(&data);
-    return text;
+    return Clipboard();
   }
 
   // The count of hits beside the search button.
@@ -210,16 +193,6 @@ TEST_F(IndexHitsTest, TheCopiesOfAHitThroughTheIndex) {
     EXPECT_EQ(Copied(Ordovis::ID_COPY_BILLING), c.billing) << c.text;
   }
 }
-
-// Records the text a tip is given.
-class TipRecorder : public FX::FXObject {
- public:
-  long handle(FX::FXObject*, FX::FXSelector, void* ptr) override {
-    text = static_cast<FX::FXString*>(ptr)->text();
-    return 1;
-  }
-  std::string text;
-};
 
 // Code 80 pixels, "Verzeichnis" a share of the rest and "Titel" what is left, whatever the
 // window's width: no horizontal scroll bar, and the long entry is cut; the row's tip has it whole.
