@@ -156,7 +156,7 @@ Ordovis::Ordovis()
       searchicon(NULL), openfoldericon(NULL), closedfoldericon(NULL), docicon(NULL),
       popupmenu(NULL), statusframe(NULL), detailslabel(NULL), editionlabel(NULL),
       historylabel(NULL), splash(NULL), detailsdamagetold(false), historydamagetold(false),
-      treedamagetold(false),
+      searchreplacedtold(false), treedamagetold(false),
       replacementoffered(false) {}
 
 Ordovis::Ordovis(FXApp* app)
@@ -165,6 +165,7 @@ Ordovis::Ordovis(FXApp* app)
       splash(NULL),
       detailsdamagetold(false),
       historydamagetold(false),
+      searchreplacedtold(false),
       treedamagetold(false),
       replacementoffered(false) {
   tooltip = new FXToolTip(app, 0);
@@ -597,6 +598,7 @@ void Ordovis::showNewEdition() {
   hitcount->setText(FXString());
   detailsdamagetold = false;
   historydamagetold = false;
+  searchreplacedtold = false;
   replacementoffered = false;
   showEditionOpened();
   getApp()->endWaitCursor();
@@ -734,7 +736,22 @@ int Ordovis::searchIndex() {
   // (kReplaced): the check of the edition offers the new one.
   const DatabaseOutcome found = databases.Search(text, *this);
   if (found.damaged()) tellDamage(found);
+  if (found.what == DatabaseOutcome::kReplaced) tellSearchWithoutIndex(found);
   return list->getNumItems();
+}
+
+// Once for the edition shown: the hits of its titles alone are no answer of the whole edition.
+void Ordovis::tellSearchWithoutIndex(const DatabaseOutcome& replaced) {
+  if (searchreplacedtold) return;
+  searchreplacedtold = true;
+  std::printf("%s\n", replaced.message.c_str());
+  std::fflush(stdout);
+  FXMessageBox box(this, "Suche",
+                   Ui("Ein Import hat die Klassifikation in diesem Ordner durch eine neue Ausgabe "
+                      "ersetzt.\nDas alphabetische Verzeichnis der bisherigen Ausgabe ist nicht mehr "
+                      "lesbar: gesucht wurde nur in den Codes und Titeln."),
+                   NULL, MBOX_OK);
+  box.execute(PLACEMENT_OWNER);
 }
 
 void Ordovis::tellDamage(const DatabaseOutcome& damage) {

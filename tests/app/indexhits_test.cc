@@ -243,6 +243,43 @@ TEST_F(IndexHitsTest, TheColumnsShareTheWidthAndTheTipHasTheWholeEntry) {
   EXPECT_NEAR(results->getHeaderSize(2), (visible() - 80) * (rest - title) / rest, 1);
 }
 
+// An import that replaces the edition before the window's first search leaves the index of the
+// edition shown unread: the search of its titles alone is told as such, once, not shown as if the
+// edition had no entry for the text.
+TEST_F(IndexHitsTest, ASearchWithoutTheIndexOfAReplacedEditionIsTold) {
+  ImportRequest request;
+  request.source = std::string(ORDOVIS_SOURCE_DIR) + "/data/sample";
+  request.target = ExecutableDirectory();
+  ImportCounts counts;
+  std::vector<std::string> warnings;
+  std::string error;
+  ASSERT_TRUE(RunImport(request, &counts, &warnings, &error)) << error;
+  BoxCloser offer(0);
+  XvfbDisplay::App()->addTimeout(&offer, 0, 200);
+  window->handle(window, FXSEL(FX::SEL_TIMEOUT, Ordovis::ID_CHECK_EDITION), nullptr);
+  XvfbDisplay::App()->removeTimeout(&offer, 0);
+  ASSERT_EQ(offer.boxes, 1);  // the new edition offered, and declined
+
+  BoxCloser closer;
+  XvfbDisplay::App()->addTimeout(&closer, 0, 200);
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(Search("Brechdurchfall"), std::vector<std::string>{"\tKeine Ergebnis"});
+  const std::string console = testing::internal::GetCapturedStdout();
+  XvfbDisplay::App()->removeTimeout(&closer, 0);
+  EXPECT_EQ(closer.boxes, 1);
+  EXPECT_NE(closer.text.find("Verzeichnis der bisherigen Ausgabe ist nicht mehr lesbar"),
+            std::string::npos)
+      << closer.text;
+  EXPECT_NE(console.find("the edition was replaced since it was opened"), std::string::npos)
+      << console;
+  EXPECT_EQ(list->getNumHeaders(), 2);
+  XvfbDisplay::App()->addTimeout(&closer, 0, 200);
+  EXPECT_EQ(Search("durchfall"), std::vector<std::string>{kA09});
+  XvfbDisplay::RunUntil([] { return false; });
+  XvfbDisplay::App()->removeTimeout(&closer, 0);
+  EXPECT_EQ(closer.boxes, 1);
+}
+
 // A double click on a hit through the index shows its code in the tree, as any hit.
 TEST_F(IndexHitsTest, AHitThroughTheIndexIsShownInTheTree) {
   Search("Arthropathie");
