@@ -749,7 +749,7 @@ void Ordovis::tellSearchWithoutIndex(const DatabaseOutcome& replaced) {
   FXMessageBox box(this, "Suche",
                    Ui("Ein Import hat die Klassifikation in diesem Ordner durch eine neue Ausgabe "
                       "ersetzt.\nDas alphabetische Verzeichnis der bisherigen Ausgabe ist nicht mehr "
-                      "lesbar: gesucht wurde nur in den Codes und Titeln."),
+                      "lesbar:\ngesucht wurde nur in den Codes und Titeln."),
                    NULL, MBOX_OK);
   box.execute(PLACEMENT_OWNER);
 }
