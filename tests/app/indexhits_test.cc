@@ -44,6 +44,13 @@ class IndexHitsTest : public MainWindowTest {
     size_t stop;
     ASSERT_TRUE(Latin1FromUtf8(kIndex, sizeof(kIndex) - 1, &latin1, &stop));
     std::ofstream(index, std::ios::binary) << latin1;
+    ASSERT_EQ(ImportSample(index), 5u);
+    OpenWindow();
+  }
+
+  // Imports the sample beside the executable, with the index file where one is given; the count
+  // of the index's entries imported.
+  size_t ImportSample(const std::string& index) {
     ImportRequest request;
     request.source = std::string(ORDOVIS_SOURCE_DIR) + "/data/sample";
     request.index = index;
@@ -51,9 +58,8 @@ class IndexHitsTest : public MainWindowTest {
     ImportCounts counts;
     std::vector<std::string> warnings;
     std::string error;
-    ASSERT_TRUE(RunImport(request, &counts, &warnings, &error)) << error;
-    ASSERT_EQ(counts.index_entries, 5u);
-    OpenWindow();
+    EXPECT_TRUE(RunImport(request, &counts, &warnings, &error)) << error;
+    return counts.index_entries;
   }
 
   long Send(FX::FXSelector id) { return window->handle(window, FXSEL(FX::SEL_COMMAND, id), nullptr); }
@@ -247,13 +253,7 @@ TEST_F(IndexHitsTest, TheColumnsShareTheWidthAndTheTipHasTheWholeEntry) {
 // edition shown unread: the search of its titles alone is told as such, once, not shown as if the
 // edition had no entry for the text.
 TEST_F(IndexHitsTest, ASearchWithoutTheIndexOfAReplacedEditionIsTold) {
-  ImportRequest request;
-  request.source = std::string(ORDOVIS_SOURCE_DIR) + "/data/sample";
-  request.target = ExecutableDirectory();
-  ImportCounts counts;
-  std::vector<std::string> warnings;
-  std::string error;
-  ASSERT_TRUE(RunImport(request, &counts, &warnings, &error)) << error;
+  ASSERT_EQ(ImportSample(""), 0u);
   BoxCloser offer(0);
   XvfbDisplay::App()->addTimeout(&offer, 0, 200);
   window->handle(window, FXSEL(FX::SEL_TIMEOUT, Ordovis::ID_CHECK_EDITION), nullptr);
