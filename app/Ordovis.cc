@@ -1027,9 +1027,12 @@ void Ordovis::showKeptFolders() {
 // Newest first: a coder works in this year's edition, at the top, and now and then looks back a
 // year or two, next to it; the oldest, seldom wanted, come last.
 void Ordovis::fillEditionMenu() {
-  // The folder's own edition: as the window shows it, or as its manifest names it.
-  const bool own_shown = !shownkey.known();
+  // The folder's own edition: as the window shows it, or as its manifest names it (also when an
+  // import replaced the one the window shows, which is then a kept one).
+  const bool own_shown = !shownkey.known() && !databases.EditionReplaced();
   const Edition own = own_shown ? databases.edition() : ShownEdition(getAppPath().text());
+  const EditionKey shown =
+      own_shown ? EditionKey() : shownkey.known() ? shownkey : databases.edition().key;
   const FXString own_label = LabelOfEdition(own, !own_shown || tree->getFirstItem() != NULL).name;
   bool own_kept = false;
   for (const KeptEdition& e : kepteditions) {
@@ -1057,7 +1060,7 @@ void Ordovis::fillEditionMenu() {
     const EditionKey& key = editionchoices[i].key;
     radio->setText(editionchoices[i].label);
     radio->setUserData(reinterpret_cast<void*>(static_cast<FXival>(i)));
-    radio->setCheck(key == shownkey || (!key.known() && shownkey == own.key));
+    radio->setCheck(key == shown || (!key.known() && shown.known() && shown == own.key));
     radio->show();
     entry = radio->getNext();
   }
@@ -1073,7 +1076,8 @@ long Ordovis::onCmdShowEdition(FXObject* sender, FXSelector, void*) {
   const FXival index = reinterpret_cast<FXival>(static_cast<FXWindow*>(sender)->getUserData());
   if (index < 0 || index >= static_cast<FXival>(editionchoices.size())) return 1;
   const EditionKey key = editionchoices[index].key;
-  if (key == shownkey) {
+  // The edition shown again, unless an import replaced it meanwhile: then its new files.
+  if (key == shownkey && !databases.EditionReplaced()) {
     fillEditionMenu();  // the entry checked itself: as it was
     return 1;
   }

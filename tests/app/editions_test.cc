@@ -107,6 +107,18 @@ class EditionsTest : public MainWindowTest {
     ASSERT_TRUE(RemoveKept(folder_, name, &done, &error)) << error;
   }
 
+  // Imports 2019 into the folder, whose own edition the window shows, and declines the offer of
+  // it; then the window looks at what the folder keeps.
+  void Import2019AndDecline() {
+    Import(kept_fixture::WriteEdition(sources_.Path(), 2019));
+    BoxCloser no(0);
+    XvfbDisplay::App()->addTimeout(&no, 0, 200);
+    CheckFolder();
+    XvfbDisplay::App()->removeTimeout(&no, 0);
+    ASSERT_EQ(no.boxes, 1);
+    CheckFolder();
+  }
+
   ScratchDir sources_;
   const std::string folder_ = ExecutableDirectory();
 };
@@ -259,16 +271,27 @@ TEST_F(EditionsTest, TheHistoryLineFollowsTheEditionShownAfterAReplacementDeclin
   SelectInTree("A03.0");
   EXPECT_EQ(History(), "Verlauf: unver\xC3\xA4ndert 2017-2018");
   Import(kept_fixture::WriteTransition(sources_.Path(), 2019));
-  Import(kept_fixture::WriteEdition(sources_.Path(), 2019));
-  BoxCloser no(0);
-  XvfbDisplay::App()->addTimeout(&no, 0, 200);
-  CheckFolder();  // the new edition offered, and declined
-  XvfbDisplay::App()->removeTimeout(&no, 0);
-  ASSERT_EQ(no.boxes, 1);
-  CheckFolder();  // what the folder keeps changed
+  Import2019AndDecline();
   EXPECT_EQ(StatusEdition(window), "ICD-10-GM 2018");
   EXPECT_EQ(History(), "Verlauf: 2019 ersetzt durch A03.1");
   EXPECT_EQ(CopiedText(), "Shigellose durch S. dysenteriae");
+}
+
+// Declined, an import that replaces the folder's own edition makes the edition shown a kept one:
+// the top entry of "&Ausgabe" is the folder's own (2019), and chosen it shows the new files and
+// is not remembered as the kept 2019, so that the next import shows again.
+TEST_F(EditionsTest, AfterAReplacementDeclinedTheTopEntryIsTheFoldersOwn) {
+  Remove("2019");
+  OpenWindow();
+  ASSERT_EQ(StatusEdition(window), "ICD-10-GM 2018");
+  Import2019AndDecline();
+  EXPECT_EQ(EditionMenu(),
+            (std::vector<std::string>{"ICD-10-GM 2019", "* ICD-10-GM 2018", "ICD-10-GM 2017"}));
+  ChooseEdition("ICD-10-GM 2019");
+  EXPECT_EQ(StatusEdition(window), "ICD-10-GM 2019");
+  EXPECT_STREQ(Settings().readStringEntry(kSettingsSection, kEditionEntry, "(none)"), "(none)");
+  EXPECT_EQ(EditionMenu(),
+            (std::vector<std::string>{"* ICD-10-GM 2019", "ICD-10-GM 2018", "ICD-10-GM 2017"}));
 }
 
 // A transition found damaged when the history reads it: the line says so, the console and a box
