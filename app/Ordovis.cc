@@ -156,7 +156,7 @@ Ordovis::Ordovis()
       searchicon(NULL), openfoldericon(NULL), closedfoldericon(NULL), docicon(NULL),
       popupmenu(NULL), statusframe(NULL), detailslabel(NULL), editionlabel(NULL),
       historylabel(NULL), splash(NULL), detailsdamagetold(false), historydamagetold(false),
-      treedamagetold(false),
+      searchreplacedtold(false), treedamagetold(false),
       replacementoffered(false) {}
 
 Ordovis::Ordovis(FXApp* app)
@@ -165,6 +165,7 @@ Ordovis::Ordovis(FXApp* app)
       splash(NULL),
       detailsdamagetold(false),
       historydamagetold(false),
+      searchreplacedtold(false),
       treedamagetold(false),
       replacementoffered(false) {
   tooltip = new FXToolTip(app, 0);
@@ -597,6 +598,7 @@ void Ordovis::showNewEdition() {
   hitcount->setText(FXString());
   detailsdamagetold = false;
   historydamagetold = false;
+  searchreplacedtold = false;
   replacementoffered = false;
   showEditionOpened();
   getApp()->endWaitCursor();
@@ -734,7 +736,22 @@ int Ordovis::searchIndex() {
   // (kReplaced): the check of the edition offers the new one.
   const DatabaseOutcome found = databases.Search(text, *this);
   if (found.damaged()) tellDamage(found);
+  if (found.what == DatabaseOutcome::kReplaced) tellSearchWithoutIndex(found);
   return list->getNumItems();
+}
+
+// Once for the edition shown: the hits of its titles alone are no answer of the whole edition.
+void Ordovis::tellSearchWithoutIndex(const DatabaseOutcome& replaced) {
+  if (searchreplacedtold) return;
+  searchreplacedtold = true;
+  std::printf("%s\n", replaced.message.c_str());
+  std::fflush(stdout);
+  FXMessageBox box(this, "Suche",
+                   Ui("Ein Import hat die Klassifikation in diesem Ordner durch eine neue Ausgabe "
+                      "ersetzt.\nDas alphabetische Verzeichnis der bisherigen Ausgabe ist nicht mehr "
+                      "lesbar:\ngesucht wurde nur in den Codes und Titeln."),
+                   NULL, MBOX_OK);
+  box.execute(PLACEMENT_OWNER);
 }
 
 void Ordovis::tellDamage(const DatabaseOutcome& damage) {
@@ -1010,9 +1027,12 @@ void Ordovis::showKeptFolders() {
 // Newest first: a coder works in this year's edition, at the top, and now and then looks back a
 // year or two, next to it; the oldest, seldom wanted, come last.
 void Ordovis::fillEditionMenu() {
-  // The folder's own edition: as the window shows it, or as its manifest names it.
-  const bool own_shown = !shownkey.known();
+  // The folder's own edition: as the window shows it, or as its manifest names it (also when an
+  // import replaced the one the window shows, which is then a kept one).
+  const bool own_shown = !shownkey.known() && !databases.EditionReplaced();
   const Edition own = own_shown ? databases.edition() : ShownEdition(getAppPath().text());
+  const EditionKey shown =
+      own_shown ? EditionKey() : shownkey.known() ? shownkey : databases.edition().key;
   const FXString own_label = LabelOfEdition(own, !own_shown || tree->getFirstItem() != NULL).name;
   bool own_kept = false;
   for (const KeptEdition& e : kepteditions) {
@@ -1040,7 +1060,7 @@ void Ordovis::fillEditionMenu() {
     const EditionKey& key = editionchoices[i].key;
     radio->setText(editionchoices[i].label);
     radio->setUserData(reinterpret_cast<void*>(static_cast<FXival>(i)));
-    radio->setCheck(key == shownkey || (!key.known() && shownkey == own.key));
+    radio->setCheck(key == shown || (!key.known() && shown.known() && shown == own.key));
     radio->show();
     entry = radio->getNext();
   }
@@ -1056,7 +1076,8 @@ long Ordovis::onCmdShowEdition(FXObject* sender, FXSelector, void*) {
   const FXival index = reinterpret_cast<FXival>(static_cast<FXWindow*>(sender)->getUserData());
   if (index < 0 || index >= static_cast<FXival>(editionchoices.size())) return 1;
   const EditionKey key = editionchoices[index].key;
-  if (key == shownkey) {
+  // The edition shown again, unless an import replaced it meanwhile: then its new files.
+  if (key == shownkey && !databases.EditionReplaced()) {
     fillEditionMenu();  // the entry checked itself: as it was
     return 1;
   }
@@ -1080,7 +1101,7 @@ void Ordovis::showHistory(const EntryInfo* info) {
       history->SetReaderWait(readerWait());
     }
     CodeLine line;
-    const DatabaseOutcome found = history->History(Latin1(info->code), shownkey, &line);
+    const DatabaseOutcome found = history->History(Latin1(info->code), historyEdition(), &line);
     const std::string brief = found ? HistoryInBrief(line) : "";
     if (!brief.empty()) {
       text = Ui("Verlauf: " + brief);
@@ -1091,6 +1112,17 @@ void Ordovis::showHistory(const EntryInfo* info) {
   }
   historylabel->setText(text);
   historylabel->setTipText(text);
+}
+
+// By its key where it is kept: the folder's own files are another edition's once an import has
+// replaced them, while the window goes on showing the one it opened.
+EditionKey Ordovis::historyEdition() const {
+  if (shownkey.known()) return shownkey;
+  const EditionKey& own = databases.edition().key;
+  for (const KeptEdition& e : kepteditions) {
+    if (own.known() && e.key == own) return own;
+  }
+  return EditionKey();
 }
 
 void Ordovis::selectTreeItem(FXTreeItem* item) {

@@ -168,6 +168,9 @@ class Ordovis : public FX::FXMainWindow,
   void showDamage(const DatabaseOutcome& damage);
   // The damage's console line (the core's English), then the box.
   void tellDamage(const DatabaseOutcome& damage);
+  // A search that could not read the index of the edition shown, replaced before its first search:
+  // the core's console line and a box, once.
+  void tellSearchWithoutIndex(const DatabaseOutcome& replaced);
   // Asks whether to show the edition that replaced the one shown; true for yes.
   bool askShowNewEdition();
   // Opens the edition to show anew (one that replaced the one shown, or another one chosen): the
@@ -271,6 +274,8 @@ class Ordovis : public FX::FXMainWindow,
   void fillEditionMenu();
   // The history line: info's history in brief from the kept transitions, or nothing.
   void showHistory(const EntryInfo* info);
+  // The edition the history follows a code of: the one shown.
+  EditionKey historyEdition() const;
 
   FX::FXToolTip* tooltip;
   FX::FXMenuBar* menubar;
@@ -316,6 +321,7 @@ class Ordovis : public FX::FXMainWindow,
   FXSplashWindow* splash;  // while the start waits for an import
   bool detailsdamagetold;  // damage met reading the details was told (once)
   bool historydamagetold;  // and reading a history
+  bool searchreplacedtold;  // a search without the index of the edition shown was told (once)
   // The kept edition chosen, or an unknown key for the folder's own; and the folder opened.
   EditionKey shownkey;
   std::string showndir;

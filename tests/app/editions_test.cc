@@ -24,31 +24,6 @@ namespace {
 
 const char kEditionEntry[] = "edition";
 
-// Closes the modal box that is up when its timeout comes, keeping the box's text; answer is what
-// the box returns (1: its default button).
-class BoxCloser : public FX::FXObject {
- public:
-  explicit BoxCloser(int answer = 0) : answer_(answer) {}
-  long handle(FX::FXObject*, FX::FXSelector, void*) override {
-    FX::FXWindow* box = XvfbDisplay::App()->getModalWindow();
-    if (box == nullptr) return 1;
-    for (FX::FXWindow* w = FindWidget(box, FXMETACLASS(FX::FXLabel)); w != nullptr;
-         w = w->getNext()) {
-      if (w->isMemberOf(FXMETACLASS(FX::FXLabel))) {
-        text += static_cast<FX::FXLabel*>(w)->getText().text();
-      }
-    }
-    ++boxes;
-    XvfbDisplay::App()->stopModal(box, answer_);
-    return 1;
-  }
-  std::string text;
-  int boxes = 0;
-
- private:
-  int answer_;
-};
-
 class EditionsTest : public MainWindowTest {
  protected:
   // The window reads the folder of its executable: the editions and transitions are imported
@@ -110,15 +85,6 @@ class EditionsTest : public MainWindowTest {
     tree->setCurrentItem(item, TRUE);
   }
 
-  std::vector<std::string> Search(const char* text) {
-    tabbook->setCurrent(1, TRUE);
-    field->setText(text);
-    window->handle(window, FXSEL(FX::SEL_COMMAND, Ordovis::ID_SEARCH_FIELD), nullptr);
-    std::vector<std::string> rows;
-    for (int i = 0; i < list->getNumItems(); ++i) rows.push_back(list->getItemText(i).text());
-    return rows;
-  }
-
   // The history line as it shows: "<none>" while it is hidden.
   std::string History() {
     FX::FXLabel* line = HistoryLine(window);
@@ -128,14 +94,7 @@ class EditionsTest : public MainWindowTest {
 
   std::string CopiedText() {
     window->handle(window, FXSEL(FX::SEL_COMMAND, Ordovis::ID_COPY_TEXT), nullptr);
-    FX::FXuchar* data = nullptr;
-    FX::FXuint size = 0;
-    if (!window->getDNDData(FX::FROM_CLIPBOARD, FX::FXWindow::utf8Type, data, size)) {
-      return "<none>";
-    }
-    std::string text(reinterpret_cast<char*>(data), size);
-    FXFREE(&data);
-    return text;
+    return Clipboard();
   }
 
   // Lets the window look at its folder, as it does now and then.
@@ -146,6 +105,18 @@ class EditionsTest : public MainWindowTest {
   void Remove(const std::string& name) {
     std::string done, error;
     ASSERT_TRUE(RemoveKept(folder_, name, &done, &error)) << error;
+  }
+
+  // Imports 2019 into the folder, whose own edition the window shows, and declines the offer of
+  // it; then the window looks at what the folder keeps.
+  void Import2019AndDecline() {
+    Import(kept_fixture::WriteEdition(sources_.Path(), 2019));
+    BoxCloser no(0);
+    XvfbDisplay::App()->addTimeout(&no, 0, 200);
+    CheckFolder();
+    XvfbDisplay::App()->removeTimeout(&no, 0);
+    ASSERT_EQ(no.boxes, 1);
+    CheckFolder();
   }
 
   ScratchDir sources_;
@@ -288,6 +259,39 @@ TEST_F(EditionsTest, AnImportReplacingTheKeptEditionShownIsOffered) {
   EXPECT_EQ(Item("A02.0"), nullptr);
   SelectInTree("A00.0");
   EXPECT_EQ(CopiedText(), "Cholera, neu gefasst");
+}
+
+// Declined, an import that replaces the folder's own edition leaves the history line with the
+// edition shown: the code's history in 2018, not that of the new 2019 files, which have no A03.0.
+TEST_F(EditionsTest, TheHistoryLineFollowsTheEditionShownAfterAReplacementDeclined) {
+  Remove("2019");
+  Remove("2018-2019");
+  OpenWindow();
+  ASSERT_EQ(StatusEdition(window), "ICD-10-GM 2018");
+  SelectInTree("A03.0");
+  EXPECT_EQ(History(), "Verlauf: unver\xC3\xA4ndert 2017-2018");
+  Import(kept_fixture::WriteTransition(sources_.Path(), 2019));
+  Import2019AndDecline();
+  EXPECT_EQ(StatusEdition(window), "ICD-10-GM 2018");
+  EXPECT_EQ(History(), "Verlauf: 2019 ersetzt durch A03.1");
+  EXPECT_EQ(CopiedText(), "Shigellose durch S. dysenteriae");
+}
+
+// Declined, an import that replaces the folder's own edition makes the edition shown a kept one:
+// the top entry of "&Ausgabe" is the folder's own (2019), and chosen it shows the new files and
+// is not remembered as the kept 2019, so that the next import shows again.
+TEST_F(EditionsTest, AfterAReplacementDeclinedTheTopEntryIsTheFoldersOwn) {
+  Remove("2019");
+  OpenWindow();
+  ASSERT_EQ(StatusEdition(window), "ICD-10-GM 2018");
+  Import2019AndDecline();
+  EXPECT_EQ(EditionMenu(),
+            (std::vector<std::string>{"ICD-10-GM 2019", "* ICD-10-GM 2018", "ICD-10-GM 2017"}));
+  ChooseEdition("ICD-10-GM 2019");
+  EXPECT_EQ(StatusEdition(window), "ICD-10-GM 2019");
+  EXPECT_STREQ(Settings().readStringEntry(kSettingsSection, kEditionEntry, "(none)"), "(none)");
+  EXPECT_EQ(EditionMenu(),
+            (std::vector<std::string>{"* ICD-10-GM 2019", "ICD-10-GM 2018", "ICD-10-GM 2017"}));
 }
 
 // A transition found damaged when the history reads it: the line says so, the console and a box

@@ -62,11 +62,29 @@ fail() {
   exit 1
 }
 
-# The browser and its databases, copied so that the test may remove or protect them.
-install_browser() {
+# The files a case reads besides its own (the publisher's, ORDOVIS_SHARED_DIR): without them the
+# case is skipped (status 77), but not on CI.
+need_files() {
+  local source
+  for source in "$@"; do
+    if [ ! -f "$source" ]; then
+      [ "${CI:-}" != true ] || fail "a shared file is missing: $source"
+      echo "skipped: a shared file is missing: $source (ORDOVIS_SHARED_DIR=${ORDOVIS_SHARED_DIR:-})"
+      exit 77
+    fi
+  done
+}
+
+# The browser alone, in a folder of its own that a case fills, and a home for its settings.
+install_bare_browser() {
   mkdir -p "$work/app" "$work/home"
   chmod 777 "$work/home"
   cp "$executable" "$work/app/ordovis"
+}
+
+# The browser and its databases, copied so that the test may remove or protect them.
+install_browser() {
+  install_bare_browser
   local dir
   dir=$(dirname "$executable")
   cp "$dir"/data*.dat "$dir"/data*.ndx "$dir"/ordovis.manifest "$work/app/" ||
@@ -782,9 +800,7 @@ splash_window() {
 # window once the splash is gone; the window then says in its tree area what is missing and how to
 # import an edition, as text that can be selected and copied, and the status line says so too.
 case_no_data() {  # none | foreign
-  mkdir -p "$work/app" "$work/home"
-  chmod 777 "$work/home"
-  cp "$executable" "$work/app/ordovis"
+  install_bare_browser
   local f
   if [ "$1" = foreign ]; then
     for f in data1 data2 data3 data4; do
@@ -1531,20 +1547,12 @@ click_edition_entry() {  # window, position
 # D68.30. The choice survives a restart. The history line tells A04.7 of 2014 (split in 2016) and,
 # longer, A04.70 of 2016 (from A04.7, split); with the transitions removed meanwhile it goes.
 case_kept_editions() {
-  local import=${case_args[0]} shared=${ORDOVIS_SHARED_DIR:-} source sources=()
+  local import=${case_args[0]} shared=${ORDOVIS_SHARED_DIR:-} sources=()
   sources=("$shared/data/icd10gm2014/x1gma2014-20131015.zip" "$shared/data/icd10gm2015/x1gmt2015.zip"
            "$shared/data/icd10gm2016/x1gmt2016.zip" "$shared/data/ueberleitung/x1gut2015.zip"
            "$shared/data/ueberleitung/x1gut2016.zip")
-  for source in "${sources[@]}"; do
-    if [ -z "$shared" ] || [ ! -f "$source" ]; then
-      [ "${CI:-}" != true ] || fail "a shared file is missing: $source"
-      echo "skipped: a shared file is missing: $source (ORDOVIS_SHARED_DIR=$shared)"
-      exit 77
-    fi
-  done
-  mkdir -p "$work/app" "$work/home"
-  chmod 777 "$work/home"
-  cp "$executable" "$work/app/ordovis"
+  need_files "${sources[@]}"
+  install_bare_browser
   "$import" --quiet -o "$work/app" "${sources[@]}" || fail "the import of the editions failed"
   local window ink2016 ink2014 a047 a0470
   start_main_window
@@ -1741,14 +1749,8 @@ read_listed_codes() {  # window, rows, [ends]
 # clipboard, and the core's and the query tool's tests compare every row of every list.
 case_search_edition() {
   local import=${case_args[0]} query=${case_args[1]} edition=${case_args[2]} table=${case_args[3]}
-  if [ ! -f "$edition/icd10gm2015syst_kodes.txt" ]; then
-    [ "${CI:-}" != true ] || fail "the 2015 edition is missing: $edition"
-    echo "skipped: the 2015 edition is missing: $edition"
-    exit 77
-  fi
-  mkdir -p "$work/app" "$work/home"
-  chmod 777 "$work/home"
-  cp "$executable" "$work/app/ordovis"
+  need_files "$edition/icd10gm2015syst_kodes.txt"
+  install_bare_browser
   "$import" --quiet -o "$work/app" "$edition" || fail "the import of $edition failed"
   skip_welcome
   start_display
@@ -1810,19 +1812,11 @@ first_entry_light() { light "$1" 160x10+400+123; }
 # count of hits shows beside the button, and none with "Keine Ergebnis". Return on a hit through
 # the index shows its code in the tree.
 case_index_search() {
-  local import=${case_args[0]} table=${case_args[1]} shared=${ORDOVIS_SHARED_DIR:-} source
+  local import=${case_args[0]} table=${case_args[1]} shared=${ORDOVIS_SHARED_DIR:-}
   local edition=$shared/data/icd10gm2010/x1gma2010.zip
   local index=$shared/data/icd10gm2010/icd10gm2010alpha_edv_ascii_20091030.txt
-  for source in "$edition" "$index"; do
-    if [ -z "$shared" ] || [ ! -f "$source" ]; then
-      [ "${CI:-}" != true ] || fail "a shared file is missing: $source"
-      echo "skipped: a shared file is missing: $source (ORDOVIS_SHARED_DIR=$shared)"
-      exit 77
-    fi
-  done
-  mkdir -p "$work/app" "$work/home"
-  chmod 777 "$work/home"
-  cp "$executable" "$work/app/ordovis"
+  need_files "$edition" "$index"
+  install_bare_browser
   "$import" --quiet -o "$work/app" "$edition" "$index" || fail "the import of 2010 and its index failed"
   local window line text code entry codes code_text expected
   start_main_window
@@ -1914,14 +1908,8 @@ ink() {
 # "Keine Ergebnis" row; the window keeps its size.
 case_status_line_edition() {
   local import=${case_args[0]} edition=${case_args[1]}
-  if [ ! -f "$edition/icd10gm2015syst_kodes.txt" ]; then
-    [ "${CI:-}" != true ] || fail "the 2015 edition is missing: $edition"
-    echo "skipped: the 2015 edition is missing: $edition"
-    exit 77
-  fi
-  mkdir -p "$work/app" "$work/home"
-  chmod 777 "$work/home"
-  cp "$executable" "$work/app/ordovis"
+  need_files "$edition/icd10gm2015syst_kodes.txt"
+  install_bare_browser
   "$import" --quiet -o "$work/app" "$edition" || fail "the import of $edition failed"
   skip_welcome
   start_display

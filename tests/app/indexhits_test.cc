@@ -44,6 +44,13 @@ class IndexHitsTest : public MainWindowTest {
     size_t stop;
     ASSERT_TRUE(Latin1FromUtf8(kIndex, sizeof(kIndex) - 1, &latin1, &stop));
     std::ofstream(index, std::ios::binary) << latin1;
+    ASSERT_EQ(ImportSample(index), 5u);
+    OpenWindow();
+  }
+
+  // Imports the sample beside the executable, with the index file where one is given; the count
+  // of the index's entries imported.
+  size_t ImportSample(const std::string& index) {
     ImportRequest request;
     request.source = std::string(ORDOVIS_SOURCE_DIR) + "/data/sample";
     request.index = index;
@@ -51,34 +58,16 @@ class IndexHitsTest : public MainWindowTest {
     ImportCounts counts;
     std::vector<std::string> warnings;
     std::string error;
-    ASSERT_TRUE(RunImport(request, &counts, &warnings, &error)) << error;
-    ASSERT_EQ(counts.index_entries, 5u);
-    OpenWindow();
+    EXPECT_TRUE(RunImport(request, &counts, &warnings, &error)) << error;
+    return counts.index_entries;
   }
 
   long Send(FX::FXSelector id) { return window->handle(window, FXSEL(FX::SEL_COMMAND, id), nullptr); }
 
-  // Searches for the UTF-8 text as Return in the field does; the rows of the result list.
-  std::vector<std::string> Search(const char* utf8) {
-    tabbook->setCurrent(1, TRUE);
-    field->setText(utf8);
-    EXPECT_EQ(Send(Ordovis::ID_SEARCH_FIELD), 1);
-    std::vector<std::string> rows;
-    for (int i = 0; i < list->getNumItems(); ++i) rows.push_back(list->getItemText(i).text());
-    return rows;
-  }
-
   // What a copy of the current hit puts on the clipboard, in UTF-8.
   std::string Copied(FX::FXSelector id) {
     if (Send(id) != 1) return "<not done>";
-    FX::FXuchar* data = nullptr;
-    FX::FXuint size = 0;
-    if (!window->getDNDData(FX::FROM_CLIPBOARD, FX::FXWindow::utf8Type, data, size)) {
-      return "<none>";
-    }
-    std::string text(reinterpret_cast<char*>(data), size);
-    FXFREE(&data);
-    return text;
+    return Clipboard();
   }
 
   // The count of hits beside the search button.
@@ -211,16 +200,6 @@ TEST_F(IndexHitsTest, TheCopiesOfAHitThroughTheIndex) {
   }
 }
 
-// Records the text a tip is given.
-class TipRecorder : public FX::FXObject {
- public:
-  long handle(FX::FXObject*, FX::FXSelector, void* ptr) override {
-    text = static_cast<FX::FXString*>(ptr)->text();
-    return 1;
-  }
-  std::string text;
-};
-
 // Code 80 pixels, "Verzeichnis" a share of the rest and "Titel" what is left, whatever the
 // window's width: no horizontal scroll bar, and the long entry is cut; the row's tip has it whole.
 // A drag of the edge between "Titel" and "Verzeichnis" keeps the share it gives.
@@ -268,6 +247,37 @@ TEST_F(IndexHitsTest, TheColumnsShareTheWidthAndTheTipHasTheWholeEntry) {
   window->resize(900, window->getHeight());
   EXPECT_TRUE(XvfbDisplay::RunUntil([&] { return results->getViewportWidth() != viewport; }));
   EXPECT_NEAR(results->getHeaderSize(2), (visible() - 80) * (rest - title) / rest, 1);
+}
+
+// An import that replaces the edition before the window's first search leaves the index of the
+// edition shown unread: the search of its titles alone is told as such, once, not shown as if the
+// edition had no entry for the text.
+TEST_F(IndexHitsTest, ASearchWithoutTheIndexOfAReplacedEditionIsTold) {
+  ASSERT_EQ(ImportSample(""), 0u);
+  BoxCloser offer(0);
+  XvfbDisplay::App()->addTimeout(&offer, 0, 200);
+  window->handle(window, FXSEL(FX::SEL_TIMEOUT, Ordovis::ID_CHECK_EDITION), nullptr);
+  XvfbDisplay::App()->removeTimeout(&offer, 0);
+  ASSERT_EQ(offer.boxes, 1);  // the new edition offered, and declined
+
+  BoxCloser closer;
+  XvfbDisplay::App()->addTimeout(&closer, 0, 200);
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(Search("Brechdurchfall"), std::vector<std::string>{"\tKeine Ergebnis"});
+  const std::string console = testing::internal::GetCapturedStdout();
+  XvfbDisplay::App()->removeTimeout(&closer, 0);
+  EXPECT_EQ(closer.boxes, 1);
+  EXPECT_NE(closer.text.find("Verzeichnis der bisherigen Ausgabe ist nicht mehr lesbar"),
+            std::string::npos)
+      << closer.text;
+  EXPECT_NE(console.find("the edition was replaced since it was opened"), std::string::npos)
+      << console;
+  EXPECT_EQ(list->getNumHeaders(), 2);
+  XvfbDisplay::App()->addTimeout(&closer, 0, 200);
+  EXPECT_EQ(Search("durchfall"), std::vector<std::string>{kA09});
+  XvfbDisplay::RunUntil([] { return false; });
+  XvfbDisplay::App()->removeTimeout(&closer, 0);
+  EXPECT_EQ(closer.boxes, 1);
 }
 
 // A double click on a hit through the index shows its code in the tree, as any hit.

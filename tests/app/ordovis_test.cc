@@ -63,30 +63,11 @@ class OrdovisTest : public MainWindowTest {
     PressKeyOn(window, code, state, text);
   }
 
-  // Searches for the UTF-8 text on the search tab and returns the rows of the result list.
-  std::vector<std::string> Search(const char* utf8, FX::FXSelector id = Ordovis::ID_SEARCH_FIELD) {
-    tabbook->setCurrent(1);
-    field->setText(utf8);
-    EXPECT_EQ(Send(FX::SEL_COMMAND, id), 1);
-    std::vector<std::string> rows;
-    for (int i = 0; i < list->getNumItems(); ++i) rows.push_back(list->getItemText(i).text());
-    return rows;
-  }
-
   // The widget that the keyboard focus reaches from the window down.
   FX::FXWindow* FocusWidget() {
     FX::FXWindow* w = window;
     while (w->getFocus() != nullptr) w = w->getFocus();
     return w;
-  }
-
-  std::string Clipboard(FX::FXDragType type) {
-    FX::FXuchar* data = nullptr;
-    FX::FXuint size = 0;
-    if (!window->getDNDData(FX::FROM_CLIPBOARD, type, data, size)) return "<none>";
-    std::string text(reinterpret_cast<char*>(data), size);
-    FXFREE(&data);
-    return text;
   }
 
   std::string StatusDetails() { return ::StatusDetails(window); }
@@ -608,16 +589,6 @@ TEST_F(OrdovisTest, CopiesOfAnItemOfALevelJustOpened) {
   EXPECT_EQ(Send(FX::SEL_COMMAND, Ordovis::ID_COPY_CODETEXT), 1);
   EXPECT_EQ(Clipboard(FX::FXWindow::utf8Type), "E10-E14");
 }
-
-// Takes the text a tool tip would be given.
-class TipRecorder : public FX::FXObject {
- public:
-  long handle(FX::FXObject*, FX::FXSelector sel, void* ptr) override {
-    if (sel == FXSEL(FX::SEL_COMMAND, FX::FXWindow::ID_SETSTRINGVALUE)) text = static_cast<FX::FXString*>(ptr)->text();
-    return 1;
-  }
-  std::string text;
-};
 
 // The window's tool tip exists on the display, and a result row's tip is its code and whole title.
 TEST_F(OrdovisTest, ResultRowTipShowsCodeAndTitle) {

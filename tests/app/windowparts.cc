@@ -77,3 +77,42 @@ void MainWindowTest::OpenWindow() {
   ASSERT_TRUE(tree && list && field && tabbook);
   XvfbDisplay::RunUntil([this] { return window->shown(); });
 }
+
+std::vector<std::string> MainWindowTest::Search(const char* utf8, FX::FXSelector id) {
+  tabbook->setCurrent(1, TRUE);
+  field->setText(utf8);
+  EXPECT_EQ(window->handle(window, FXSEL(FX::SEL_COMMAND, id), nullptr), 1);
+  std::vector<std::string> rows;
+  for (int i = 0; i < list->getNumItems(); ++i) rows.push_back(list->getItemText(i).text());
+  return rows;
+}
+
+std::string MainWindowTest::Clipboard(FX::FXDragType type) {
+  FX::FXuchar* data = nullptr;
+  FX::FXuint size = 0;
+  if (!window->getDNDData(FX::FROM_CLIPBOARD, type, data, size)) return "<none>";
+  std::string text(reinterpret_cast<char*>(data), size);
+  FXFREE(&data);
+  return text;
+}
+
+long BoxCloser::handle(FX::FXObject*, FX::FXSelector, void*) {
+  FX::FXWindow* box = XvfbDisplay::App()->getModalWindow();
+  if (box == nullptr) return 1;
+  for (FX::FXWindow* w = FindWidget(box, FXMETACLASS(FX::FXLabel)); w != nullptr;
+       w = w->getNext()) {
+    if (w->isMemberOf(FXMETACLASS(FX::FXLabel))) {
+      text += static_cast<FX::FXLabel*>(w)->getText().text();
+    }
+  }
+  ++boxes;
+  XvfbDisplay::App()->stopModal(box, answer_);
+  return 1;
+}
+
+long TipRecorder::handle(FX::FXObject*, FX::FXSelector sel, void* ptr) {
+  if (sel == FXSEL(FX::SEL_COMMAND, FX::FXWindow::ID_SETSTRINGVALUE)) {
+    text = static_cast<FX::FXString*>(ptr)->text();
+  }
+  return 1;
+}

@@ -29,6 +29,26 @@ std::vector<FX::FXMenuCaption*> MenuEntries(FX::FXWindow* window, const char* ti
 // The menu title itself; null when there is none.
 FX::FXMenuTitle* MenuTitle(FX::FXWindow* window, const char* title);
 
+// Closes the modal box that is up when its timeout comes, keeping the text of its labels; answer is
+// what the box returns (1: its default button).
+class BoxCloser : public FX::FXObject {
+ public:
+  explicit BoxCloser(int answer = 0) : answer_(answer) {}
+  long handle(FX::FXObject*, FX::FXSelector, void*) override;
+  std::string text;
+  int boxes = 0;
+
+ private:
+  int answer_;
+};
+
+// Takes the text a tool tip would be given.
+class TipRecorder : public FX::FXObject {
+ public:
+  long handle(FX::FXObject*, FX::FXSelector sel, void* ptr) override;
+  std::string text;
+};
+
 // The main window on the folder of the test's executable, and the widgets the tests drive.
 class MainWindowTest : public ::testing::Test {
  protected:
@@ -36,6 +56,11 @@ class MainWindowTest : public ::testing::Test {
 
   // Makes the window (anew) and waits until it is shown; a widget not found fails the test.
   void OpenWindow();
+  // Searches for the UTF-8 text on the search tab, as Return in the field does (or the command
+  // id), and returns the rows of the result list.
+  std::vector<std::string> Search(const char* utf8, FX::FXSelector id = Ordovis::ID_SEARCH_FIELD);
+  // What the window offers on the clipboard as type (UTF-8 by default); "<none>" for nothing.
+  std::string Clipboard(FX::FXDragType type = FX::FXWindow::utf8Type);
 
   Ordovis* window = nullptr;
   CodeTreeList* tree = nullptr;
