@@ -389,6 +389,22 @@ bool DecodePieceToLatin1(std::string_view bytes, const std::string& encoding, bo
          DecodeToLatin1(std::string(bytes), name, std::string(), latin1, &ignored);
 }
 
+bool ForEachLine(std::string_view text, int first_line,
+                 const std::function<bool(int number, std::string_view line)>& read) {
+  int number = first_line - 1;
+  for (size_t pos = 0; pos < text.size();) {
+    size_t end = text.find('\n', pos);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = text.substr(pos, end - pos);
+    pos = end + 1;
+    ++number;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (line.find_first_not_of(" \t") == std::string_view::npos) continue;
+    if (!read(number, line)) return false;
+  }
+  return true;
+}
+
 std::string_view TrimBlanks(std::string_view s) {
   // Nearly every field has no blank at either end.
   if (s.empty() || (s.front() != ' ' && s.front() != '\t' && s.back() != ' ' && s.back() != '\t')) {
