@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
-# Imports an edition (by default the full 2015 one), then makes many damaged
-# copies of its six database files of the tree and the codes and asks
-# ordovis-query about each: the tree, a search and the empty search. Each
-# answer is counted as
+# Imports an edition (by default the full 2015 one; with INDEX, its
+# alphabetical index too), then makes many damaged copies of its database
+# files (the tree's, the details and, where imported, the index) and asks
+# ordovis-query about each: the tree, a search, the empty search and a
+# code's details. Each answer is counted as
 #   undamaged     - the same exit status and output as the undamaged copy;
 #   told          - exit status 3 (unusable data) and a message on standard
 #                   error;
 #   WRONG         - anything else: exit 0 or 1 with another output, no
 #                   message, or a crash (these are listed).
 # The damage: a flipped byte, a run of 0xFF bytes, a zeroed block, a file cut
-# short, a file swapped with another of the six or with the same file of
-# another edition (the bundled sample). The copies are read as by default,
+# short, a file swapped with another of the edition's or with the same file
+# of another edition (the bundled sample, which has no index: there another
+# of the edition's). The copies are read as by default,
 # through the check against the import's manifest. VERIFY=0 reads them with
 # --no-verify, so that the walk and the search meet the damage themselves:
 # then a changed letter in a title, which no structure shows, is WRONG.
@@ -20,6 +22,8 @@
 #                (default: build)
 #   EDITION_DIR  the edition's folder or archive (default: ../shared/data/icd10gm2015)
 #   COPIES=N     damaged copies (default 300); SEED=N the random seed (default 1)
+#   INDEX=FILE   the edition's alphabetical index, imported with it (e.g. with
+#                ../shared/data/icd10gm2010 its icd10gm2010alpha_edv_ascii_20091030.txt)
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -40,10 +44,11 @@ done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir "$work/whole" "$work/other" "$work/copy"
-"$import" --quiet -o "$work/whole" "$edition"
+"$import" --quiet -o "$work/whole" "$edition" ${INDEX:+"$INDEX"}
 "$import" --quiet -o "$work/other" "$root/data/sample"
-files=(data1.dat data1.ndx data2.dat data2.ndx data3.dat data3.ndx)
-commands=("--tree" "--search diabetes" "--search ''")
+files=()
+for f in "$work/whole"/data*.dat "$work/whole"/data*.ndx; do files+=("$(basename "$f")"); done
+commands=("--tree" "--search diabetes" "--search ''" "--info E11.9")
 
 ask() {  # folder, command index; sets status, writes $work/out and $work/err
   local c=${commands[$2]}
@@ -64,7 +69,7 @@ random_below() {  # n: a random number in [0, n), also for n above 32768
 
 # Damages one file of the copy; prints what was done.
 damage() {
-  local f=${files[$((RANDOM % 6))]}
+  local f=${files[$((RANDOM % ${#files[@]}))]}
   local path=$work/copy/$f size at n
   size=$(stat -c %s "$path")
   case $((RANDOM % 6)) in
@@ -87,18 +92,21 @@ damage() {
       echo "$f: cut at $at of $size" ;;
     4)
       local g=$f
-      while [ "$g" = "$f" ]; do g=${files[$((RANDOM % 6))]}; done
+      while [ "$g" = "$f" ]; do g=${files[$((RANDOM % ${#files[@]}))]}; done
       cp "$work/whole/$g" "$path"
       echo "$f: replaced by $g" ;;
     5)
-      cp "$work/other/$f" "$path"
-      echo "$f: the sample's" ;;
+      local g=$f
+      while [ ! -e "$work/other/$g" ]; do g=${files[$((RANDOM % ${#files[@]}))]}; done
+      cp "$work/other/$g" "$path"
+      echo "$f: the sample's $g" ;;
   esac
 }
 
 undamaged=0 told=0 wrong=0
 for ((copy = 0; copy < copies; copy++)); do
-  cp "$work/whole/"* "$work/copy/"
+  # The folder's own files: beside them lie the kept editions' folders.
+  for f in "${files[@]}" ordovis.manifest; do cp "$work/whole/$f" "$work/copy/"; done
   what=$(damage)
   for i in "${!commands[@]}"; do
     ask "$work/copy" "$i"
@@ -114,7 +122,8 @@ for ((copy = 0; copy < copies; copy++)); do
   done
 done
 
-echo "$copies damaged copies of $edition, ${#commands[@]} commands each" \
+echo "$copies damaged copies of $edition${INDEX:+ with $INDEX} (${#files[@]} files)," \
+  "${#commands[@]} commands each" \
   "(ordovis-query ${verify_option:-with the manifest check}):"
 echo "  undamaged output:        $undamaged"
 echo "  non-zero + message:      $told"

@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "core/codestem.h"
+#include "tools/classificationmessages.h"
 #include "tools/classificationparser.h"
 #include "tools/sourcedecoding.h"
 
@@ -48,14 +49,6 @@ const int kKindCount = sizeof(kKinds) / sizeof(kKinds[0]);
 
 // The longest number the field holds: the publisher's have six digits.
 const size_t kMaxNumberDigits = 9;
-
-std::string_view Trim(std::string_view s) {
-  const size_t b = s.find_first_not_of(" \t");
-  if (b == std::string_view::npos) return {};
-  return s.substr(b, s.find_last_not_of(" \t") - b + 1);
-}
-
-std::string Quote(std::string_view s) { return "\"" + std::string(s) + "\""; }
 
 std::string Fields(size_t n) { return std::to_string(n) + (n == 1 ? " field" : " fields"); }
 
@@ -105,24 +98,13 @@ class IndexReader {
     has_control_ = std::any_of(all.begin(), all.end(), [](char c) {
       return static_cast<unsigned char>(c) < 0x20 && c != '\n' && c != '\r';
     });
-    int number = 0;
-    for (size_t pos = 0; pos < all.size();) {
-      size_t end = all.find('\n', pos);
-      if (end == std::string_view::npos) end = all.size();
-      std::string_view line = all.substr(pos, end - pos);
-      pos = end + 1;
-      ++number;
-      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-      if (line.find_first_not_of(" \t") == std::string_view::npos) continue;
-      if (!ReadLine(number, line)) return false;
-    }
+    const auto read = [this](int number, std::string_view line) { return ReadLine(number, line); };
+    if (!ForEachLine(all, 1, read)) return false;
     if (out_->entries.empty()) return Fail(1, "no entries in the file");
     return true;
   }
 
  private:
-  std::string Where(int line) const { return file_.name + ":" + std::to_string(line) + ": "; }
-
   std::string FieldName(size_t field) const {
     const size_t text_field = out_->layout->fields;
     if (field == kKindField) return "kind";
@@ -141,7 +123,7 @@ class IndexReader {
   }
 
   bool Fail(int line, const std::string& what) {
-    *error_ = Where(line) + what;
+    *error_ = LineMessage(file_.name, line, what);
     return false;
   }
 
@@ -188,7 +170,7 @@ class IndexReader {
   // control character. The blanks and tabs around a field are no part of it.
   static std::string ControlCharacter(std::string_view field) {
     if (field.find('\0') != std::string_view::npos) return "a NUL byte";
-    field = Trim(field);
+    field = TrimBlanks(field);
     for (const char c : field) {
       if (static_cast<unsigned char>(c) >= 0x20) continue;
       char hex[8];
@@ -214,7 +196,7 @@ class IndexReader {
       return false;
     }
     const size_t text_field = out_->layout->fields;
-    entry.text = Trim(fields_[text_field - 1]);
+    entry.text = TrimBlanks(fields_[text_field - 1]);
     if (entry.text.empty()) return Fail(line, text_field, "empty");
     CheckKindFits(entry);
     out_->entries.push_back(std::move(entry));
@@ -222,7 +204,7 @@ class IndexReader {
   }
 
   bool ReadKind(int line, IndexEntry* entry) {
-    const std::string_view kind = Trim(fields_[kKindField - 1]);
+    const std::string_view kind = TrimBlanks(fields_[kKindField - 1]);
     if (kind.size() != 1 || kind[0] < '0' || kind[0] >= '0' + kKindCount) {
       return Fail(line, kKindField,
                   "unknown kind of coding " + Quote(kind) + " (0 to " +
@@ -233,7 +215,7 @@ class IndexReader {
   }
 
   bool ReadNumber(int line, IndexEntry* entry) {
-    const std::string_view number = Trim(fields_[kNumberField - 1]);
+    const std::string_view number = TrimBlanks(fields_[kNumberField - 1]);
     if (number.empty() || number.size() > kMaxNumberDigits ||
         number.find_first_not_of("0123456789") != std::string_view::npos) {
       return Fail(line, kNumberField, Quote(number) + " is not a number");
@@ -243,7 +225,7 @@ class IndexReader {
   }
 
   bool ReadPrintFlag(int line, IndexEntry* entry) {
-    const std::string_view flag = Trim(fields_[kPrintField - 1]);
+    const std::string_view flag = TrimBlanks(fields_[kPrintField - 1]);
     if (flag != "0" && flag != "1") {
       return Fail(line, kPrintField, "unknown print flag " + Quote(flag) + " (0 or 1 expected)");
     }
@@ -260,7 +242,7 @@ class IndexReader {
     for (size_t i = 0; i < kCodeFieldCount; ++i) {
       const size_t field = kCodeFields[i].field;
       if (field >= out_->layout->fields) break;
-      const std::string_view code = Trim(fields_[field - 1]);
+      const std::string_view code = TrimBlanks(fields_[field - 1]);
       if (code.empty()) continue;
       if (code.size() > kMaxCodeLength) {
         return Fail(line, field,
@@ -279,7 +261,7 @@ class IndexReader {
     for (size_t i = 0; i < kCodeFieldCount; ++i) {
       const CodeField& f = kCodeFields[i];
       const bool in_layout = f.field < out_->layout->fields;
-      const std::string_view code = in_layout ? Trim(fields_[f.field - 1]) : std::string_view();
+      const std::string_view code = in_layout ? TrimBlanks(fields_[f.field - 1]) : std::string_view();
       if (kind.fills[i] == !code.empty()) continue;
       const std::string what = "kind " + std::to_string(entry.kind) + " (" + kind.name + ")";
       const std::string misfit =
@@ -287,7 +269,8 @@ class IndexReader {
                            ", which the file's layout has no field for"
           : code.empty() ? Field(f.field) + "empty, but " + what + " has one"
                          : Field(f.field) + Quote(code) + ", but " + what + " has none";
-      warnings_->push_back(Where(entry.line) + misfit + "; the entry is read as its fields say");
+      warnings_->push_back(
+          LineMessage(file_.name, entry.line, misfit + "; the entry is read as its fields say"));
       return;
     }
   }
@@ -318,15 +301,12 @@ bool LooksLikeAlphabeticalIndex(const std::string& bytes) {
   const std::string_view bom = "\xEF\xBB\xBF";
   if (text.substr(0, bom.size()) == bom) text.remove_prefix(bom.size());
   std::vector<std::string_view> fields;
-  for (size_t pos = 0; pos < text.size();) {
-    size_t end = std::min(text.find('\n', pos), text.size());
-    std::string_view line = text.substr(pos, end - pos);
-    pos = end + 1;
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (line.find_first_not_of(" \t") == std::string_view::npos) continue;
-    return LayoutOf(line, &fields) != nullptr;
-  }
-  return false;
+  bool looks = false;
+  ForEachLine(text, 1, [&fields, &looks](int, std::string_view line) {
+    looks = LayoutOf(line, &fields) != nullptr;
+    return false;  // the first line alone tells
+  });
+  return looks;
 }
 
 size_t ResolveIndexCodes(const std::vector<std::string>& edition_codes, AlphabeticalIndex* index,
@@ -352,9 +332,11 @@ size_t ResolveIndexCodes(const std::vector<std::string>& edition_codes, Alphabet
     for (size_t i = 1; i < unknown.size(); ++i) {
       codes += (i + 1 == unknown.size() ? " and " : ", ") + unknown[i];
     }
-    warnings->push_back(index->file + ":" + std::to_string(entry.line) + ": the edition has no " +
-                        (unknown.size() == 1 ? "code " : "codes ") + codes +
-                        "; the entry is kept without " + (unknown.size() == 1 ? "it" : "them"));
+    warnings->push_back(LineMessage(index->file, entry.line,
+                                    std::string("the edition has no ") +
+                                        (unknown.size() == 1 ? "code " : "codes ") + codes +
+                                        "; the entry is kept without " +
+                                        (unknown.size() == 1 ? "it" : "them")));
   }
   return missing;
 }

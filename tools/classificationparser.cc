@@ -49,23 +49,15 @@ void SplitFields(std::string_view text, Line* l) {
 }
 
 // Calls read for each non-blank line of text in turn, its fields split,
-// the first numbered first_line; CRLF and LF line ends both. False when
-// read returns false.
+// the first numbered first_line (ForEachLine). False when read returns
+// false.
 bool ReadLines(std::string_view text, int first_line, const std::function<bool(const Line&)>& read) {
   Line l;
-  l.number = first_line - 1;
-  for (size_t pos = 0; pos < text.size();) {
-    size_t end = text.find('\n', pos);
-    if (end == std::string_view::npos) end = text.size();
-    ++l.number;
-    std::string_view line = text.substr(pos, end - pos);
-    pos = end + 1;
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (line.find_first_not_of(" \t") == std::string_view::npos) continue;
+  return ForEachLine(text, first_line, [&l, &read](int number, std::string_view line) {
+    l.number = number;
     SplitFields(line, &l);
-    if (!read(l)) return false;
-  }
-  return true;
+    return read(l);
+  });
 }
 
 // The number of c in s.

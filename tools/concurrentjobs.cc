@@ -1,7 +1,6 @@
 #include "tools/concurrentjobs.h"
 
 #include <exception>
-#include <system_error>
 #include <thread>
 
 #include "engine/gxdfault.h"
@@ -18,6 +17,8 @@ void RunConcurrently(const std::vector<std::function<void()>>& jobs) {
   std::vector<std::thread> threads;
   threads.reserve(jobs.size());
   std::vector<size_t> unstarted;
+  // Nothing may throw once a thread runs: a thread not joined ends the program.
+  unstarted.reserve(jobs.size());
   // The armed fault hook counts the file operations in the order they come.
   const bool in_turn = gxdFaultArmed() != 0;
   for (size_t i = 1; i < jobs.size(); ++i) {
@@ -27,7 +28,7 @@ void RunConcurrently(const std::vector<std::function<void()>>& jobs) {
     }
     try {
       threads.emplace_back(run, i);
-    } catch (const std::system_error&) {
+    } catch (...) {  // no thread to be had (std::system_error), or no memory for one
       unstarted.push_back(i);
     }
   }

@@ -8,10 +8,12 @@
 #include <vector>
 
 // Runs every job and returns once all have ended. The first runs on the
-// caller's thread; a job whose thread cannot be started runs there too, after
-// it, and so do all while the fault hook is armed (engine/gxdfault.h), one
-// after another in their order. An exception that ends a job (running out of memory) is thrown again
-// here once all have ended, the first job's first.
+// caller's thread; a job whose thread cannot be started (no thread, or no
+// memory for one) runs there too, after it, and so do all while the fault
+// hook is armed (engine/gxdfault.h), one after another in their order. An
+// exception that ends a job (running out of memory) is thrown again here once
+// all have ended, the first job's first; running out of memory before any
+// job ran is thrown at once.
 void RunConcurrently(const std::vector<std::function<void()>>& jobs);
 
 #endif  // ORDOVIS_TOOLS_CONCURRENTJOBS_H_

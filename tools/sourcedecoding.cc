@@ -327,6 +327,21 @@ std::string Upper(const std::string& s) {
   return u;
 }
 
+// The encodings decoded here, a byte or a UTF-8 sequence at a time; any
+// other goes through iconv.
+enum OwnEncoding { kUtf8, kLatin1, kWindows1252, kCp850, kCp437, kNotOwn };
+
+// The encoding a name (in any case) stands for, by each of its spellings.
+OwnEncoding OwnEncodingNamed(const std::string& encoding) {
+  const std::string name = Upper(encoding);
+  if (name == "UTF-8" || name == "UTF8") return kUtf8;
+  if (name == "ISO-8859-1" || name == "ISO8859-1" || name == "LATIN1") return kLatin1;
+  if (name == "WINDOWS-1252" || name == "CP1252") return kWindows1252;
+  if (name == "CP850" || name == "IBM850" || name == "850") return kCp850;
+  if (name == "CP437" || name == "IBM437" || name == "437") return kCp437;
+  return kNotOwn;
+}
+
 }  // namespace
 
 const char* DetectEncoding(const std::string& bytes) {
@@ -342,51 +357,53 @@ const char* DetectEncoding(const std::string& bytes) {
 bool DecodeToLatin1(const std::string& bytes, const std::string& encoding,
                     const std::string& file_name, std::string* latin1,
                     std::string* error) {
-  std::string name = Upper(encoding.empty() ? DetectEncoding(bytes) : encoding);
-  if (name == "UTF-8" || name == "UTF8") {
-    return DecodeUtf8(bytes, file_name, latin1, error);
-  }
-  if (name == "ISO-8859-1" || name == "ISO8859-1" || name == "LATIN1") {
-    *latin1 = bytes;
-    return true;
-  }
-  if (name == "WINDOWS-1252" || name == "CP1252") {
-    return DecodeWindows1252(bytes, file_name, latin1, error);
-  }
-  if (name == "CP850" || name == "IBM850" || name == "850") {
-    return DecodeDosCodePage(bytes, kCp850High, false, file_name, latin1, error);
-  }
-  if (name == "CP437" || name == "IBM437" || name == "437") {
-    return DecodeDosCodePage(bytes, kCp437High, true, file_name, latin1, error);
+  switch (OwnEncodingNamed(encoding.empty() ? DetectEncoding(bytes) : encoding)) {
+    case kUtf8: return DecodeUtf8(bytes, file_name, latin1, error);
+    case kLatin1:
+      *latin1 = bytes;
+      return true;
+    case kWindows1252: return DecodeWindows1252(bytes, file_name, latin1, error);
+    case kCp850: return DecodeDosCodePage(bytes, kCp850High, false, file_name, latin1, error);
+    case kCp437: return DecodeDosCodePage(bytes, kCp437High, true, file_name, latin1, error);
+    case kNotOwn: break;
   }
   return DecodeWithIconv(bytes, encoding, file_name, latin1, error);
 }
 
-bool DecodesByLines(const std::string& encoding) {
-  const std::string name = Upper(encoding);
-  for (const char* known : {"UTF-8", "UTF8", "ISO-8859-1", "ISO8859-1", "LATIN1", "WINDOWS-1252",
-                            "CP1252", "CP850", "IBM850", "850", "CP437", "IBM437", "437"}) {
-    if (name == known) return true;
-  }
-  return false;
-}
+bool DecodesByLines(const std::string& encoding) { return OwnEncodingNamed(encoding) != kNotOwn; }
 
 bool DecodePieceToLatin1(std::string_view bytes, const std::string& encoding, bool file_start,
                          std::string* latin1) {
-  const std::string name = Upper(encoding);
-  if (name == "UTF-8" || name == "UTF8") {
+  const OwnEncoding own = OwnEncodingNamed(encoding);
+  if (own == kUtf8) {
     size_t begin = 0;
     while (file_start && bytes.compare(begin, 3, "\xEF\xBB\xBF") == 0) begin += 3;
     size_t stop;
     return Latin1FromUtf8(bytes.data() + begin, bytes.size() - begin, latin1, &stop);
   }
-  if (name == "ISO-8859-1" || name == "ISO8859-1" || name == "LATIN1") {
+  if (own == kLatin1) {
     latin1->assign(bytes);
     return true;
   }
   std::string ignored;
-  return DecodesByLines(name) &&
-         DecodeToLatin1(std::string(bytes), name, std::string(), latin1, &ignored);
+  return own != kNotOwn &&
+         DecodeToLatin1(std::string(bytes), encoding, std::string(), latin1, &ignored);
+}
+
+bool ForEachLine(std::string_view text, int first_line,
+                 const std::function<bool(int number, std::string_view line)>& read) {
+  int number = first_line - 1;
+  for (size_t pos = 0; pos < text.size();) {
+    size_t end = text.find('\n', pos);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = text.substr(pos, end - pos);
+    pos = end + 1;
+    ++number;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (line.find_first_not_of(" \t") == std::string_view::npos) continue;
+    if (!read(number, line)) return false;
+  }
+  return true;
 }
 
 std::string_view TrimBlanks(std::string_view s) {

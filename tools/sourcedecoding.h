@@ -18,6 +18,7 @@
 #ifndef ORDOVIS_TOOLS_SOURCEDECODING_H_
 #define ORDOVIS_TOOLS_SOURCEDECODING_H_
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -51,6 +52,13 @@ bool DecodesByLines(const std::string& encoding);
 // whole file for the message.
 bool DecodePieceToLatin1(std::string_view bytes, const std::string& encoding, bool file_start,
                          std::string* latin1);
+
+// Calls read(number, line) for each line of decoded text that holds more
+// than blanks and tabs, without its line end (LF or CRLF), the first line
+// numbered first_line; blank lines are passed over but counted. Returns
+// false as soon as read does, else true.
+bool ForEachLine(std::string_view text, int first_line,
+                 const std::function<bool(int number, std::string_view line)>& read);
 
 // A field of a decoded line without the blanks and tabs around it: some
 // editions pad their fields.

@@ -24,15 +24,7 @@ struct Line {
 
 std::vector<Line> SplitLines(std::string_view text, size_t most_fields) {
   std::vector<Line> lines;
-  int number = 0;
-  for (size_t pos = 0; pos < text.size();) {
-    size_t end = text.find('\n', pos);
-    if (end == std::string_view::npos) end = text.size();
-    std::string_view line = text.substr(pos, end - pos);
-    pos = end + 1;
-    ++number;
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (line.find_first_not_of(" \t") == std::string_view::npos) continue;
+  ForEachLine(text, 1, [&lines, most_fields](int number, std::string_view line) {
     Line& l = lines.emplace_back();
     l.number = number;
     for (size_t start = 0;;) {
@@ -42,7 +34,8 @@ std::vector<Line> SplitLines(std::string_view text, size_t most_fields) {
       if (semi == std::string_view::npos) break;
       start = semi + 1;
     }
-  }
+    return true;
+  });
   return lines;
 }
 
