@@ -194,6 +194,13 @@ std::vector<ClassificationDatabase> ClassificationDatabases::Needed(OpeningPolic
       return {kCodeDatabase};
     case OpeningPolicy::kQueryTransition:
       return CatalogueDatabases(kTransitionFolder);
+    case OpeningPolicy::kSelfCheck: {
+      // The import writes and checks the alphabetical index on its own, at the
+      // same time: the edition's check must not read it half written.
+      std::vector<ClassificationDatabase> edition = CatalogueDatabases(kEditionFolder);
+      edition.erase(std::remove(edition.begin(), edition.end(), kIndexDatabase), edition.end());
+      return edition;
+    }
     default:
       return CatalogueDatabases(kEditionFolder);
   }

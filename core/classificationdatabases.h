@@ -103,11 +103,10 @@ enum class OpeningPolicy {
   // writing as the browser always opened them (closing rewrites their file
   // headers as they were; present files that cannot be written are opened
   // read-only) and checked whole against the import's manifest first; the
-  // alphabetical index read-only with them, so that a search reads the
-  // edition the tree shows; the others (the details) read-only when they
-  // are first needed, and only while the folder still holds the edition
-  // opened (else the lookup says kReplaced); these two checked a piece at a
-  // time as they are read. An index
+  // others (the details, the alphabetical index) read-only when they are
+  // first needed, and only while the folder still holds the edition opened
+  // (else the lookup or search says kReplaced), so that a window shows one
+  // edition; these checked a piece at a time as they are read. An index
   // file that is lost, or not as the manifest says while its data file is,
   // is rebuilt as an import replaces an edition (editionrepair.h) by whoever
   // may write the folder; for others the check says what to do. A missing
@@ -129,7 +128,8 @@ enum class OpeningPolicy {
   kQueryTransition,
   // The importer's self-check of the files it has just written into a
   // folder no program sees yet: as the window opens them, but without lock,
-  // manifest or repair.
+  // manifest or repair, and without the alphabetical index, which the
+  // import writes and checks on its own while it checks the others.
   kSelfCheck
 };
 

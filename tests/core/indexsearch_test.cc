@@ -107,11 +107,14 @@ TEST_F(IndexSearchTest, TitlesAndEntriesClosestFirst) {
       "Z03.4\tBeobachtung bei Verdacht auf Herzinfarkt",
       "I20.0\tInstabile Angina pectoris\tDrohender Herzinfarkt\tI20.0",
   };
-  for (OpeningPolicy policy :
-       {OpeningPolicy::kQuerySearch, OpeningPolicy::kBrowser, OpeningPolicy::kSelfCheck}) {
+  for (OpeningPolicy policy : {OpeningPolicy::kQuerySearch, OpeningPolicy::kBrowser}) {
     EXPECT_EQ(herzinfarkt, Search("HERZINFARKT", DatabaseOutcome::kDone, policy));
     EXPECT_TRUE(has_index_);
   }
+  // The import's check of the edition leaves the index, which it checks on
+  // its own, unread: the codes' titles alone, which do not hold the word.
+  EXPECT_TRUE(Search("HERZINFARKT", DatabaseOutcome::kNothing, OpeningPolicy::kSelfCheck).empty());
+  EXPECT_FALSE(has_index_);
   // The entry gives its codes together; the star code is no hit of it.
   EXPECT_EQ((std::vector<std::string>{
                 "A01.0\tTyphus abdominalis\tTyphus-Meningitis\tA01.0+ G01*"}),

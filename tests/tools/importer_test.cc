@@ -166,6 +166,22 @@ TEST_F(ImporterTest, SelfCheckCoversTheDetails) {
   EXPECT_FALSE(fs::exists(dir + "data4.ndx"));  // the check writes nothing
 }
 
+// The import writes the alphabetical index's database while it checks the
+// edition's: the edition's check reads none of it, whatever it holds so far.
+TEST_F(ImporterTest, SelfCheckReadsNoIndexBeingWritten) {
+  std::string error;
+  ASSERT_TRUE(Import(SampleDir(), &error)) << error;
+  Classification c = Parse(SampleDir());
+  c.edition.name = kSampleEditionName;
+  const std::string dir = target_ + "/";
+  for (const char* half_written : {"", "\x01\x02"}) {
+    for (const char* file : {"data5.dat", "data5.ndx"}) {
+      std::ofstream(dir + file, std::ios::binary | std::ios::trunc) << half_written;
+    }
+    EXPECT_TRUE(CheckClassificationDatabases(c, dir, &error)) << error;
+  }
+}
+
 TEST_F(ImporterTest, ChapterObjectsCarryTheirRangeAsCode) {
   std::string error;
   ASSERT_TRUE(Import(SampleDir(), &error)) << error;
