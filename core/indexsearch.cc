@@ -7,6 +7,8 @@
 #include "core/walkend.h"
 #include "core/wordmatcher.h"
 #include "engine/gxderror.h"
+#include "records/icd10edition.h"
+#include "records/icd10indexnumbers.h"
 #include "records/icd10indexrun.h"
 #include "store/pod.h"
 
@@ -134,8 +136,15 @@ int SearchIndexRuns(POD& indexdb, WordMatcher& matcher, IndexHitSink& sink,
   for (int more = index->FindFirst(key, node, 0); more;
        more = index->FindNext(key, compare, node, 0)) {
     ++records;
-    // The record that names the edition, and the numbers of the runs.
-    if (key.class_id != ClassICD10IndexRunID) continue;
+    // The record that names the edition, and the numbers of the runs; a key
+    // of any other class is another database's index in this one's place.
+    if (key.class_id == ClassICD10EditionID || key.class_id == ClassICD10IndexNumbersID) continue;
+    if (key.class_id != ClassICD10IndexRunID) {
+      return WalkDamaged(IndexFileName(kIndexDatabase),
+                         "a key of a record that is not the index's (class " +
+                             std::to_string(key.class_id) + ")",
+                         damaged_file, damage);
+    }
     ++runs;
     const gxDatabaseError read = run.ReadInPlace(key.object_address, ICD10IndexRun::kFieldCount);
     if (read != gxErrNone) {
@@ -148,6 +157,11 @@ int SearchIndexRuns(POD& indexdb, WordMatcher& matcher, IndexHitSink& sink,
       return WalkDamaged(DataFileName(kIndexDatabase),
                          RunDamage(runs, "is not laid out as stored"), damaged_file, damage);
     }
+  }
+  // Every code of the edition has its run: an index without one is not the
+  // import's.
+  if (records > 0 && runs == 0) {
+    return WalkDamaged(IndexFileName(kIndexDatabase), "no run of the index", damaged_file, damage);
   }
   return CheckWalkEnd(*index, kIndexDatabase, records, "records", damaged_file, damage);
 }

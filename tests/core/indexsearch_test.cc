@@ -168,6 +168,23 @@ TEST_F(IndexSearchTest, ADamagedRunIsNamed) {
             last_.message);
 }
 
+// Another database's index in the index's place (the manifest unchecked) is
+// damage, not a search without hits.
+TEST_F(IndexSearchTest, AnotherDatabasesIndexInItsPlaceIsNamed) {
+  const std::string data5_ndx = folder_.dir() + IndexFileName(kIndexDatabase);
+  fs::copy_file(folder_.dir() + IndexFileName(kKapitelDatabase), data5_ndx,
+                fs::copy_options::overwrite_existing);
+  ClassificationDatabases databases;
+  databases.Open(folder_.dir(), OpeningPolicy::kQuerySearch, ManifestCheck::kUnchecked);
+  ASSERT_TRUE(databases.HasIndex());
+  HitRecorder recorder;
+  last_ = databases.Search("herzinfarkt", recorder);
+  EXPECT_EQ(DatabaseOutcome::kDamaged, last_.what) << last_.message;
+  EXPECT_EQ(data5_ndx, last_.file);
+  EXPECT_EQ(data5_ndx + ": damaged: a key of a record that is not the index's (class 1024)",
+            last_.message);
+}
+
 // The window opens the index at its first search, and only while the
 // folder still holds the edition it shows: replaced before, the search reads
 // the shown edition's codes alone and says so; the new files are not read.
